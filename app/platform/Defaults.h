@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace bellwick {
+
+using Bytes = std::vector<std::uint8_t>;
+using StringList = std::vector<std::string>;
+using DefaultsValue = std::variant<bool, double, std::string, StringList, Bytes>;
+
+// The application's user defaults: typed values under string keys, with presence tests.
+class Defaults {
+public:
+    virtual ~Defaults() = default;
+
+    virtual std::optional<DefaultsValue> value(std::string_view key) const = 0;
+
+    // Sets and removes keys as one atomic update of the stored form.
+    virtual void update(const std::vector<std::pair<std::string, DefaultsValue>>& values,
+                        const std::vector<std::string>& removals = {}) = 0;
+
+    bool contains(std::string_view key) const { return value(key).has_value(); }
+    void set(std::string key, DefaultsValue v) { update({{std::move(key), std::move(v)}}); }
+    void remove(std::string key) { update({}, {std::move(key)}); }
+
+    // A value of another type counts as absent.
+    template <typename T>
+    std::optional<T> get(std::string_view key) const {
+        auto v = value(key);
+        if (!v) return std::nullopt;
+        if (auto* p = std::get_if<T>(&*v)) return *p;
+        return std::nullopt;
+    }
+};
+
+}  // namespace bellwick

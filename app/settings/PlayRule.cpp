@@ -1,0 +1,24 @@
+#include "settings/PlayRule.h"
+
+#include "settings/SettingsStore.h"
+#include "settings/TriggerTable.h"
+
+namespace bellwick {
+
+void playTrigger(SoundRequests& player, std::string_view category, std::string_view defaultKey,
+                 SoundSelectionMode mode, const std::vector<std::string>& paths) {
+    if (mode == SoundSelectionMode::shuffle) {
+        player.playShuffle(category, defaultKey, paths);
+    } else {
+        player.playSingle(category, defaultKey,
+                          paths.empty() ? std::nullopt : std::optional<std::string>(paths.front()));
+    }
+}
+
+void playTrigger(SoundRequests& player, const SettingsStore& store, const TriggerRow& row) {
+    const auto mode = (store.*row.mode).get();
+    const auto paths = (store.*row.paths).get();
+    playTrigger(player, row.category, row.defaultSoundKey, mode, paths);
+}
+
+}  // namespace bellwick

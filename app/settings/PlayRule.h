@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "settings/SoundSelectionMode.h"
+
+namespace bellwick {
+
+struct TriggerRow;
+class SettingsStore;
+
+// What a trigger asks of the sound player. SoundPlayer implements it; tests record it.
+class SoundRequests {
+public:
+    virtual ~SoundRequests() = default;
+    virtual void playSingle(std::string_view category, std::string_view defaultKey,
+                            const std::optional<std::string>& path) = 0;
+    virtual void playShuffle(std::string_view category, std::string_view defaultKey,
+                             const std::vector<std::string>& paths) = 0;
+};
+
+// Shuffle plays the whole list; single plays the first path, or none when the list is empty.
+void playTrigger(SoundRequests& player, std::string_view category, std::string_view defaultKey,
+                 SoundSelectionMode mode, const std::vector<std::string>& paths);
+
+// The same rule for a row of the trigger table, reading mode and paths from the store now.
+void playTrigger(SoundRequests& player, const SettingsStore& store, const TriggerRow& row);
+
+}  // namespace bellwick

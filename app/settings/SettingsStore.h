@@ -1,0 +1,141 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/AppPresence.h"
+#include "platform/Defaults.h"
+#include "platform/LoginItem.h"
+#include "platform/MainQueue.h"
+#include "settings/BatteryThreshold.h"
+#include "settings/BuiltInCatalogue.h"
+#include "settings/Setting.h"
+#include "settings/SoundSelectionMode.h"
+
+namespace bellwick {
+
+using PathList = std::vector<std::string>;
+
+// The reset reaches beyond the store through these; unset steps are skipped.
+struct ResetParticipants {
+    std::function<void()> resetLibrary;
+    std::function<bool()> uninstallClaudeHooks;  // true on success
+    std::function<bool()> uninstallCodexHooks;   // true on success
+};
+
+struct SettingsPorts {
+    Defaults& defaults;
+    MainQueue& mainQueue;
+    LoginItem& loginItem;
+    AppPresence& appPresence;
+    Resources resources;
+};
+
+// Every persistent setting, observable, mirrored into the user defaults.
+class SettingsStore {
+public:
+    explicit SettingsStore(SettingsPorts ports);
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    // The production instance; defined by the application's wiring.
+    static SettingsStore& shared();
+
+    Setting<bool> globalMute{"globalMute", false};
+    Setting<double> globalVolume{"globalVolume", 0.7};
+    Setting<double> cooldownSeconds{"cooldownSeconds", 1.0};
+    Setting<bool> showInDock{"showInDock", false};
+    Setting<bool> launchAtLogin{"", false};
+    bool isSettingLaunchAtLogin = false;
+
+    Setting<bool> batteryEnabled{"batteryEnabled", true};
+    Setting<bool> chargerPlugSoundEnabled{"chargerPlugSoundEnabled", true};
+    Setting<SoundSelectionMode> chargerPlugSoundMode{"chargerPlugSoundMode", SoundSelectionMode::shuffle};
+    Setting<PathList> chargerPlugSoundPaths{"chargerPlugSoundPaths", {}};
+    Setting<bool> chargerUnplugSoundEnabled{"chargerUnplugSoundEnabled", true};
+    Setting<SoundSelectionMode> chargerUnplugSoundMode{"chargerUnplugSoundMode", SoundSelectionMode::shuffle};
+    Setting<PathList> chargerUnplugSoundPaths{"chargerUnplugSoundPaths", {}};
+    Setting<bool> fullyChargedSoundEnabled{"fullyChargedSoundEnabled", true};
+    Setting<SoundSelectionMode> fullyChargedSoundMode{"fullyChargedSoundMode", SoundSelectionMode::shuffle};
+    Setting<PathList> fullyChargedSoundPaths{"fullyChargedSoundPaths", {}};
+    Setting<std::vector<BatteryThreshold>> batteryThresholds{"batteryThresholds", {}};
+
+    Setting<bool> cpuEnabled{"cpuEnabled", true};
+    Setting<double> cpuThresholdPercent{"cpuThresholdPercent", 90.0};
+    Setting<double> cpuSustainedSeconds{"cpuSustainedSeconds", 10.0};
+    Setting<SoundSelectionMode> cpuSoundMode{"cpuSoundMode", SoundSelectionMode::shuffle};
+    Setting<PathList> cpuSoundPaths{"cpuSoundPaths", {}};
+
+    Setting<bool> wifiEnabled{"wifiEnabled", true};
+    Setting<bool> wifiConnectSoundEnabled{"wifiConnectSoundEnabled", true};
+    Setting<SoundSelectionMode> wifiConnectSoundMode{"wifiConnectSoundMode", SoundSelectionMode::shuffle};
+    Setting<PathList> wifiConnectSoundPaths{"wifiConnectSoundPaths", {}};
+    Setting<bool> wifiDisconnectSoundEnabled{"wifiDisconnectSoundEnabled", true};
+    Setting<SoundSelectionMode> wifiDisconnectSoundMode{"wifiDisconnectSoundMode", SoundSelectionMode::shuffle};
+    Setting<PathList> wifiDisconnectSoundPaths{"wifiDisconnectSoundPaths", {}};
+    Setting<bool> wifiLatencySoundEnabled{"wifiLatencySoundEnabled", true};
+    Setting<SoundSelectionMode> wifiLatencySoundMode{"wifiLatencySoundMode", SoundSelectionMode::shuffle};
+    Setting<PathList> wifiLatencySoundPaths{"wifiLatencySoundPaths", {}};
+    Setting<double> wifiLatencyThresholdMs{"wifiLatencyThresholdMs", 200.0};
+    Setting<double> wifiPingIntervalSeconds{"wifiPingIntervalSeconds", 10.0};
+
+    Setting<bool> usbEnabled{"usbEnabled", true};
+    Setting<bool> usbPlugSoundEnabled{"usbPlugSoundEnabled", true};
+    Setting<SoundSelectionMode> usbPlugSoundMode{"usbPlugSoundMode", SoundSelectionMode::shuffle};
+    Setting<PathList> usbPlugSoundPaths{"usbPlugSoundPaths", {}};
+    Setting<bool> usbUnplugSoundEnabled{"usbUnplugSoundEnabled", true};
+    Setting<SoundSelectionMode> usbUnplugSoundMode{"usbUnplugSoundMode", SoundSelectionMode::shuffle};
+    Setting<PathList> usbUnplugSoundPaths{"usbUnplugSoundPaths", {}};
+
+    Setting<bool> claudeAgentEnabled{"claudeAgentEnabled", false};
+    Setting<bool> claudeNeedsYouSoundEnabled{"claudeNeedsYouSoundEnabled", true};
+    Setting<SoundSelectionMode> claudeNeedsYouSoundMode{"claudeNeedsYouSoundMode", SoundSelectionMode::shuffle};
+    Setting<PathList> claudeNeedsYouSoundPaths{"claudeNeedsYouSoundPaths", {}};
+    Setting<bool> claudeDoneSoundEnabled{"claudeDoneSoundEnabled", true};
+    Setting<SoundSelectionMode> claudeDoneSoundMode{"claudeDoneSoundMode", SoundSelectionMode::shuffle};
+    Setting<PathList> claudeDoneSoundPaths{"claudeDoneSoundPaths", {}};
+    Setting<bool> codexAgentEnabled{"codexAgentEnabled", false};
+    Setting<bool> codexNeedsYouSoundEnabled{"codexNeedsYouSoundEnabled", true};
+    Setting<SoundSelectionMode> codexNeedsYouSoundMode{"codexNeedsYouSoundMode", SoundSelectionMode::shuffle};
+    Setting<PathList> codexNeedsYouSoundPaths{"codexNeedsYouSoundPaths", {}};
+    Setting<bool> codexDoneSoundEnabled{"codexDoneSoundEnabled", true};
+    Setting<SoundSelectionMode> codexDoneSoundMode{"codexDoneSoundMode", SoundSelectionMode::shuffle};
+    Setting<PathList> codexDoneSoundPaths{"codexDoneSoundPaths", {}};
+
+    // Observers of any write to any setting (the windows redraw).
+    Subscription subscribeToChanges(std::function<void()> observer);
+
+    void scheduleSave();
+    void save();
+    void saveNow();
+    bool hasPendingSave() const;
+
+    void replaceSoundPath(const std::string& oldPath, const std::optional<std::string>& newPath);
+    void resetToDefaults();
+    void setResetParticipants(ResetParticipants participants);
+
+    const Resources& resources() const { return resources_; }
+    Defaults& defaults() { return defaults_; }
+    std::vector<BatteryThreshold> defaultThresholds() const;
+
+private:
+    void applyShowInDock();
+    void applyLaunchAtLogin();
+    void migrateCheekyIrishMan();
+    void load();
+    void wireChangeActions();
+
+    Defaults& defaults_;
+    MainQueue& mainQueue_;
+    LoginItem& loginItem_;
+    AppPresence& appPresence_;
+    Resources resources_;
+    ResetParticipants resetParticipants_;
+    TaskHandle saveWorkItem_;
+    ObserverList<> changeObservers_;
+};
+
+}  // namespace bellwick

@@ -1,0 +1,1 @@
+// Placeholder translation unit; the event selection lands here.

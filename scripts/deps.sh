@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs Debian 12 packages: `deps.sh build` for building and running, `deps.sh test` for the suite too.
+set -euo pipefail
+
+build_packages=(
+  cmake ninja-build g++ pkg-config ccache
+  qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
+  nlohmann-json3-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
+  libpulse-dev libudev-dev libsystemd-dev
+  espeak-ng sox libsox-fmt-mp3 lame ffmpeg
+)
+test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  dbus-daemon dbus pulseaudio pulseaudio-utils
+  umockdev libumockdev-dev python3-dbusmock python3-gi gir1.2-umockdev-1.0 iproute2
+  xvfb xauth x11-utils imagemagick dpkg-dev fakeroot
+  clang-14 libfuzzer-14-dev libclang-rt-14-dev
+)
+
+packages=("${build_packages[@]}")
+if [[ "${1:-build}" == test ]]; then packages+=("${test_packages[@]}"); fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]} == 0)); then exit 0; fi
+
+sudo=()
+if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -q
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Sets up and runs the whole suite: plain and sanitizer builds, short fuzz runs, CTest.
+# Starts a private session bus and a PulseAudio daemon with a null sink, and stops them after.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+scripts/deps.sh test
+
+jobs=$(nproc)
+fuzz_seconds=${BELLWICK_FUZZ_SECONDS:-60}
+
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs"
+cmake --preset dev >/dev/null
+cmake --build --preset dev -j "$jobs"
+if [[ -f tests/fuzz/CMakeLists.txt ]] && ls tests/fuzz/*.cpp >/dev/null 2>&1; then
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz -j "$jobs"
+fi
+
+# Services the tests need, private to this run.
+runtime=$(mktemp -d /tmp/bellwick-test-env.XXXXXX)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$runtime"
+}
+trap cleanup EXIT INT TERM
+
+source scripts/test-services.sh
+start_session_bus "$runtime"
+start_pulseaudio "$runtime"
+
+status=0
+for target in build/fuzz/fuzz/*; do
+  [[ -x "$target" ]] || continue
+  name=$(basename "$target")
+  mkdir -p "$runtime/corpus-$name"
+  echo "Fuzzing $name for ${fuzz_seconds}s"
+  if ! "$target" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$runtime/corpus-$name" \
+      >"$runtime/$name.log" 2>&1; then
+    tail -50 "$runtime/$name.log"
+    echo "Fuzz target $name failed"
+    status=1
+  fi
+done
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+ctest --test-dir build/release -j "$jobs" --output-on-failure || status=1
+echo "Sanitizer build (AddressSanitizer + UBSan):"
+ctest --test-dir build/dev -j "$jobs" --output-on-failure || status=1
+exit $status

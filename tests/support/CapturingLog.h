@@ -1,0 +1,26 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/Log.h"
+
+namespace bellwick::test {
+
+class CapturingLog final : public Log {
+public:
+    void write(std::string_view line) override {
+        std::lock_guard lock(mutex);
+        lines.emplace_back(line);
+    }
+    std::vector<std::string> snapshot() {
+        std::lock_guard lock(mutex);
+        return lines;
+    }
+
+    std::mutex mutex;
+    std::vector<std::string> lines;
+};
+
+}  // namespace bellwick::test

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "settings/PlayRule.h"
+
+namespace bellwick::test {
+
+struct SoundRequest {
+    std::string operation;  // "single" or "shuffle"
+    std::string category;
+    std::string defaultKey;
+    std::vector<std::string> paths;  // the one path of a single play, if any
+    bool operator==(const SoundRequest&) const = default;
+};
+
+class RecordingSoundRequests final : public SoundRequests {
+public:
+    void playSingle(std::string_view category, std::string_view defaultKey,
+                    const std::optional<std::string>& path) override {
+        requests.push_back({"single", std::string(category), std::string(defaultKey),
+                            path ? std::vector<std::string>{*path} : std::vector<std::string>{}});
+    }
+    void playShuffle(std::string_view category, std::string_view defaultKey,
+                     const std::vector<std::string>& paths) override {
+        requests.push_back({"shuffle", std::string(category), std::string(defaultKey), paths});
+    }
+    std::vector<std::string> keys() const {
+        std::vector<std::string> out;
+        for (auto& r : requests) out.push_back(r.defaultKey);
+        return out;
+    }
+
+    std::vector<SoundRequest> requests;
+};
+
+}  // namespace bellwick::test
