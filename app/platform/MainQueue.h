@@ -7,7 +7,8 @@
 
 namespace bellwick {
 
-// One scheduled task, timer or watch. Cancelling twice, or after the task ran, is harmless.
+// One scheduled task, timer or watch. Cancelling twice, or after the task ran, is harmless;
+// dropping a handle does not cancel.
 class Cancellable {
 public:
     virtual ~Cancellable() = default;
