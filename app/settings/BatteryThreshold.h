@@ -24,7 +24,8 @@ struct BatteryThreshold {
 };
 
 // The JSON form: compact, keys in the order id, percentage, enabled, customSoundPaths,
-// customSoundMode. Decoding an array fails as a whole when any record fails.
+// customSoundMode. Decoding an array fails as a whole when any record fails. Encoding throws
+// std::invalid_argument when a path is not valid UTF-8 (JSON cannot carry it).
 std::string encodeBatteryThresholds(const std::vector<BatteryThreshold>& thresholds);
 std::optional<std::vector<BatteryThreshold>> decodeBatteryThresholds(std::string_view json);
 std::string encodeBatteryThreshold(const BatteryThreshold& threshold);

@@ -1,19 +1,161 @@
 #include "settings/BuiltInCatalogue.h"
 
-// Interim: the catalogue lands with the full store.
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <system_error>
+
+#include "settings/DefaultSoundNames.h"
+
+namespace fs = std::filesystem;
 
 namespace bellwick {
+namespace {
 
-Catalogue loadBuiltInCatalogue(const Resources&) { return {}; }
-std::vector<std::filesystem::path> allSoundFiles(const Catalogue& catalogue) {
-    std::vector<std::filesystem::path> out;
+constexpr std::string_view soundsSeparator = "/Sounds/";
+constexpr std::array<std::string_view, 3> catalogueExtensions{"wav", "mp3", "m4a"};
+
+bool isHidden(const fs::path& p) { return p.filename().string().starts_with('.'); }
+
+bool isFolder(const fs::directory_entry& entry) {
+    std::error_code ec;
+    return entry.is_directory(ec) && !ec;
+}
+
+std::optional<fs::path> soundsRoot(const Resources& resources) {
+    if (!resources.directory) return std::nullopt;
+    std::error_code ec;
+    auto dir = fs::absolute(*resources.directory, ec);
+    if (ec) return std::nullopt;
+    return dir.lexically_normal() / "Sounds";
+}
+
+// The visible non-folder entries of one folder with the given extension, in the order the
+// directory returns them. A missing or unreadable folder lists nothing.
+std::vector<fs::path> resourcesWithExtension(const fs::path& folder, std::string_view extension) {
+    std::vector<fs::path> found;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const auto& p = it->path();
+        if (isHidden(p) || isFolder(*it)) continue;
+        auto ext = p.extension().string();
+        if (ext.size() > 1 && std::string_view(ext).substr(1) == extension) found.push_back(p);
+    }
+    return found;
+}
+
+void sortByFileName(std::vector<fs::path>& paths) {
+    std::stable_sort(paths.begin(), paths.end(), [](const fs::path& a, const fs::path& b) {
+        return a.filename().string() < b.filename().string();
+    });
+}
+
+std::string lowered(std::string_view text) {
+    std::string out(text);
+    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::vector<std::string_view> splitAtSounds(std::string_view path) {
+    std::vector<std::string_view> pieces;
+    std::size_t start = 0;
+    for (auto at = path.find(soundsSeparator); at != std::string_view::npos;
+         at = path.find(soundsSeparator, start)) {
+        pieces.push_back(path.substr(start, at - start));
+        start = at + soundsSeparator.size();
+    }
+    pieces.push_back(path.substr(start));
+    return pieces;
+}
+
+bool fileExists(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
+}  // namespace
+
+Catalogue loadBuiltInCatalogue(const Resources& resources) {
+    auto root = soundsRoot(resources);
+    if (!root) return {};
+    std::vector<std::string> names;
+    std::error_code ec;
+    fs::directory_iterator it(*root, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        if (isHidden(it->path()) || !isFolder(*it)) continue;
+        names.push_back(it->path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+
+    Catalogue catalogue;
+    for (const auto& name : names) {
+        std::vector<fs::path> urls;
+        for (auto extension : catalogueExtensions) {
+            auto found = resourcesWithExtension(*root / name, extension);
+            urls.insert(urls.end(), found.begin(), found.end());
+        }
+        sortByFileName(urls);
+        if (!urls.empty()) catalogue.push_back({name, std::move(urls)});
+    }
+    return catalogue;
+}
+
+std::vector<fs::path> allSoundFiles(const Catalogue& catalogue) {
+    std::vector<fs::path> out;
     for (const auto& c : catalogue) out.insert(out.end(), c.urls.begin(), c.urls.end());
     return out;
 }
-std::vector<std::string> defaultSoundPaths(const Resources&, std::string_view) { return {}; }
-std::vector<std::string> relocateSoundPaths(const std::vector<std::string>& paths,
-                                            const std::vector<std::filesystem::path>&) {
+
+std::vector<std::string> defaultSoundPaths(const Resources& resources, std::string_view key) {
+    auto root = soundsRoot(resources);
+    if (!root) return {};
+
+    std::vector<std::string> names;
+    for (auto name : defaultSoundNames(key)) names.push_back(lowered(name));
+
+    std::vector<std::string> paths;
+    if (!names.empty()) {
+        for (auto folder : voiceFolders) {
+            // The directory's own order is not stable across file systems; file names are.
+            auto files = resourcesWithExtension(*root / folder, "mp3");
+            sortByFileName(files);
+            for (const auto& file : files) {
+                auto stem = lowered(file.stem().string());
+                bool matches = std::any_of(names.begin(), names.end(), [&](const std::string& n) {
+                    return stem.starts_with(n);
+                });
+                if (matches) paths.push_back(file.string());
+            }
+        }
+    }
+    for (const auto& extra : extraSounds(key)) {
+        auto file = *root / "Meme" / (std::string(extra.name) + "." + std::string(extra.extension));
+        std::error_code ec;
+        if (fs::exists(file, ec) && !fs::is_directory(file, ec)) paths.push_back(file.string());
+    }
     return paths;
+}
+
+std::vector<std::string> relocateSoundPaths(const std::vector<std::string>& paths,
+                                            const std::vector<fs::path>& builtIns) {
+    std::vector<std::string> out;
+    out.reserve(paths.size());
+    for (const auto& path : paths) {
+        out.push_back(path);
+        if (fileExists(path)) continue;
+        auto pieces = splitAtSounds(path);
+        if (pieces.size() < 2) continue;
+        const auto tail = pieces.back();
+        for (const auto& builtIn : builtIns) {
+            const auto candidate = builtIn.string();
+            auto candidatePieces = splitAtSounds(candidate);
+            if (candidatePieces.size() < 2 || candidatePieces.back() != tail) continue;
+            out.back() = candidate;
+            break;
+        }
+    }
+    return out;
 }
 
 }  // namespace bellwick
