@@ -1,37 +1,160 @@
 #include "settings/SettingsStore.h"
 
-// Interim: construction and writes only, so the other parts link and run their tests.
-// Loading, saving, migration and reset land with the full store.
+#include <exception>
+
+#include "settings/StoreFields.h"
+#include "settings/TriggerTable.h"
 
 namespace bellwick {
+namespace {
+
+constexpr Duration saveDelay = std::chrono::seconds(1);
+
+PathList replacedIn(const PathList& paths, const std::string& oldPath,
+                    const std::optional<std::string>& newPath) {
+    PathList out;
+    out.reserve(paths.size());
+    for (const auto& p : paths) {
+        if (p != oldPath)
+            out.push_back(p);
+        else if (newPath)
+            out.push_back(*newPath);
+    }
+    return out;
+}
+
+}  // namespace
 
 SettingsStore::SettingsStore(SettingsPorts ports)
     : defaults_(ports.defaults),
       mainQueue_(ports.mainQueue),
       loginItem_(ports.loginItem),
       appPresence_(ports.appPresence),
-      resources_(std::move(ports.resources)) {}
+      resources_(std::move(ports.resources)) {
+    isSettingLaunchAtLogin = false;
+    migrateCheekyIrishMan();
+    load();
+    wireChangeActions();
+}
 
 SettingsStore::~SettingsStore() { saveWorkItem_.cancel(); }
+
+void SettingsStore::wireChangeActions() {
+    auto notify = [this] { changeObservers_.notify(); };
+    auto save = [this] { scheduleSave(); };
+    for (auto flag : storefields::flags) (this->*flag).setAfterWrite(notify);
+    for (auto number : storefields::numbers) {
+        (this->*number).setAfterWrite(notify);
+        (this->*number).setChangeAction(save);
+    }
+    for (auto flag : storefields::flags)
+        if (flag != &SettingsStore::showInDock) (this->*flag).setChangeAction(save);
+    showInDock.setChangeAction([this] { applyShowInDock(); });
+    launchAtLogin.setAfterWrite(notify);
+    launchAtLogin.setChangeAction([this] { applyLaunchAtLogin(); });
+    for (const auto& row : triggerTable()) {
+        if (row.ownSwitch) {
+            (this->*row.ownSwitch).setAfterWrite(notify);
+            (this->*row.ownSwitch).setChangeAction(save);
+        }
+        (this->*row.mode).setAfterWrite(notify);
+        (this->*row.mode).setChangeAction(save);
+        (this->*row.paths).setAfterWrite(notify);
+        (this->*row.paths).setChangeAction(save);
+    }
+    batteryThresholds.setAfterWrite(notify);
+    batteryThresholds.setChangeAction(save);
+}
 
 Subscription SettingsStore::subscribeToChanges(std::function<void()> observer) {
     return changeObservers_.add([observer = std::move(observer)] { observer(); });
 }
 
-void SettingsStore::scheduleSave() {}
-void SettingsStore::save() {}
-void SettingsStore::saveNow() {}
-bool SettingsStore::hasPendingSave() const { return false; }
-void SettingsStore::replaceSoundPath(const std::string&, const std::optional<std::string>&) {}
-void SettingsStore::resetToDefaults() {}
+void SettingsStore::scheduleSave() {
+    saveWorkItem_.cancel();
+    savePending_ = true;
+    // The destructor cancels the task, so it never runs on a destroyed store.
+    saveWorkItem_ = mainQueue_.postAfter(saveDelay, [this] {
+        savePending_ = false;
+        save();
+    });
+}
+
+void SettingsStore::save() {
+    std::vector<std::pair<std::string, DefaultsValue>> values;
+    for (auto flag : storefields::flags) {
+        const auto& s = this->*flag;
+        values.emplace_back(std::string(s.key()), s.get());
+    }
+    for (auto number : storefields::numbers) {
+        const auto& s = this->*number;
+        values.emplace_back(std::string(s.key()), s.get());
+    }
+    for (const auto& row : triggerTable()) {
+        if (row.ownSwitch) {
+            const auto& s = this->*row.ownSwitch;
+            values.emplace_back(std::string(s.key()), s.get());
+        }
+        const auto& mode = this->*row.mode;
+        values.emplace_back(std::string(mode.key()), std::string(rawValue(mode.get())));
+        const auto& paths = this->*row.paths;
+        values.emplace_back(std::string(paths.key()), paths.get());
+    }
+    try {
+        auto json = encodeBatteryThresholds(batteryThresholds.get());
+        values.emplace_back(std::string(batteryThresholds.key()), Bytes(json.begin(), json.end()));
+    } catch (const std::exception&) {
+        // Left as stored; the other keys still go out.
+    }
+    defaults_.update(values);
+}
+
+void SettingsStore::saveNow() {
+    saveWorkItem_.reset();
+    savePending_ = false;
+    save();
+}
+
+bool SettingsStore::hasPendingSave() const { return savePending_; }
+
+void SettingsStore::applyShowInDock() {
+    scheduleSave();
+    const bool inDock = showInDock.get();
+    appPresence_.setActivationPolicy(inDock ? ActivationPolicy::regular
+                                            : ActivationPolicy::accessory);
+    if (!inDock) appPresence_.activate();
+}
+
+void SettingsStore::applyLaunchAtLogin() {
+    if (isSettingLaunchAtLogin) return;
+    if (launchAtLogin.get())
+        loginItem_.registerItem();
+    else
+        loginItem_.unregisterItem();
+    const bool actual = loginItem_.status() == LoginItemStatus::enabled;
+    if (actual != launchAtLogin.get()) {
+        isSettingLaunchAtLogin = true;
+        launchAtLogin = actual;
+        isSettingLaunchAtLogin = false;
+    }
+}
+
+void SettingsStore::replaceSoundPath(const std::string& oldPath,
+                                     const std::optional<std::string>& newPath) {
+    for (const auto& row : triggerTable()) {
+        auto& paths = this->*row.paths;
+        paths = replacedIn(paths.get(), oldPath, newPath);
+    }
+    for (std::size_t i = 0; i < batteryThresholds.get().size(); ++i) {
+        auto thresholds = batteryThresholds.get();
+        thresholds[i].customSoundPaths =
+            replacedIn(thresholds[i].customSoundPaths, oldPath, newPath);
+        batteryThresholds = std::move(thresholds);
+    }
+}
+
 void SettingsStore::setResetParticipants(ResetParticipants participants) {
     resetParticipants_ = std::move(participants);
 }
-std::vector<BatteryThreshold> SettingsStore::defaultThresholds() const { return {}; }
-void SettingsStore::applyShowInDock() {}
-void SettingsStore::applyLaunchAtLogin() {}
-void SettingsStore::migrateCheekyIrishMan() {}
-void SettingsStore::load() {}
-void SettingsStore::wireChangeActions() {}
 
 }  // namespace bellwick

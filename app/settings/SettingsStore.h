@@ -135,6 +135,7 @@ private:
     Resources resources_;
     ResetParticipants resetParticipants_;
     TaskHandle saveWorkItem_;
+    bool savePending_ = false;
     ObserverList<> changeObservers_;
 };
 

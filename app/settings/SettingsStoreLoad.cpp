@@ -1,0 +1,141 @@
+// Construction: the one-time voice-folder migration and loading every setting.
+
+#include <exception>
+
+#include "settings/SettingsStore.h"
+#include "settings/StoreFields.h"
+#include "settings/TriggerTable.h"
+
+namespace bellwick {
+namespace {
+
+using BuiltInFiles = std::vector<std::filesystem::path>;
+
+constexpr std::string_view oldVoiceFolder = "/Cheeky Irish Man/";
+constexpr std::string_view newVoiceFolder = "/British Race Car Commentator/";
+
+bool renameVoiceFolder(std::string& path) {
+    bool changed = false;
+    for (auto at = path.find(oldVoiceFolder); at != std::string::npos;
+         at = path.find(oldVoiceFolder, at + newVoiceFolder.size())) {
+        path.replace(at, oldVoiceFolder.size(), newVoiceFolder);
+        changed = true;
+    }
+    return changed;
+}
+
+bool renameVoiceFolder(std::vector<std::string>& paths) {
+    bool changed = false;
+    for (auto& p : paths) changed = renameVoiceFolder(p) || changed;
+    return changed;
+}
+
+// The agent triggers came after the folder was renamed; their keys never held the old name.
+bool takesPartInMigration(const TriggerRow& row) {
+    return row.groupSwitch != &SettingsStore::claudeAgentEnabled &&
+           row.groupSwitch != &SettingsStore::codexAgentEnabled;
+}
+
+std::optional<std::vector<BatteryThreshold>> storedThresholds(const Defaults& defaults,
+                                                              std::string_view key) {
+    auto data = defaults.get<Bytes>(key);
+    if (!data) return std::nullopt;
+    return decodeBatteryThresholds(
+        std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
+}
+
+SoundSelectionMode countRule(const PathList& paths) {
+    return paths.size() > 1 ? SoundSelectionMode::shuffle : SoundSelectionMode::single;
+}
+
+}  // namespace
+
+void SettingsStore::migrateCheekyIrishMan() {
+    if (defaults_.contains(storefields::migrationKey)) return;
+    std::vector<std::pair<std::string, DefaultsValue>> changes;
+    for (const auto& row : triggerTable()) {
+        if (!takesPartInMigration(row)) continue;
+        const auto listKey = std::string((this->*row.paths).key());
+        if (auto list = defaults_.get<StringList>(listKey); list && !list->empty()) {
+            if (renameVoiceFolder(*list)) changes.emplace_back(listKey, std::move(*list));
+        }
+    }
+    for (const auto& row : triggerTable()) {
+        if (!takesPartInMigration(row)) continue;
+        if (auto path = defaults_.get<std::string>(row.legacyPathKey)) {
+            if (renameVoiceFolder(*path))
+                changes.emplace_back(std::string(row.legacyPathKey), *path);
+        }
+    }
+    const auto thresholdsKey = std::string(batteryThresholds.key());
+    if (auto thresholds = storedThresholds(defaults_, thresholdsKey)) {
+        bool changed = false;
+        for (auto& t : *thresholds) changed = renameVoiceFolder(t.customSoundPaths) || changed;
+        if (changed) {
+            try {
+                auto json = encodeBatteryThresholds(*thresholds);
+                changes.emplace_back(thresholdsKey, Bytes(json.begin(), json.end()));
+            } catch (const std::exception&) {
+                // Left alone.
+            }
+        }
+    }
+    // One update, so the rewritten paths and the flag are stored together.
+    changes.emplace_back(std::string(storefields::migrationKey), true);
+    defaults_.update(changes);
+}
+
+void SettingsStore::load() {
+    for (auto flag : storefields::flags) {
+        auto& s = this->*flag;
+        s.load(defaults_.get<bool>(s.key()).value_or(s.get()));
+    }
+    for (auto number : storefields::numbers) {
+        auto& s = this->*number;
+        s.load(defaults_.get<double>(s.key()).value_or(s.get()));
+    }
+
+    if (!defaults_.contains(storefields::launchAtLoginConfiguredKey)) {
+        loginItem_.registerItem();
+        defaults_.set(std::string(storefields::launchAtLoginConfiguredKey), true);
+    }
+    launchAtLogin.load(loginItem_.status() == LoginItemStatus::enabled);
+
+    const BuiltInFiles builtIns = allSoundFiles(loadBuiltInCatalogue(resources_));
+
+    if (auto thresholds = storedThresholds(defaults_, batteryThresholds.key())) {
+        for (auto& t : *thresholds)
+            t.customSoundPaths = relocateSoundPaths(t.customSoundPaths, builtIns);
+        batteryThresholds.load(std::move(*thresholds));
+    } else {
+        batteryThresholds.load(defaultThresholds());
+    }
+
+    for (const auto& row : triggerTable()) {
+        if (row.ownSwitch) {
+            auto& own = this->*row.ownSwitch;
+            own.load(defaults_.get<bool>(own.key()).value_or(true));
+        }
+        auto& pathsSetting = this->*row.paths;
+        PathList paths;
+        if (auto stored = defaults_.value(pathsSetting.key())) {
+            if (auto* list = std::get_if<StringList>(&*stored)) paths = *list;
+        } else if (auto legacy = defaults_.get<std::string>(row.legacyPathKey);
+                   legacy && !legacy->empty()) {
+            paths = {*legacy};
+        }
+        auto& modeSetting = this->*row.mode;
+        auto raw = defaults_.get<std::string>(modeSetting.key());
+        auto parsed = raw ? soundSelectionMode(*raw) : std::nullopt;
+        auto mode = parsed.value_or(countRule(paths));
+        if (!paths.empty()) paths = relocateSoundPaths(paths, builtIns);
+        if (paths.empty()) {
+            paths = defaultSoundPaths(resources_, row.defaultSoundKey);
+            mode = SoundSelectionMode::shuffle;
+        }
+        pathsSetting.load(std::move(paths));
+        modeSetting.load(mode);
+    }
+}
+
+}  // namespace bellwick

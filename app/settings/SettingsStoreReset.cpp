@@ -1,0 +1,82 @@
+// The reset to defaults and the default thresholds.
+
+#include <array>
+
+#include "settings/SettingsStore.h"
+#include "settings/TriggerTable.h"
+
+namespace bellwick {
+namespace {
+
+constexpr std::array<std::int64_t, 5> defaultPercentages{50, 20, 10, 5, 1};
+
+// A participant that is missing, or throws, has not removed anything.
+bool succeeded(const std::function<bool()>& step) {
+    if (!step) return false;
+    try {
+        return step();
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+std::vector<BatteryThreshold> SettingsStore::defaultThresholds() const {
+    std::vector<BatteryThreshold> out;
+    for (auto percentage : defaultPercentages) {
+        BatteryThreshold t;
+        t.percentage = percentage;
+        t.enabled = true;
+        t.customSoundPaths = defaultSoundPaths(resources_, t.defaultSoundKey());
+        t.customSoundMode = SoundSelectionMode::shuffle;
+        out.push_back(std::move(t));
+    }
+    return out;
+}
+
+void SettingsStore::resetToDefaults() {
+    // Every trigger of one group: own switch on, default sounds, shuffle.
+    auto resetGroup = [this](Setting<bool> SettingsStore::*group) {
+        for (const auto& row : triggerTable()) {
+            if (row.groupSwitch != group) continue;
+            if (row.ownSwitch) this->*row.ownSwitch = true;
+            this->*row.paths = defaultSoundPaths(resources_, row.defaultSoundKey);
+            this->*row.mode = SoundSelectionMode::shuffle;
+        }
+    };
+
+    if (resetParticipants_.resetLibrary) resetParticipants_.resetLibrary();
+
+    globalMute = false;
+    globalVolume = 0.7;
+    cooldownSeconds = 1.0;
+    showInDock = false;
+    launchAtLogin = true;
+
+    batteryEnabled = true;
+    resetGroup(&SettingsStore::batteryEnabled);
+    batteryThresholds = defaultThresholds();
+
+    cpuEnabled = true;
+    cpuThresholdPercent = 90.0;
+    cpuSustainedSeconds = 10.0;
+    resetGroup(&SettingsStore::cpuEnabled);
+
+    wifiEnabled = true;
+    resetGroup(&SettingsStore::wifiEnabled);
+    wifiLatencyThresholdMs = 200.0;
+    wifiPingIntervalSeconds = 10.0;
+
+    usbEnabled = true;
+    resetGroup(&SettingsStore::usbEnabled);
+
+    if (succeeded(resetParticipants_.uninstallClaudeHooks)) claudeAgentEnabled = false;
+    if (succeeded(resetParticipants_.uninstallCodexHooks)) codexAgentEnabled = false;
+    resetGroup(&SettingsStore::claudeAgentEnabled);
+    resetGroup(&SettingsStore::codexAgentEnabled);
+
+    saveNow();
+}
+
+}  // namespace bellwick

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <array>
+
+#include "settings/SettingsStore.h"
+
+namespace bellwick::storefields {
+
+using S = SettingsStore;
+
+// The persisted switches and numbers outside the trigger table, in the store's order. Their
+// initial values in SettingsStore are the defaults.
+inline constexpr std::array<Setting<bool> S::*, 8> flags{
+    &S::globalMute,  &S::showInDock, &S::batteryEnabled,     &S::cpuEnabled,
+    &S::wifiEnabled, &S::usbEnabled, &S::claudeAgentEnabled, &S::codexAgentEnabled};
+
+inline constexpr std::array<Setting<double> S::*, 6> numbers{
+    &S::globalVolume,        &S::cooldownSeconds,        &S::cpuThresholdPercent,
+    &S::cpuSustainedSeconds, &S::wifiLatencyThresholdMs, &S::wifiPingIntervalSeconds};
+
+inline constexpr std::string_view launchAtLoginConfiguredKey = "launchAtLoginConfigured";
+inline constexpr std::string_view migrationKey = "didMigrateCheekyIrishMan";
+
+}  // namespace bellwick::storefields
