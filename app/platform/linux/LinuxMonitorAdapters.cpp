@@ -1,0 +1,29 @@
+#include "platform/linux/LinuxMonitorAdapters.h"
+
+#include "platform/linux/NetlinkNetworkPath.h"
+#include "platform/linux/NetworkManagerPath.h"
+#include "platform/linux/ProcStatCpuTicks.h"
+#include "platform/linux/SocketTcpProbe.h"
+#include "platform/linux/SysfsPowerSources.h"
+#include "platform/linux/UPowerPowerSources.h"
+#include "platform/linux/UdevUsbDevices.h"
+
+namespace bellwick {
+
+LinuxMonitorAdapters::LinuxMonitorAdapters(MainQueue& queue, Clock& clock, Log& log,
+                                           std::string probeHost, int probePort) {
+    auto bus = QDBusConnection::systemBus();
+    if (UPowerPowerSources::available(bus))
+        power = std::make_unique<UPowerPowerSources>(log, bus);
+    else
+        power = std::make_unique<SysfsPowerSources>(queue, log);
+    cpu = std::make_unique<ProcStatCpuTicks>();
+    if (NetworkManagerPath::available(bus))
+        network = std::make_unique<NetworkManagerPath>(log, bus);
+    else
+        network = std::make_unique<NetlinkNetworkPath>(queue, log);
+    probe = std::make_unique<SocketTcpProbe>(std::move(probeHost), probePort);
+    usb = std::make_unique<UdevUsbDevices>(queue, clock, log);
+}
+
+}  // namespace bellwick

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "platform/Log.h"
+#include "platform/MainQueue.h"
+#include "platform/PowerSources.h"
+
+struct udev;
+struct udev_monitor;
+
+namespace bellwick {
+
+// Power sources from /sys/class/power_supply, for systems without UPower. Many batteries
+// send no uevent when their level moves, hence the slow re-read; a charger edge is followed
+// by quick re-reads because the battery's own status lags behind the charger's.
+class SysfsPowerSources final : public PowerSources {
+  public:
+    static constexpr Duration slowReread = std::chrono::seconds(30);
+    static constexpr Duration quickReread = std::chrono::seconds(1);
+    static constexpr int quickRereads = 5;
+
+    SysfsPowerSources(MainQueue& queue, Log& log,
+                      std::filesystem::path root = "/sys/class/power_supply");
+    ~SysfsPowerSources() override;
+    SysfsPowerSources(const SysfsPowerSources&) = delete;
+    SysfsPowerSources& operator=(const SysfsPowerSources&) = delete;
+
+    std::optional<std::vector<PowerSourceDescription>> snapshot() override;
+    bool startNotifications(std::function<void()> onChange) override;
+    void stopNotifications() override;
+
+  private:
+    struct Reading {
+        bool hasBattery = false;
+        bool onAc = false;
+        std::int64_t capacity = 0;
+        bool operator==(const Reading&) const = default;
+    };
+    std::optional<Reading> read() const;
+    void recheck();
+
+    MainQueue& queue_;
+    Log& log_;
+    std::filesystem::path root_;
+    std::function<void()> onChange_;
+    udev* udev_ = nullptr;
+    udev_monitor* monitor_ = nullptr;
+    TaskHandle watch_;
+    TaskHandle slowTimer_;
+    TaskHandle quickTimer_;
+    int quickLeft_ = 0;
+    std::optional<Reading> last_;
+};
+
+}  // namespace bellwick
