@@ -1,0 +1,112 @@
+#include "monitors/BatteryMonitor.h"
+
+namespace bellwick {
+
+std::optional<BatteryReading> readInternalBattery(
+    const std::optional<std::vector<PowerSourceDescription>>& snapshot) {
+    if (!snapshot) return std::nullopt;
+    for (const auto& description : *snapshot) {
+        auto type = description.find("Type");
+        if (type == description.end()) continue;
+        const auto* name = std::get_if<std::string>(&type->second);
+        if (!name || *name != "InternalBattery") continue;
+
+        BatteryReading reading;
+        auto state = description.find("Power Source State");
+        if (state != description.end()) {
+            const auto* text = std::get_if<std::string>(&state->second);
+            reading.charging = text && *text == "AC Power";
+        }
+        auto capacity = description.find("Current Capacity");
+        if (capacity != description.end()) {
+            if (const auto* level = std::get_if<std::int64_t>(&capacity->second))
+                reading.capacity = *level;
+        }
+        return reading;
+    }
+    return std::nullopt;
+}
+
+BatteryMonitor::BatteryMonitor(SettingsStore& store, SoundRequests& soundPlayer,
+                               PowerSources& powerSources)
+    : store_(store),
+      soundPlayer_(soundPlayer),
+      powerSources_(powerSources),
+      plug_(trigger("charger_plug")),
+      unplug_(trigger("charger_unplug")),
+      fullyCharged_(trigger("fully_charged")) {}
+
+BatteryMonitor::~BatteryMonitor() {
+    stop();
+    alive_.reset();
+}
+
+void BatteryMonitor::start() {
+    if (registered_) return;
+    std::weak_ptr<bool> alive = alive_;
+    if (!powerSources_.startNotifications([this, alive] {
+            if (alive.lock()) handlePowerSourceChange();
+        }))
+        return;
+    registered_ = true;
+    captureBaseline();
+}
+
+void BatteryMonitor::stop() {
+    if (!registered_) return;
+    powerSources_.stopNotifications();
+    registered_ = false;
+}
+
+// Levels already at or below a threshold at launch are not news.
+void BatteryMonitor::captureBaseline() {
+    auto reading = readInternalBattery(powerSources_.snapshot());
+    if (!reading) return;
+    lastCharging_ = reading->charging;
+    for (const auto& threshold : store_.batteryThresholds.get())
+        if (threshold.enabled && threshold.percentage >= reading->capacity)
+            triggeredThresholds_.insert(threshold.percentage);
+    lastFullyChargedTriggered_ = reading->capacity == 100 && reading->charging;
+}
+
+void BatteryMonitor::handlePowerSourceChange() {
+    if (!store_.batteryEnabled.get()) return;
+    auto reading = readInternalBattery(powerSources_.snapshot());
+    if (!reading) return;
+    const bool charging = reading->charging;
+    const std::int64_t capacity = reading->capacity;
+
+    if (charging != lastCharging_) {
+        if (!charging && enabled(unplug_)) play(unplug_);
+        if (charging && enabled(plug_)) play(plug_);
+        lastCharging_ = charging;
+    }
+
+    if (capacity == 100 && charging) {
+        // The latch is set only with a request, so enabling the sound later still plays.
+        if (!lastFullyChargedTriggered_ && enabled(fullyCharged_)) {
+            play(fullyCharged_);
+            lastFullyChargedTriggered_ = true;
+        }
+    } else if (capacity <= 99) {
+        lastFullyChargedTriggered_ = false;
+    }
+
+    // A copy: a request may lead to a write of the list.
+    const auto thresholds = store_.batteryThresholds.get();
+    for (const auto& threshold : thresholds) {
+        if (!threshold.enabled) continue;
+        if (threshold.percentage < capacity) {
+            triggeredThresholds_.erase(threshold.percentage);
+        } else if (triggeredThresholds_.insert(threshold.percentage).second) {
+            playTrigger(soundPlayer_, thresholdCategory, threshold.defaultSoundKey(),
+                        threshold.customSoundMode, threshold.customSoundPaths);
+        }
+    }
+}
+
+bool BatteryMonitor::enabled(const TriggerRow& row) const { return (store_.*row.ownSwitch).get(); }
+
+void BatteryMonitor::play(const TriggerRow& row) { playTrigger(soundPlayer_, store_, row); }
+
+}  // namespace bellwick

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "platform/PowerSources.h"
+
+namespace bellwick::test {
+
+inline PowerSourceDescription internalBattery(std::int64_t capacity, bool charging) {
+    return {{"Type", std::string("InternalBattery")},
+            {"Power Source State", std::string(charging ? "AC Power" : "Battery Power")},
+            {"Current Capacity", capacity}};
+}
+
+// Power sources whose snapshot the test sets; change() is the OS telling the monitor.
+class FakePowerSources final : public PowerSources {
+  public:
+    std::optional<std::vector<PowerSourceDescription>> snapshot() override { return current; }
+    bool startNotifications(std::function<void()> onChange) override {
+        ++startCalls;
+        if (!startSucceeds) return false;
+        onChange_ = std::move(onChange);
+        return true;
+    }
+    void stopNotifications() override {
+        ++stopCalls;
+        onChange_ = nullptr;
+    }
+
+    void setBattery(std::int64_t capacity, bool charging) {
+        current = std::vector{internalBattery(capacity, charging)};
+    }
+    bool watching() const { return static_cast<bool>(onChange_); }
+    void change() {
+        if (onChange_) onChange_();
+    }
+
+    std::optional<std::vector<PowerSourceDescription>> current;
+    bool startSucceeds = true;
+    int startCalls = 0;
+    int stopCalls = 0;
+
+  private:
+    std::function<void()> onChange_;
+};
+
+}  // namespace bellwick::test
