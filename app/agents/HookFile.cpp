@@ -1,0 +1,72 @@
+#include "agents/HookFile.h"
+
+#include "agents/HookGroups.h"
+
+namespace bellwick {
+namespace fs = std::filesystem;
+
+namespace {
+// Agent settings may hold tokens; a file we create is the user's alone.
+constexpr unsigned newFileMode = 0600;
+}  // namespace
+
+HookFile::HookFile(Files& files, fs::path path) : files_(files), path_(std::move(path)) {}
+
+fs::path HookFile::backupPath() const {
+    auto name = path_.filename();
+    name += ".bellwick.bak";
+    return path_.parent_path() / name;
+}
+
+HookFile::Contents HookFile::read() const {
+    Contents contents;
+    auto read = files_.read(path_);
+    switch (read.status) {
+        case FileRead::Status::missing:
+            contents.status = Contents::Status::missing;
+            return contents;
+        case FileRead::Status::unreadable:
+            contents.status = Contents::Status::unreadable;
+            contents.error = read.error ? read.error : std::make_error_code(std::errc::io_error);
+            return contents;
+        case FileRead::Status::ok:
+            break;
+    }
+    contents.bytes = std::move(read.bytes);
+    if (contents.bytes.empty()) {
+        contents.status = Contents::Status::empty;
+        return contents;
+    }
+    if (auto root = hookgroups::parseObject(contents.bytes)) {
+        contents.status = Contents::Status::object;
+        contents.root = std::move(*root);
+    } else {
+        contents.status = Contents::Status::invalid;
+    }
+    return contents;
+}
+
+void HookFile::backUp(const std::string& bytes) const {
+    std::error_code ec;
+    const auto backup = backupPath();
+    fs::remove(backup, ec);
+    unsigned mode = newFileMode;
+    auto status = fs::status(path_, ec);
+    if (!ec) mode = static_cast<unsigned>(status.permissions() & fs::perms::mask);
+    (void)files_.writeAtomically(backup, bytes, mode);
+}
+
+HookResult HookFile::write(const nlohmann::json& root) const {
+    std::error_code ec;
+    const auto folder = path_.parent_path();
+    fs::create_directories(folder, ec);
+    if (ec) return PlatformError{ec, folder};
+    auto bytes = hookgroups::serialise(root);
+    if (!bytes) return PlatformError{std::make_error_code(std::errc::illegal_byte_sequence), path_};
+    *bytes += '\n';
+    if (auto error = files_.writeAtomically(path_, *bytes, newFileMode))
+        return PlatformError{error, path_};
+    return std::nullopt;
+}
+
+}  // namespace bellwick

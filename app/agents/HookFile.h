@@ -1,0 +1,45 @@
+#pragma once
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <system_error>
+
+#include "agents/HookError.h"
+#include "platform/Files.h"
+
+namespace bellwick {
+
+// One agent's configuration file, which another program owns: read once per operation,
+// backed up on request, and replaced atomically as a whole.
+class HookFile {
+  public:
+    struct Contents {
+        enum class Status { missing, empty, object, invalid, unreadable };
+        Status status = Status::missing;
+        nlohmann::json root = nlohmann::json::object();  // the object, when there is one
+        std::string bytes;                               // as read
+        std::error_code error;                           // why it could not be read
+    };
+
+    HookFile(Files& files, std::filesystem::path path);
+
+    const std::filesystem::path& path() const { return path_; }
+    // The file name with "bellwick.bak" appended as a further extension.
+    std::filesystem::path backupPath() const;
+
+    Contents read() const;
+
+    // Replaces the backup by the bytes just read, with the file's permission bits. A failure
+    // costs only the backup, so it is ignored.
+    void backUp(const std::string& bytes) const;
+
+    // Creates the folder, serialises and replaces the file atomically, keeping its mode.
+    HookResult write(const nlohmann::json& root) const;
+
+  private:
+    Files& files_;
+    std::filesystem::path path_;
+};
+
+}  // namespace bellwick

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <sys/stat.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "platform/FileLocations.h"
+#include "platform/linux/PosixFiles.h"
+#include "support/TempDir.h"
+
+namespace bellwick::test {
+
+// A home directory and an application build whose helper may be missing.
+class FakeFileLocations final : public FileLocations {
+  public:
+    std::filesystem::path homePath;
+    std::optional<std::filesystem::path> helper;
+
+    std::filesystem::path home() const override { return homePath; }
+    std::filesystem::path configHome() const override { return homePath / ".config"; }
+    std::optional<std::filesystem::path> applicationSupport() const override {
+        return homePath / ".local/share";
+    }
+    std::optional<std::filesystem::path> resourceDirectory() const override { return {}; }
+    std::optional<std::filesystem::path> auxiliaryExecutable(std::string_view name) const override {
+        if (name != "bellwick-hook") return std::nullopt;
+        return helper;
+    }
+};
+
+inline std::string readText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline unsigned modeOf(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return 0;
+    return st.st_mode & 07777;
+}
+
+// The real files adapter, except that one file cannot be read or every write fails.
+class ScriptedFiles final : public Files {
+  public:
+    FileRead read(const std::filesystem::path& path) const override {
+        if (unreadable && path == *unreadable)
+            return {FileRead::Status::unreadable,
+                    {},
+                    std::make_error_code(std::errc::permission_denied)};
+        return real.read(path);
+    }
+    std::error_code writeAtomically(const std::filesystem::path& path, std::string_view bytes,
+                                    unsigned newMode) override {
+        writes.push_back(path);
+        if (writeFailure) return writeFailure;
+        return real.writeAtomically(path, bytes, newMode);
+    }
+
+    std::optional<std::filesystem::path> unreadable;
+    std::error_code writeFailure;
+    std::vector<std::filesystem::path> writes;
+    PosixFiles real;
+};
+
+// A temp HOME (its name may hold awkward characters), a helper tool to copy, and the real
+// files adapter.
+struct AgentTestHome {
+    explicit AgentTestHome(const std::string& homeName = "home") {
+        locations.homePath = dir / homeName;
+        std::filesystem::create_directories(locations.homePath);
+        locations.helper = dir.write("app/libexec/bellwick-hook", "#!/bin/sh\nexit 0\n");
+    }
+    std::filesystem::path home(const std::string& relative) const {
+        return locations.homePath / relative;
+    }
+    std::filesystem::path write(const std::string& relative, const std::string& bytes) const {
+        auto path = home(relative);
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    TempDir dir;
+    FakeFileLocations locations;
+    PosixFiles files;
+};
+
+}  // namespace bellwick::test

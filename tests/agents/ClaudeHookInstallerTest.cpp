@@ -1,0 +1,329 @@
+#include "agents/ClaudeHookInstaller.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "AgentTestHome.h"
+
+namespace bellwick::test {
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+constexpr const char* settings = ".claude/settings.json";
+
+class ClaudeHookInstallerTest : public ::testing::Test {
+  protected:
+    std::string tool() const { return home.home(".bellwick/bin/bellwick-hook").string(); }
+    std::string command(const std::string& word) const {
+        return "\"" + tool() + "\" claude " + word;
+    }
+    json own(const std::string& word) const {
+        return {{"hooks", {{{"type", "command"}, {"command", command(word)}}}}};
+    }
+    json fileDocument() const { return json::parse(readText(home.home(settings))); }
+
+    AgentTestHome home;
+    ClaudeHookInstaller installer{home.locations, home.files};
+};
+
+const json userStop = {{"hooks", {{{"type", "command"}, {"command", "say done"}}}}};
+const json userMatcher = {
+    {"matcher", "Bash"},
+    {"hooks", {{{"type", "command"}, {"command", "logger ✓"}, {"timeout", 5}}}}};
+
+struct InstallCase {
+    const char* name;
+    std::optional<std::string> before;  // none: no ~/.claude at all
+    // The expected file; ownStop / ownNotification mark where the own groups go.
+    std::function<json(const json& ownStop, const json& ownNotification)> after;
+};
+
+TEST_F(ClaudeHookInstallerTest, InstallMergesOwnGroupsLastAndKeepsEverythingElse) {
+    const InstallCase cases[] = {
+        {"no folder", std::nullopt,
+         [](auto& s, auto& n) {
+             return json{{"hooks", {{"Stop", {s}}, {"Notification", {n}}}}};
+         }},
+        {"empty file", "",
+         [](auto& s, auto& n) {
+             return json{{"hooks", {{"Stop", {s}}, {"Notification", {n}}}}};
+         }},
+        {"other keys and user groups",
+         json{{"model", "opus"},
+              {"env", {{"A", "1"}}},
+              {"hooks", {{"Stop", {userStop, userMatcher}}}}}
+             .dump(),
+         [](auto& s, auto& n) {
+             return json{{"model", "opus"},
+                         {"env", {{"A", "1"}}},
+                         {"hooks", {{"Stop", {userStop, userMatcher, s}}, {"Notification", {n}}}}};
+         }},
+        {"mixed group dropped whole; marker anywhere counts",
+         json{{"hooks",
+               {{"Stop",
+                 {{{"hooks",
+                    {{{"type", "command"}, {"command", "say hi"}},
+                     {{"type", "command"}, {"command", "/old/bellwick-hook claude done"}}}}},
+                  userStop}},
+                {"Notification",
+                 {{{"hooks", {{{"type", "command"}, {"command", "echo bellwick-hook-ish"}}}}}}}}}}
+             .dump(),
+         [](auto& s, auto& n) {
+             return json{{"hooks", {{"Stop", {userStop, s}}, {"Notification", {n}}}}};
+         }},
+        {"foreign shapes kept",
+         json{{"hooks",
+               {{"Stop",
+                 {json::object(),
+                  {{"hooks", json::array()}},
+                  {{"hooks", {"bellwick-hook"}}},
+                  {{"hooks", {{{"command", 7}}}}}}}}}}
+             .dump(),
+         [](auto& s, auto& n) {
+             return json{{"hooks",
+                          {{"Stop",
+                            {json::object(),
+                             {{"hooks", json::array()}},
+                             {{"hooks", {"bellwick-hook"}}},
+                             {{"hooks", {{{"command", 7}}}}},
+                             s}},
+                           {"Notification", {n}}}}};
+         }},
+        {"hooks a list", R"({"hooks": [1, 2], "x": null})",
+         [](auto& s, auto& n) {
+             return json{{"x", nullptr}, {"hooks", {{"Stop", {s}}, {"Notification", {n}}}}};
+         }},
+        {"event not a list of objects",
+         R"({"hooks": {"Stop": [{"hooks": []}, 5], "Notification": "x"}})",
+         [](auto& s, auto& n) {
+             return json{{"hooks", {{"Stop", {s}}, {"Notification", {n}}}}};
+         }},
+        {"own group under another event untouched",
+         R"({"hooks": {"PreToolUse": [{"hooks": [{"type": "command", "command": "bellwick-hook x"}]}]}})",
+         [](auto& s, auto& n) {
+             return json{{"hooks",
+                          {{"PreToolUse",
+                            {{{"hooks", {{{"type", "command"}, {"command", "bellwick-hook x"}}}}}}},
+                           {"Stop", {s}},
+                           {"Notification", {n}}}}};
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AgentTestHome fresh;
+        ClaudeHookInstaller subject(fresh.locations, fresh.files);
+        if (c.before) fresh.write(settings, *c.before);
+        ASSERT_EQ(subject.install(), std::nullopt);
+        const auto tool = fresh.home(".bellwick/bin/bellwick-hook").string();
+        auto group = [&](const char* word) {
+            return json{
+                {"hooks", {{{"type", "command"}, {"command", "\"" + tool + "\" claude " + word}}}}};
+        };
+        EXPECT_EQ(json::parse(readText(fresh.home(settings))),
+                  c.after(group("done"), group("notification")));
+        EXPECT_TRUE(subject.isInstalled());
+    }
+}
+
+TEST_F(ClaudeHookInstallerTest, InstallTwiceKeepsOneOwnGroupAndBacksUpTheFirstResult) {
+    home.write(settings, json{{"hooks", {{"Stop", {userStop}}}}}.dump());
+    ASSERT_EQ(installer.install(), std::nullopt);
+    const auto first = readText(home.home(settings));
+    ASSERT_EQ(installer.install(), std::nullopt);
+    EXPECT_EQ(readText(home.home(settings)), first);
+    EXPECT_EQ(readText(installer.backupPath()), first);
+    EXPECT_EQ(fileDocument()["hooks"]["Stop"], json({userStop, own("done")}));
+    EXPECT_EQ(fileDocument()["hooks"]["Notification"], json({own("notification")}));
+}
+
+TEST_F(ClaudeHookInstallerTest, WritingKeepsModeUnicodeAndTakesBackupOnlyOfExistingFile) {
+    ASSERT_EQ(installer.install(), std::nullopt);
+    EXPECT_FALSE(fs::exists(installer.backupPath()));
+    EXPECT_EQ(modeOf(home.home(settings)), 0600u);
+
+    const std::string original = R"({"título": "ünïcødé 🎵", "n": 1.5})";
+    auto path = home.write(settings, original);
+    fs::permissions(path, static_cast<fs::perms>(0640));
+    ASSERT_EQ(installer.install(), std::nullopt);
+    EXPECT_EQ(modeOf(path), 0640u);
+    EXPECT_NE(readText(path).find("\"título\": \"ünïcødé 🎵\""), std::string::npos);
+    EXPECT_EQ(readText(installer.backupPath()), original);
+    EXPECT_EQ(modeOf(installer.backupPath()), 0640u);
+}
+
+TEST_F(ClaudeHookInstallerTest, InstallsTheToolExecutable) {
+    home.write(".bellwick/bin/bellwick-hook", "old tool");
+    ASSERT_EQ(installer.installHelper(), std::nullopt);
+    EXPECT_EQ(readText(tool()), readText(*home.locations.helper));
+    EXPECT_EQ(modeOf(tool()), 0755u);
+    auto entries =
+        std::distance(fs::directory_iterator(home.home(".bellwick/bin")), fs::directory_iterator());
+    EXPECT_EQ(entries, 1) << "no temporary copy left behind";
+}
+
+struct UninstallCase {
+    const char* name;
+    std::string before;
+    std::optional<json> after;  // none: the file is left byte for byte
+};
+
+TEST_F(ClaudeHookInstallerTest, UninstallRemovesOwnGroupsOfItsTwoEvents) {
+    const json ownAnywhere = {
+        {"hooks", {{{"type", "command"}, {"command", "x/bellwick-hook claude done"}}}}};
+    const UninstallCase cases[] = {
+        {"only own hooks, other keys stay",
+         json{{"model", "m"}, {"hooks", {{"Stop", {ownAnywhere}}, {"Notification", {ownAnywhere}}}}}
+             .dump(),
+         json{{"model", "m"}}},
+        {"nothing else becomes empty object",
+         json{{"hooks", {{"Stop", {ownAnywhere}}, {"Notification", {ownAnywhere}}}}}.dump(),
+         json::object()},
+        {"user groups and other events stay",
+         json{{"hooks",
+               {{"Stop", {userStop, ownAnywhere, userMatcher}},
+                {"PreToolUse", {ownAnywhere}},
+                {"Notification", "not a list"}}}}
+             .dump(),
+         json{{"hooks",
+               {{"Stop", {userStop, userMatcher}},
+                {"PreToolUse", {ownAnywhere}},
+                {"Notification", "not a list"}}}}},
+        {"written even when nothing dropped", R"({"hooks":{"Stop":[{"a":1}], "Notification":[]}})",
+         json{{"hooks", {{"Stop", {{{"a", 1}}}}}}}},
+        {"hooks a list: no write", R"({"hooks":[{"hooks":[]}]})", std::nullopt},
+        {"empty object: no write", "{ }", std::nullopt},
+        {"no hooks: no write", R"({"a":1})", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto path = home.write(settings, c.before);
+        ASSERT_EQ(installer.uninstall(), std::nullopt);
+        if (c.after)
+            EXPECT_EQ(fileDocument(), *c.after);
+        else
+            EXPECT_EQ(readText(path), c.before);
+        EXPECT_FALSE(installer.isInstalled());
+        EXPECT_FALSE(fs::exists(installer.backupPath()));
+    }
+}
+
+TEST_F(ClaudeHookInstallerTest, UninstallWithoutFileCreatesNothing) {
+    EXPECT_EQ(installer.uninstall(), std::nullopt);
+    EXPECT_FALSE(fs::exists(home.home(".claude")));
+    EXPECT_FALSE(installer.isInstalled());
+}
+
+TEST_F(ClaudeHookInstallerTest, InvalidOrNonObjectFilesAreNeverChanged) {
+    for (std::string bytes : {"{\"hooks\": ", "[]", "\"text\"", "5", "null", "{}{}", " "}) {
+        SCOPED_TRACE(bytes);
+        auto path = home.write(settings, bytes);
+        EXPECT_EQ(installer.install(), HookResult(ClaudeHookError::settingsUnreadable));
+        EXPECT_EQ(readText(path), bytes);
+        EXPECT_EQ(readText(installer.backupPath()), bytes) << "backup is taken first";
+        EXPECT_TRUE(fs::exists(tool())) << "tool is put in place first";
+        EXPECT_EQ(installer.uninstall(), HookResult(ClaudeHookError::settingsUnreadable));
+        EXPECT_EQ(readText(path), bytes);
+        EXPECT_FALSE(installer.isInstalled());
+    }
+}
+
+TEST_F(ClaudeHookInstallerTest, EmptyFileInstallsButCannotBeUninstalled) {
+    auto path = home.write(settings, "");
+    EXPECT_FALSE(installer.isInstalled());
+    EXPECT_EQ(installer.uninstall(), HookResult(ClaudeHookError::settingsUnreadable));
+    EXPECT_EQ(readText(path), "");
+}
+
+TEST_F(ClaudeHookInstallerTest, UnreadableFileIsNeverReplacedAndTheReasonIsGiven) {
+    // Root reads any file whatever its mode; a folder in its place cannot be read by anyone.
+    fs::create_directories(home.home(settings));
+    auto result = installer.install();
+    ASSERT_TRUE(result && result->platform());
+    EXPECT_EQ(result->platform()->code, std::errc::is_a_directory);
+    EXPECT_NE(result->description().find("settings.json: Is a directory"), std::string::npos);
+    EXPECT_TRUE(fs::is_directory(home.home(settings)));
+    result = installer.uninstall();
+    ASSERT_TRUE(result && result->platform());
+    EXPECT_FALSE(installer.isInstalled());
+}
+
+TEST_F(ClaudeHookInstallerTest, ReadAndWriteFailuresCarryTheReason) {
+    const std::string original = R"({"keep": true})";
+    auto path = home.write(settings, original);
+    ScriptedFiles files;
+    ClaudeHookInstaller subject(home.locations, files);
+
+    files.unreadable = path;
+    auto result = subject.install();
+    ASSERT_TRUE(result && result->platform());
+    EXPECT_NE(result->description().find("Permission denied"), std::string::npos);
+    EXPECT_EQ(files.writes, std::vector<fs::path>{}) << "neither the file nor a backup";
+    EXPECT_EQ(subject.uninstall(), result);
+    EXPECT_FALSE(subject.isInstalled());
+
+    files.unreadable.reset();
+    files.writeFailure = std::make_error_code(std::errc::no_space_on_device);
+    result = subject.install();
+    ASSERT_TRUE(result && result->platform());
+    EXPECT_EQ(result->platform()->code, std::errc::no_space_on_device);
+    EXPECT_EQ(readText(path), original);
+}
+
+TEST_F(ClaudeHookInstallerTest, FailuresBeforeTheFileLeaveItUntouched) {
+    const std::string original = R"({"keep": true})";
+    auto path = home.write(settings, original);
+
+    home.locations.helper.reset();
+    EXPECT_EQ(installer.install(), HookResult(ClaudeHookError::helperMissing));
+    EXPECT_EQ(HookError(ClaudeHookError::helperMissing).description(),
+              "The Bellwick helper is missing from the app bundle. Rebuild the app and try again.");
+    EXPECT_FALSE(fs::exists(home.home(".bellwick")));
+
+    home.locations.helper = home.dir / "app/libexec/bellwick-hook";
+    home.write(".bellwick", "a file where the folder goes");
+    auto result = installer.install();
+    ASSERT_TRUE(result && result->platform());
+    EXPECT_FALSE(fs::exists(installer.backupPath()));
+    EXPECT_EQ(readText(path), original);
+}
+
+TEST_F(ClaudeHookInstallerTest, IsInstalledLooksAtStopAndNotificationOnly) {
+    const std::pair<std::string, bool> cases[] = {
+        {R"({"hooks":{"Stop":[{"hooks":[{"command":"bellwick-hook"}]}]}})", true},
+        {R"({"hooks":{"Notification":[{"hooks":[{"command":"a bellwick-hook b"}]}]}})", true},
+        {R"({"hooks":{"Other":[{"hooks":[{"command":"bellwick-hook"}]}]}})", false},
+        {R"({"hooks":{"Stop":[{"hooks":[{"command":"Bellwick-Hook"}]}]}})", false},
+        {R"({"hooks":[{"hooks":[{"command":"bellwick-hook"}]}]})", false},
+        {R"({"hooks":{"Stop":[{"hooks":[{"command":"bellwick-hook"}]}, 3]}})", false},
+    };
+    for (const auto& [bytes, expected] : cases) {
+        home.write(settings, bytes);
+        EXPECT_EQ(installer.isInstalled(), expected) << bytes;
+    }
+}
+
+TEST_F(ClaudeHookInstallerTest, SnippetShowsTheGroupsInstallAdds) {
+    auto snippet = installer.hooksSnippet();
+    EXPECT_EQ(
+        json::parse(snippet),
+        json({{"hooks", {{"Stop", {own("done")}}, {"Notification", {own("notification")}}}}}));
+    EXPECT_LT(snippet.find("Notification"), snippet.find("Stop"));
+    EXPECT_LT(snippet.find("\"command\""), snippet.find("\"type\""));
+    EXPECT_NE(snippet.find('\n'), std::string::npos) << "pretty-printed";
+}
+
+TEST(ClaudeHookCommand, OrdinaryPathsAreQuotedAsIs) {
+    EXPECT_EQ(ClaudeHookInstaller::hookCommand("/home/ann/.bellwick/bin/bellwick-hook", "done"),
+              "\"/home/ann/.bellwick/bin/bellwick-hook\" claude done");
+    EXPECT_EQ(
+        ClaudeHookInstaller::hookCommand("/home/a b/.bellwick/bin/bellwick-hook", "notification"),
+        "\"/home/a b/.bellwick/bin/bellwick-hook\" claude notification");
+    EXPECT_EQ(ClaudeHookInstaller::hookCommand("/h/a\"b$c`d\\e/bellwick-hook", "done"),
+              "\"/h/a\\\"b\\$c\\`d\\\\e/bellwick-hook\" claude done");
+}
+
+}  // namespace
+}  // namespace bellwick::test

@@ -1,0 +1,167 @@
+#include "agents/CodexHookInstaller.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "AgentTestHome.h"
+#include "TestStore.h"
+
+namespace bellwick::test {
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+constexpr const char* hooksFile = ".codex/hooks.json";
+
+class CodexHookInstallerTest : public ::testing::Test {
+  protected:
+    std::string tool() const { return home.home(".bellwick/bin/bellwick-hook").string(); }
+    json group(const std::string& agent, const std::string& word) const {
+        return {{"hooks",
+                 {{{"type", "command"}, {"command", "\"" + tool() + "\" " + agent + " " + word}}}}};
+    }
+    json fileDocument() const { return json::parse(readText(home.home(hooksFile))); }
+
+    AgentTestHome home;
+    TestStore settings;
+    CodexHookInstaller installer{home.locations, home.files, settings.store};
+};
+
+const json userStop = {{"hooks", {{{"type", "command"}, {"command", "notify-send done"}}}}};
+
+TEST_F(CodexHookInstallerTest, SyncAdoptsHooksImportedFromClaudeCode) {
+    home.write(hooksFile, json{{"hooks",
+                                {{"Stop", {userStop, group("claude", "done")}},
+                                 {"Notification", {group("claude", "notification")}}}},
+                               {"other", {1, 2}}}
+                              .dump());
+    ASSERT_FALSE(settings.store.codexAgentEnabled());
+
+    ASSERT_EQ(installer.syncWithSettings(), std::nullopt);
+    EXPECT_TRUE(settings.store.codexAgentEnabled());
+    EXPECT_TRUE(settings.store.hasPendingSave());
+    EXPECT_EQ(fileDocument(), json({{"hooks",
+                                     {{"Stop", {userStop, group("codex", "done")}},
+                                      {"PermissionRequest", {group("codex", "needs_you")}}}},
+                                    {"other", {1, 2}}}));
+}
+
+TEST_F(CodexHookInstallerTest, InstallDropsOwnGroupsElsewhereAndKeepsForeignOnes) {
+    home.write(hooksFile, json{{"hooks",
+                                {{"Notification", {userStop, group("claude", "notification")}},
+                                 {"PreToolUse", "not a list"},
+                                 {"PostToolUse", {userStop}},
+                                 {"PermissionRequest", {{{"matcher", "*"}}}}}}}
+                              .dump());
+    ASSERT_EQ(installer.install(), std::nullopt);
+    ASSERT_EQ(installer.install(), std::nullopt);
+    EXPECT_EQ(fileDocument(),
+              json({{"hooks",
+                     {{"Notification", {userStop}},
+                      {"PreToolUse", "not a list"},
+                      {"PostToolUse", {userStop}},
+                      {"Stop", {group("codex", "done")}},
+                      {"PermissionRequest", {{{"matcher", "*"}}, group("codex", "needs_you")}}}}}));
+    EXPECT_TRUE(installer.isInstalled());
+}
+
+TEST_F(CodexHookInstallerTest, InstallCreatesTheFolder) {
+    ASSERT_EQ(installer.install(), std::nullopt);
+    EXPECT_EQ(fileDocument(), json({{"hooks",
+                                     {{"Stop", {group("codex", "done")}},
+                                      {"PermissionRequest", {group("codex", "needs_you")}}}}}));
+    EXPECT_EQ(modeOf(home.home(hooksFile)), 0600u);
+    EXPECT_EQ(modeOf(tool()), 0755u);
+}
+
+TEST_F(CodexHookInstallerTest, SyncSwitchesOffWithoutWritingWhenNoOwnGroupsOnItsEvents) {
+    const std::string cases[] = {
+        R"({"hooks":{"Stop":[{"hooks":[{"type":"command","command":"notify-send"}]}]}})",
+        R"({"hooks":{"Notification":[{"hooks":[{"command":"\"/x/bellwick-hook\" claude notification"}]}]}})",
+        "not json",
+    };
+    for (const auto& bytes : cases) {
+        SCOPED_TRACE(bytes);
+        auto path = home.write(hooksFile, bytes);
+        settings.store.codexAgentEnabled = true;
+        ASSERT_EQ(installer.syncWithSettings(), std::nullopt);
+        EXPECT_FALSE(settings.store.codexAgentEnabled());
+        EXPECT_EQ(readText(path), bytes);
+        EXPECT_FALSE(fs::exists(installer.backupPath()));
+    }
+}
+
+TEST_F(CodexHookInstallerTest, SyncPassesInstallFailuresOnAndKeepsTheSwitch) {
+    const auto bytes = json{{"hooks", {{"Stop", {group("codex", "done")}}}}}.dump();
+    auto path = home.write(hooksFile, bytes);
+    home.locations.helper.reset();
+    EXPECT_EQ(installer.syncWithSettings(), HookResult(ClaudeHookError::helperMissing));
+    EXPECT_TRUE(settings.store.codexAgentEnabled());
+    EXPECT_EQ(readText(path), bytes);
+}
+
+TEST_F(CodexHookInstallerTest, UninstallCoversEveryEventAndLeavesTheBackupAlone) {
+    const auto third = json{{"hooks", {{"PreToolUse", {group("claude", "done")}}}}};
+    home.write(hooksFile, third.dump());
+    EXPECT_FALSE(installer.isInstalled());
+
+    home.write(hooksFile, json{{"hooks",
+                                {{"Stop", {userStop, group("codex", "done")}},
+                                 {"PermissionRequest", {group("codex", "needs_you")}},
+                                 {"PreToolUse", {group("claude", "done")}},
+                                 {"Weird", 3}}}}
+                              .dump());
+    home.write(".codex/hooks.json.bellwick.bak", "older backup");
+    ASSERT_EQ(installer.uninstall(), std::nullopt);
+    EXPECT_EQ(fileDocument(), json({{"hooks", {{"Stop", {userStop}}, {"Weird", 3}}}}));
+    EXPECT_EQ(readText(installer.backupPath()), "older backup");
+    EXPECT_FALSE(installer.isInstalled());
+
+    home.write(hooksFile, json{{"hooks", {{"Stop", {group("codex", "done")}}}}, {"k", 1}}.dump());
+    ASSERT_EQ(installer.uninstall(), std::nullopt);
+    EXPECT_EQ(fileDocument(), json({{"k", 1}}));
+
+    fs::remove(home.home(hooksFile));
+    EXPECT_EQ(installer.uninstall(), std::nullopt);
+    EXPECT_FALSE(fs::exists(home.home(hooksFile)));
+}
+
+TEST_F(CodexHookInstallerTest, UnparsableFilesAreNeverChanged) {
+    EXPECT_EQ(HookError(CodexHookError::hooksUnreadable).description(),
+              "Your ~/.codex/hooks.json isn't valid JSON. Open it, fix the syntax error, then try "
+              "again.");
+    for (std::string bytes : {"{", "[{}]", "true"}) {
+        SCOPED_TRACE(bytes);
+        auto path = home.write(hooksFile, bytes);
+        EXPECT_EQ(installer.install(), HookResult(CodexHookError::hooksUnreadable));
+        EXPECT_EQ(readText(installer.backupPath()), bytes);
+        EXPECT_EQ(installer.uninstall(), HookResult(CodexHookError::hooksUnreadable));
+        EXPECT_EQ(readText(path), bytes);
+    }
+    auto path = home.write(hooksFile, "");
+    EXPECT_EQ(installer.uninstall(), HookResult(CodexHookError::hooksUnreadable));
+    ASSERT_EQ(installer.install(), std::nullopt);
+    EXPECT_TRUE(installer.isInstalled());
+
+    fs::remove(path);
+    fs::create_directories(path);
+    auto result = installer.install();
+    ASSERT_TRUE(result && result->platform());
+    EXPECT_EQ(result->platform()->code, std::errc::is_a_directory);
+    EXPECT_TRUE(fs::is_directory(path));
+}
+
+TEST_F(CodexHookInstallerTest, SnippetShowsTheGroupsInstallAdds) {
+    auto snippet = installer.hooksSnippet();
+    EXPECT_EQ(json::parse(snippet),
+              json({{"hooks",
+                     {{"Stop", {group("codex", "done")}},
+                      {"PermissionRequest", {group("codex", "needs_you")}}}}}));
+    EXPECT_LT(snippet.find("PermissionRequest"), snippet.find("Stop"));
+    EXPECT_EQ(installer.hookCommand("done"), "\"" + tool() + "\" codex done");
+}
+
+}  // namespace
+}  // namespace bellwick::test

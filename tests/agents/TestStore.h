@@ -1,0 +1,20 @@
+#pragma once
+
+#include "settings/SettingsStore.h"
+#include "support/FakeLoginItem.h"
+#include "support/MemoryDefaults.h"
+#include "support/RecordingAppPresence.h"
+#include "support/VirtualQueue.h"
+
+namespace bellwick::test {
+
+// A real settings store on in-memory defaults and virtual time.
+struct TestStore {
+    MemoryDefaults defaults;
+    VirtualQueue queue;
+    FakeLoginItem loginItem;
+    RecordingAppPresence presence;
+    SettingsStore store{SettingsPorts{defaults, queue, loginItem, presence, Resources{}}};
+};
+
+}  // namespace bellwick::test
