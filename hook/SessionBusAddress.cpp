@@ -1,0 +1,92 @@
+#include "SessionBusAddress.h"
+
+#include <sys/stat.h>
+
+namespace bellwick {
+namespace {
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::optional<std::string> unescape(std::string_view value) {
+    std::string out;
+    out.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '%') {
+            out.push_back(value[i]);
+            continue;
+        }
+        if (i + 2 >= value.size()) return std::nullopt;
+        const int high = hexValue(value[i + 1]);
+        const int low = hexValue(value[i + 2]);
+        if (high < 0 || low < 0) return std::nullopt;
+        out.push_back(static_cast<char>(high * 16 + low));
+        i += 2;
+    }
+    return out;
+}
+
+// One "unix:key=value,..." entry; nothing for other transports or listen-only forms.
+std::optional<BusSocket> parseEntry(std::string_view entry) {
+    constexpr std::string_view kUnix = "unix:";
+    if (entry.substr(0, kUnix.size()) != kUnix) return std::nullopt;
+    entry.remove_prefix(kUnix.size());
+    std::optional<BusSocket> socket;
+    while (!entry.empty()) {
+        const auto comma = entry.find(',');
+        const std::string_view pair = entry.substr(0, comma);
+        entry = comma == std::string_view::npos ? std::string_view() : entry.substr(comma + 1);
+        const auto equals = pair.find('=');
+        if (equals == std::string_view::npos) return std::nullopt;
+        const std::string_view key = pair.substr(0, equals);
+        const auto value = unescape(pair.substr(equals + 1));
+        if (!value) return std::nullopt;
+        if (key == "path" || key == "abstract") {
+            if (socket || value->empty()) return std::nullopt;
+            socket = BusSocket{*value, key == "abstract"};
+        } else if (key != "guid") {
+            return std::nullopt;
+        }
+    }
+    return socket;
+}
+
+bool isSocket(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+}  // namespace
+
+std::vector<BusSocket> SessionBusAddress::parse(std::string_view address) {
+    std::vector<BusSocket> sockets;
+    while (!address.empty()) {
+        const auto semicolon = address.find(';');
+        if (auto socket = parseEntry(address.substr(0, semicolon))) {
+            sockets.push_back(std::move(*socket));
+        }
+        address = semicolon == std::string_view::npos ? std::string_view()
+                                                      : address.substr(semicolon + 1);
+    }
+    return sockets;
+}
+
+std::vector<BusSocket> SessionBusAddress::resolve(const Environment& environment, unsigned uid) {
+    if (auto address = environment("DBUS_SESSION_BUS_ADDRESS"); address && !address->empty()) {
+        return parse(*address);
+    }
+    std::string path;
+    if (auto runtime = environment("XDG_RUNTIME_DIR"); runtime && !runtime->empty()) {
+        path = *runtime + "/bus";
+    } else {
+        path = "/run/user/" + std::to_string(uid) + "/bus";
+    }
+    if (!isSocket(path)) return {};
+    return {BusSocket{path, false}};
+}
+
+}  // namespace bellwick

@@ -1,0 +1,53 @@
+#include "HookEvent.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bellwick {
+namespace {
+
+// The input is read exactly where the decision needs it, and nowhere else.
+TEST(HookEventTest, ReadsTheInputOnlyForClaudeNotifications) {
+    const struct {
+        std::vector<std::string_view> args;
+        bool reads;
+        std::optional<std::string> name;
+    } rows[] = {
+        {{}, false, "com.bellwick.agent.claude.done"},
+        {{"claude"}, false, "com.bellwick.agent.claude.done"},
+        {{"claude", "done"}, false, "com.bellwick.agent.claude.done"},
+        {{"codex"}, false, "com.bellwick.agent.codex.done"},
+        {{"codex", "needs_you"}, false, "com.bellwick.agent.codex.needs_you"},
+        {{"codex", "Needs_you"}, false, "com.bellwick.agent.codex.done"},
+        {{"codex", ""}, false, "com.bellwick.agent.codex.done"},
+        {{""}, false, std::nullopt},
+        {{"claude "}, false, std::nullopt},
+        {{"CODEX", "needs_you"}, false, std::nullopt},
+        {{"claude", "notification"}, true, "com.bellwick.agent.claude.needs_you"},
+        {{"claude", ""}, true, "com.bellwick.agent.claude.needs_you"},
+        {{"claude", "DONE"}, true, "com.bellwick.agent.claude.needs_you"},
+    };
+    for (const auto& row : rows) {
+        int reads = 0;
+        const auto name = hookNotificationName(row.args, [&]() -> std::optional<std::string> {
+            ++reads;
+            return R"({"notification_type":"idle_prompt"})";
+        });
+        const std::string args = row.args.empty() ? "(none)" : std::string(row.args[0]);
+        EXPECT_EQ(reads, row.reads ? 1 : 0) << args;
+        EXPECT_EQ(name, row.name) << args;
+    }
+}
+
+TEST(HookEventTest, AnUnreadableInputGivesNoEvent) {
+    EXPECT_EQ(hookNotificationName(std::vector<std::string_view>{"claude", "notification"},
+                                   [] { return std::optional<std::string>(); }),
+              std::nullopt);
+}
+
+}  // namespace
+}  // namespace bellwick

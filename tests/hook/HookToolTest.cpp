@@ -1,0 +1,131 @@
+// The built tool, run as a process against a private session bus.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "BusObserver.h"
+#include "HookProcess.h"
+#include "PrivateBus.h"
+#include "support/TempDir.h"
+
+namespace bellwick::test {
+namespace {
+
+const std::string kPermission = R"({"session_id":"s","notification_type":"permission_prompt"})";
+
+struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    // Bytes on standard input, closed after; nothing: a pipe that never ends.
+    std::optional<std::string> input;
+    std::optional<AgentSignal> expected;
+};
+
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+
+AgentSignal signal(const char* agent, const char* event) {
+    return {std::string("com.bellwick.agent.") + agent, event, ""};
+}
+
+std::string typed(const std::string& valueJson) {
+    return R"({"hook_event_name":"Notification","notification_type":)" + valueJson + "}";
+}
+
+// Valid and asking for the user, but padded to `size` bytes.
+std::string paddedPermission(std::size_t size) {
+    const std::string head = R"({"notification_type":"permission_prompt","pad":")";
+    const std::string tail = "\"}";
+    return head + std::string(size - head.size() - tail.size(), 'x') + tail;
+}
+
+std::vector<Row> rows() {
+    constexpr std::size_t kCap = std::size_t{1} << 20;
+    return {
+        {"NoArguments", {}, std::nullopt, signal("claude", "done")},
+        {"CodexAlone", {"codex"}, std::nullopt, signal("codex", "done")},
+        {"CodexNeedsYou", {"codex", "needs_you"}, std::nullopt, signal("codex", "needs_you")},
+        {"CodexOtherWord", {"codex", "notification"}, std::nullopt, signal("codex", "done")},
+        {"ExtraArgumentsIgnored",
+         {"codex", "needs_you", "done"},
+         std::nullopt,
+         signal("codex", "needs_you")},
+        {"AgentInOtherCase", {"Claude"}, std::nullopt, std::nullopt},
+        {"UnknownAgent", {"gemini", "done"}, std::nullopt, std::nullopt},
+        {"ClaudeDoneIgnoresInput", {"claude", "done"}, std::nullopt, signal("claude", "done")},
+        {"PermissionPrompt",
+         {"claude", "notification"},
+         kPermission,
+         signal("claude", "needs_you")},
+        {"IdlePrompt",
+         {"claude", "notification"},
+         typed(R"("idle_prompt")"),
+         signal("claude", "needs_you")},
+        {"ElicitationDialog",
+         {"claude", "notification"},
+         typed(R"("elicitation_dialog")"),
+         signal("claude", "needs_you")},
+        {"OtherType", {"claude", "notification"}, typed(R"("auth_success")"), std::nullopt},
+        {"TypeInOtherCase", {"claude", "notification"}, typed(R"("Idle_Prompt")"), std::nullopt},
+        {"NullType", {"claude", "notification"}, typed("null"), std::nullopt},
+        {"NumberType", {"claude", "notification"}, typed("7"), std::nullopt},
+        {"MissingType", {"claude", "notification"}, R"({"message":"idle_prompt"})", std::nullopt},
+        {"NestedTypeOnly",
+         {"claude", "notification"},
+         R"({"x":{"notification_type":"idle_prompt"}})",
+         std::nullopt},
+        {"EmptyInput", {"claude", "notification"}, "", std::nullopt},
+        {"ArrayInput", {"claude", "notification"}, "[" + kPermission + "]", std::nullopt},
+        {"NotJson", {"claude", "notification"}, "permission_prompt", std::nullopt},
+        {"TruncatedJson", {"claude", "notification"}, kPermission.substr(0, 40), std::nullopt},
+        {"InputAtTheCap",
+         {"claude", "notification"},
+         paddedPermission(kCap),
+         signal("claude", "needs_you")},
+        {"InputOverTheCap", {"claude", "notification"}, paddedPermission(10 * kCap), std::nullopt},
+        {"DoneInOtherCaseReadsInput",
+         {"claude", "Done"},
+         kPermission,
+         signal("claude", "needs_you")},
+    };
+}
+
+class HookToolTest : public ::testing::TestWithParam<Row> {
+  protected:
+    PrivateBus* bus_ = &PrivateBus::shared();
+    TempDir home_;
+};
+
+TEST_P(HookToolTest, PostsExactlyTheExpectedSignalAndStaysSilent) {
+    const Row& row = GetParam();
+    BusObserver observer(bus_->address());
+    const auto env = HookProcess::environment({{"DBUS_SESSION_BUS_ADDRESS", bus_->address()},
+                                               {"HOME", home_.path().string()},
+                                               {"XDG_RUNTIME_DIR", home_.path().string()}});
+    // Where the input must not be read, it is there but never ends: reading would hang.
+    const HookInputPlan input =
+        row.input ? HookInputPlan{*row.input, true} : HookInputPlan{kPermission, false};
+
+    const HookResult result = HookProcess::run(row.args, env, input);
+
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+    if (row.input) {
+        EXPECT_EQ(result.inputWritten, row.input->size()) << "the writer was left blocked";
+    } else {
+        EXPECT_LT(result.elapsed.count(), 1000) << "waited on an input it must not read";
+    }
+    std::vector<AgentSignal> expected;
+    if (row.expected) expected.push_back(*row.expected);
+    EXPECT_EQ(observer.collect(expected.size()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, HookToolTest, ::testing::ValuesIn(rows()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace bellwick::test
