@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "platform/AgentBus.h"
+#include "platform/MainQueue.h"
+
+namespace bellwick {
+
+class SettingsStore;
+class SoundRequests;
+struct TriggerRow;
+
+// Turns the hook tool's notifications, for both agents, into sound requests. It observes for
+// the whole life of the application; the switches are read when a notification arrives.
+class ClaudeAgentMonitor {
+  public:
+    ClaudeAgentMonitor(SettingsStore& store, SoundRequests& soundPlayer, AgentBus& bus,
+                       MainQueue& mainQueue);
+    ~ClaudeAgentMonitor();
+    ClaudeAgentMonitor(const ClaudeAgentMonitor&) = delete;
+    ClaudeAgentMonitor& operator=(const ClaudeAgentMonitor&) = delete;
+
+    // Registers the four names once; a second call does nothing.
+    void start();
+    // Removes all four observations at once.
+    void stop();
+    bool isObserving() const { return observing_; }
+
+    // Called by the bus, on any thread; each hops to the main queue.
+    void claudeNeedsYou();
+    void claudeDone();
+    void codexNeedsYou();
+    void codexDone();
+
+  private:
+    void schedule(std::string_view defaultKey);
+    void handle(const TriggerRow& row);
+
+    SettingsStore& store_;
+    SoundRequests& soundPlayer_;
+    AgentBus& bus_;
+    MainQueue& mainQueue_;
+    bool observing_ = false;
+    // Queued work holds this weakly: it is dropped once the monitor is gone.
+    std::shared_ptr<ClaudeAgentMonitor*> self_;
+};
+
+}  // namespace bellwick

@@ -1,0 +1,195 @@
+// The wire from the real hook tool, through a private session bus and the D-Bus adapter, to
+// the monitor and a recording player.
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <algorithm>
+#include <memory>
+
+#include "TestStore.h"
+#include "agents/ClaudeAgentMonitor.h"
+#include "platform/linux/DBusAgentBus.h"
+#include "platform/linux/QtMainQueue.h"
+#include "support/QtLoop.h"
+#include "support/RecordingSoundRequests.h"
+#include "support/TempDir.h"
+
+namespace bellwick::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A dbus-daemon of our own, so that no other test's signals reach the monitor.
+class PrivateBus {
+  public:
+    PrivateBus() {
+        ensureQtApplication();
+        if (QStandardPaths::findExecutable("dbus-daemon").isEmpty()) return;
+        const auto socket = QString::fromStdString((dir.path() / "bus").string());
+        daemon.start("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address=1",
+                                     "--address=unix:path=" + socket});
+        if (!daemon.waitForStarted(5000) || !daemon.waitForReadyRead(5000)) return;
+        address = QString::fromUtf8(daemon.readLine()).trimmed();
+    }
+    ~PrivateBus() {
+        daemon.terminate();
+        if (!daemon.waitForFinished(5000)) daemon.kill();
+        daemon.waitForFinished(5000);
+    }
+
+    TempDir dir;
+    QProcess daemon;
+    QString address;
+};
+
+class AgentWireTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { bus = new PrivateBus; }
+    static void TearDownTestSuite() {
+        delete bus;
+        bus = nullptr;
+    }
+
+    void SetUp() override {
+        if (bus->address.isEmpty()) GTEST_SKIP() << "dbus-daemon could not be started";
+        connection = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(bus->address, connectionName()));
+        ASSERT_TRUE(connection->isConnected());
+        agentBus = std::make_unique<DBusAgentBus>(*connection);
+        monitor = std::make_unique<ClaudeAgentMonitor>(settings.store, player, *agentBus, queue);
+        settings.store.claudeAgentEnabled = true;
+        settings.store.codexAgentEnabled = true;
+        monitor->start();
+    }
+    void TearDown() override {
+        monitor.reset();
+        agentBus.reset();
+        if (connection) {
+            connection.reset();
+            QDBusConnection::disconnectFromBus(connectionName());
+        }
+    }
+
+    static QString connectionName() {
+        return "agent-wire-" +
+               QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+
+    // Starts the installed tool the way an agent does; it exits on its own.
+    std::unique_ptr<QProcess> startHook(const QStringList& arguments,
+                                        const QByteArray& input = {}) {
+        auto process = std::make_unique<QProcess>();
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", bus->address);
+        process->setProcessEnvironment(environment);
+        process->start(BELLWICK_HOOK_PATH, arguments);
+        EXPECT_TRUE(process->waitForStarted(5000));
+        process->write(input);
+        process->closeWriteChannel();
+        return process;
+    }
+    void runHook(const QStringList& arguments, const QByteArray& input = {}) {
+        auto process = startHook(arguments, input);
+        ASSERT_TRUE(process->waitForFinished(5000));
+        EXPECT_EQ(process->exitCode(), 0);
+    }
+    bool waitForRequests(std::size_t count) {
+        return runQtLoopUntil([&] { return player.requests.size() >= count; }, 5000ms);
+    }
+
+    static PrivateBus* bus;
+    TestStore settings;
+    RecordingSoundRequests player;
+    QtMainQueue queue;
+    std::unique_ptr<QDBusConnection> connection;
+    std::unique_ptr<DBusAgentBus> agentBus;
+    std::unique_ptr<ClaudeAgentMonitor> monitor;
+};
+
+PrivateBus* AgentWireTest::bus = nullptr;
+
+TEST_F(AgentWireTest, PermissionPromptPlaysTheShuffleWithItsWholeList) {
+    const std::vector<std::string> three{"/s/one.wav", "/s/two.mp3", "/s/three.m4a"};
+    settings.store.claudeNeedsYouSoundMode = SoundSelectionMode::shuffle;
+    settings.store.claudeNeedsYouSoundPaths = three;
+    runHook({"claude", "notification"}, R"({"notification_type": "permission_prompt"})");
+    ASSERT_TRUE(waitForRequests(1));
+    runQtLoopFor(200ms);
+    EXPECT_EQ(player.requests,
+              (std::vector<SoundRequest>{{"shuffle", "Claude", "claude_needs_you", three}}));
+}
+
+TEST_F(AgentWireTest, CodexDoneInSingleModeWithAnEmptyListPlaysNoPath) {
+    settings.store.codexDoneSoundMode = SoundSelectionMode::single;
+    settings.store.codexDoneSoundPaths = {};
+    runHook({"codex", "done"});
+    ASSERT_TRUE(waitForRequests(1));
+    EXPECT_EQ(player.requests, (std::vector<SoundRequest>{{"single", "Codex", "codex_done", {}}}));
+}
+
+TEST_F(AgentWireTest, SwitchedOffAgentOrEventStaysSilent) {
+    settings.store.claudeAgentEnabled = false;
+    settings.store.codexNeedsYouSoundEnabled = false;
+    runHook({"claude", "done"});
+    runHook({"codex", "needs_you"});
+    runQtLoopFor(300ms);
+    EXPECT_TRUE(player.requests.empty());
+
+    runHook({"codex", "done"});
+    ASSERT_TRUE(waitForRequests(1));
+    EXPECT_EQ(player.keys(), std::vector<std::string>{"codex_done"});
+}
+
+TEST_F(AgentWireTest, StartingTwiceStillGivesOneRequestPerNotification) {
+    monitor->start();
+    runHook({});
+    ASSERT_TRUE(waitForRequests(1));
+    runQtLoopFor(300ms);
+    EXPECT_EQ(player.keys(), std::vector<std::string>{"claude_done"});
+}
+
+TEST_F(AgentWireTest, NothingArrivesAfterStop) {
+    monitor->stop();
+    runHook({"claude", "done"});
+    runHook({"codex", "needs_you"});
+    runQtLoopFor(300ms);
+    EXPECT_TRUE(player.requests.empty());
+}
+
+TEST_F(AgentWireTest, BothAgentsAtOnceAreJudgedSeparately) {
+    settings.store.codexAgentEnabled = false;
+    auto claude = startHook({"claude", "notification"}, R"({"notification_type":"idle_prompt"})");
+    auto codex = startHook({"codex", "needs_you"});
+    auto claudeDone = startHook({"claude", "done"});
+    for (auto* process : {claude.get(), codex.get(), claudeDone.get()})
+        ASSERT_TRUE(process->waitForFinished(5000));
+    ASSERT_TRUE(waitForRequests(2));
+    runQtLoopFor(300ms);
+    auto keys = player.keys();
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (std::vector<std::string>{"claude_done", "claude_needs_you"}));
+}
+
+TEST_F(AgentWireTest, AdapterIgnoresArgumentsAndOtherSignals) {
+    auto sender = QDBusConnection::connectToBus(bus->address, "agent-wire-sender");
+    auto send = [&](const char* path, const char* interface, const char* member,
+                    QVariantList arguments) {
+        auto signal = QDBusMessage::createSignal(path, interface, member);
+        signal.setArguments(arguments);
+        ASSERT_TRUE(sender.send(signal));
+    };
+    send("/com/bellwick/agent", "com.bellwick.agent.claude", "other", {});
+    send("/elsewhere", "com.bellwick.agent.claude", "done", {});
+    send("/com/bellwick/agent", "com.bellwick.agent.codex", "done", {QVariant(42), "text"});
+    ASSERT_TRUE(waitForRequests(1));
+    runQtLoopFor(300ms);
+    EXPECT_EQ(player.keys(), std::vector<std::string>{"codex_done"});
+    QDBusConnection::disconnectFromBus("agent-wire-sender");
+}
+
+}  // namespace
+}  // namespace bellwick::test
