@@ -1,0 +1,38 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace bellwick {
+
+// A sound that was accepted for playing. Stopping is immediate and idempotent; a stopped
+// sound reports nothing more.
+class AudioPlayback {
+  public:
+    virtual ~AudioPlayback() = default;
+    virtual void stop() = 0;
+};
+
+struct PlayRequest {
+    std::filesystem::path file;
+    float volume = 1.0f;  // linear gain, 0 to 1
+    // Stopped the moment this sound starts; left playing if this one turns out undecodable.
+    std::shared_ptr<AudioPlayback> replaces;
+    // Natural end, on the main queue. Also called when the sound could not be heard at all
+    // because the audio server is gone, so a holder never waits forever.
+    std::function<void()> onFinished;
+    // The file looked like audio but did not decode; on the main queue, after play() returned.
+    std::function<void()> onFailed;
+};
+
+// Plays files. play() returns at once: it only checks that the file can be audio (exists, is a
+// regular, non-empty file within the size cap, with a known container signature) and leaves
+// decoding to a background thread. None means the file cannot be played.
+class Audio {
+  public:
+    virtual ~Audio() = default;
+    virtual std::shared_ptr<AudioPlayback> play(PlayRequest request) = 0;
+};
+
+}  // namespace bellwick

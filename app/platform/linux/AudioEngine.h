@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/Audio.h"
+#include "platform/MainQueue.h"
+
+namespace bellwick {
+
+// The audio port on FFmpeg and PulseAudio. play() checks the file, then either starts a cached
+// clip at once or hands the file to a decoding thread; callbacks come back on the main queue.
+class AudioEngine final : public Audio {
+  public:
+    struct Options {
+        std::optional<std::string> server;  // as PULSE_SERVER; none: the environment's
+        std::size_t cacheBytes = 16u * 1024 * 1024;
+    };
+
+    explicit AudioEngine(MainQueue& mainQueue);
+    AudioEngine(MainQueue& mainQueue, Options options);
+    ~AudioEngine() override;
+    AudioEngine(const AudioEngine&) = delete;
+    AudioEngine& operator=(const AudioEngine&) = delete;
+
+    std::shared_ptr<AudioPlayback> play(PlayRequest request) override;
+
+    // For tests and measurements.
+    bool connected() const;
+    int connections() const;
+    std::size_t cachedBytes() const;
+    std::size_t cachedClips() const;
+
+    class Core;
+
+  private:
+    std::shared_ptr<Core> core_;
+};
+
+}  // namespace bellwick

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+#include "platform/linux/AudioEngine.h"
+#include "platform/linux/FfmpegDecoder.h"
+#include "support/MonitorRecorder.h"
+#include "support/TempDir.h"
+#include "support/ToneFiles.h"
+#include "support/VirtualQueue.h"
+
+namespace bellwick {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool underTestScript() { return std::getenv("BELLWICK_TEST_PULSE_SERVER") != nullptr; }
+
+// Runs the queue until the condition holds, within a real-time bound.
+bool runUntil(test::VirtualQueue& queue, const std::function<bool()>& done,
+              std::chrono::milliseconds limit = 5000ms) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        queue.waitForPost(10ms);
+        queue.runPending();
+    }
+    return true;
+}
+
+struct Ending {
+    bool finished = false;
+    bool failed = false;
+};
+
+PlayRequest request(const std::filesystem::path& file, float volume,
+                    const std::shared_ptr<Ending>& ending,
+                    std::shared_ptr<AudioPlayback> replaces = nullptr) {
+    PlayRequest r;
+    r.file = file;
+    r.volume = volume;
+    r.replaces = std::move(replaces);
+    r.onFinished = [ending] { ending->finished = true; };
+    r.onFailed = [ending] { ending->failed = true; };
+    return r;
+}
+
+class AudioEngineTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (!std::getenv("PULSE_SERVER") || !test::haveFfmpeg()) return;
+        dir_ = new test::TempDir;
+        bool made = test::makeTone(*dir_ / "chirp.mp3", 300, 0.6, true) &&
+                    test::makeTone(*dir_ / "chirp.m4a", 500, 0.6, true) &&
+                    test::makeTone(*dir_ / "chirp.wav", 400, 0.6, true) &&
+                    test::makeTone(*dir_ / "long440.wav", 440, 2.0) &&
+                    test::makeTone(*dir_ / "short1000.wav", 1000, 0.4);
+        recorder_ = new test::MonitorRecorder;
+        ready_ = made && recorder_->start();
+    }
+    static void TearDownTestSuite() {
+        delete recorder_;
+        delete dir_;
+        recorder_ = nullptr;
+        dir_ = nullptr;
+    }
+    void SetUp() override {
+        if (!ready_) {
+            if (underTestScript()) FAIL() << "PulseAudio null sink or ffmpeg not usable";
+            GTEST_SKIP() << "needs PULSE_SERVER with the bellwick_null sink, and ffmpeg";
+        }
+        engine_ = std::make_unique<AudioEngine>(queue_);
+        ASSERT_TRUE(runUntil(queue_, [&] { return engine_->connected(); }));
+        // The sink settles on its low latency with the first stream; let that pass unheard.
+        playAndRecord(*dir_ / "short1000.wav", 0.0f);
+    }
+
+    // Plays a file to its end and returns what the monitor heard from the request on.
+    std::vector<double> playAndRecord(const std::filesystem::path& file, float volume) {
+        auto mark = recorder_->mark();
+        auto ending = std::make_shared<Ending>();
+        auto playback = engine_->play(request(file, volume, ending));
+        EXPECT_TRUE(playback);
+        EXPECT_TRUE(runUntil(queue_, [&] { return ending->finished; }));
+        recorder_->waitForSeconds(recorder_->seconds() + 0.05, 1000ms);
+        return test::leftChannel(recorder_->since(mark));
+    }
+
+    static test::TempDir* dir_;
+    static test::MonitorRecorder* recorder_;
+    static bool ready_;
+    test::VirtualQueue queue_;
+    std::unique_ptr<AudioEngine> engine_;
+};
+
+test::TempDir* AudioEngineTest::dir_ = nullptr;
+test::MonitorRecorder* AudioEngineTest::recorder_ = nullptr;
+bool AudioEngineTest::ready_ = false;
+
+TEST_F(AudioEngineTest, WhatArrivesIsTheDecodedClipAtTheAskedLevel) {
+    for (auto name : {"chirp.mp3", "chirp.m4a", "chirp.wav"}) {
+        SCOPED_TRACE(name);
+        auto file = *dir_ / name;
+        auto clip = decodeAudioFile(file);
+        ASSERT_TRUE(clip);
+        auto reference = test::leftChannel(clip->samples);
+        auto loud = playAndRecord(file, 1.0f);
+        auto quiet = playAndRecord(file, 0.5f);
+
+        auto refStart = test::firstAbove(reference, 300);
+        auto loudStart = test::firstAbove(loud, 300);
+        auto quietStart = test::firstAbove(quiet, 150);
+        ASSERT_TRUE(refStart && loudStart && quietStart);
+        const std::size_t window = 12000;  // 250 ms
+        EXPECT_GT(test::bestCorrelation(reference, *refStart, loud, *loudStart, window, 200), 0.95);
+        EXPECT_GT(test::bestCorrelation(reference, *refStart, quiet, *quietStart, window, 200),
+                  0.95);
+        double db = 20 * std::log10(test::rms(quiet, *quietStart, window) /
+                                    test::rms(loud, *loudStart, window));
+        EXPECT_NEAR(db, -6.02, 1.0);
+    }
+}
+
+TEST_F(AudioEngineTest, ASoundThatReplacesAnotherCutsItOff) {
+    auto mark = recorder_->mark();
+    auto first = std::make_shared<Ending>();
+    auto second = std::make_shared<Ending>();
+    auto a = engine_->play(request(*dir_ / "long440.wav", 1.0f, first));
+    ASSERT_TRUE(a);
+    ASSERT_TRUE(runUntil(queue_, [&] { return recorder_->firstSoundAfter(mark).has_value(); }));
+    auto b = engine_->play(request(*dir_ / "short1000.wav", 1.0f, second, a));
+    ASSERT_TRUE(b);
+    ASSERT_TRUE(runUntil(queue_, [&] { return second->finished; }));
+    auto afterEnd = recorder_->mark();
+    recorder_->waitForSeconds(recorder_->seconds() + 0.3, 2000ms);
+    auto tail = test::leftChannel(recorder_->since(afterEnd));
+    EXPECT_LT(test::rms(tail, 2400, tail.size()), 5.0) << "the first sound went on";
+    EXPECT_FALSE(first->finished) << "a cut-off sound reports no natural end";
+}
+
+TEST_F(AudioEngineTest, APreviewOverlapsATriggerSoundAndReportsItsEnd) {
+    auto mark = recorder_->mark();
+    auto trigger = std::make_shared<Ending>();
+    auto preview = std::make_shared<Ending>();
+    auto a = engine_->play(request(*dir_ / "long440.wav", 1.0f, trigger));
+    auto p = engine_->play(request(*dir_ / "short1000.wav", 1.0f, preview));
+    ASSERT_TRUE(a && p);
+    ASSERT_TRUE(runUntil(queue_, [&] { return preview->finished && trigger->finished; }));
+    auto heard = test::leftChannel(recorder_->since(mark));
+    auto start = test::firstAbove(heard, 300);
+    ASSERT_TRUE(start);
+    auto at = *start + 4800;  // 100 ms in: both are playing
+    EXPECT_GT(test::tonePower(heard, at, 4800, 440), 1e5);
+    EXPECT_GT(test::tonePower(heard, at, 4800, 1000), 1e5);
+}
+
+TEST_F(AudioEngineTest, FilesThatAreNoAudioFailAndTheCurrentSoundGoesOn) {
+    dir_->write("empty.mp3", "");
+    dir_->write("text.mp3", "these are words, not sound\n");
+    std::filesystem::create_directories(*dir_ / "x.m4a");
+    {
+        std::ofstream huge(*dir_ / "huge.wav");
+        huge << "RIFF....WAVE";
+    }
+    std::filesystem::resize_file(*dir_ / "huge.wav", 60u * 1024 * 1024);  // sparse
+    // Looks like mp3 in its first bytes, then nothing decodable.
+    dir_->write("fake.mp3",
+                std::string("ID3\x03\x00\x00\x00\x00\x00\x00", 10) + std::string(4000, 'z'));
+    auto clip = *dir_ / "chirp.mp3";
+    std::string bytes;
+    {
+        std::ifstream in(clip, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    dir_->write("truncated.mp3", bytes.substr(0, bytes.size() / 3));
+
+    auto mark = recorder_->mark();
+    auto current = std::make_shared<Ending>();
+    auto playing = engine_->play(request(*dir_ / "long440.wav", 1.0f, current));
+    ASSERT_TRUE(runUntil(queue_, [&] { return recorder_->firstSoundAfter(mark).has_value(); }));
+
+    for (auto name : {"empty.mp3", "text.mp3", "x.m4a", "huge.wav", "missing.wav"}) {
+        auto ending = std::make_shared<Ending>();
+        EXPECT_FALSE(engine_->play(request(*dir_ / name, 1.0f, ending, playing))) << name;
+    }
+    auto late = std::make_shared<Ending>();
+    auto fake = engine_->play(request(*dir_ / "fake.mp3", 1.0f, late, playing));
+    ASSERT_TRUE(fake);
+    ASSERT_TRUE(runUntil(queue_, [&] { return late->failed; }));
+
+    auto cut = std::make_shared<Ending>();
+    auto truncated = engine_->play(request(*dir_ / "truncated.mp3", 1.0f, cut));
+    ASSERT_TRUE(truncated) << "what can be decoded of a cut file still plays";
+    ASSERT_TRUE(runUntil(queue_, [&] { return cut->finished || cut->failed; }));
+    EXPECT_TRUE(cut->finished);
+
+    auto before = recorder_->mark();
+    recorder_->waitForSeconds(recorder_->seconds() + 0.1, 1000ms);
+    EXPECT_GT(test::rms(test::leftChannel(recorder_->since(before)), 0, 4800), 1000)
+        << "the sound that was playing stopped";
+    EXPECT_TRUE(runUntil(queue_, [&] { return current->finished; }));
+}
+
+TEST_F(AudioEngineTest, DecodedClipsStayWithinTheCacheBound) {
+    AudioEngine small(queue_, {.server = std::nullopt, .cacheBytes = 200 * 1024});
+    ASSERT_TRUE(runUntil(queue_, [&] { return small.connected(); }));
+    for (auto name : {"chirp.mp3", "chirp.m4a", "chirp.wav", "short1000.wav", "long440.wav"}) {
+        auto ending = std::make_shared<Ending>();
+        auto p = small.play(request(*dir_ / name, 0.0f, ending));
+        ASSERT_TRUE(runUntil(queue_, [&] { return ending->finished; })) << name;
+        EXPECT_LE(small.cachedBytes(), 200u * 1024);
+    }
+    // 2 s of 48 kHz stereo (384 kB) is over the bound: played again, never kept.
+    auto before = small.cachedBytes();
+    auto ending = std::make_shared<Ending>();
+    auto p = small.play(request(*dir_ / "long440.wav", 0.0f, ending));
+    ASSERT_TRUE(runUntil(queue_, [&] { return ending->finished; }));
+    EXPECT_EQ(small.cachedBytes(), before);
+}
+
+}  // namespace
+}  // namespace bellwick
