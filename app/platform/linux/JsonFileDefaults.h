@@ -1,0 +1,60 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <system_error>
+
+#include "platform/Defaults.h"
+#include "platform/FileLocations.h"
+#include "platform/Files.h"
+#include "platform/Log.h"
+
+namespace bellwick {
+
+// The user defaults as one JSON object in $XDG_CONFIG_HOME/bellwick/defaults.json:
+//
+//   booleans      true / false
+//   doubles       numbers
+//   strings       strings
+//   string lists  arrays of strings
+//   raw data      {"$data": "<base64>"}
+//
+// Read once at construction; every update rewrites the whole file atomically. A file that does
+// not parse, or is not an object, is renamed aside to "defaults.json.corrupt-<UTC time>" and
+// the defaults apply. Members of any other shape are invisible to readers but written back
+// unchanged, so a newer version's values survive an older one.
+class JsonFileDefaults final : public Defaults {
+  public:
+    JsonFileDefaults(Files& files, std::filesystem::path file, Log* log = nullptr);
+
+    static std::filesystem::path defaultFile(const FileLocations& locations);
+
+    std::optional<DefaultsValue> value(std::string_view key) const override;
+    void update(const std::vector<std::pair<std::string, DefaultsValue>>& values,
+                const std::vector<std::string>& removals = {}) override;
+
+    const std::filesystem::path& file() const { return file_; }
+    // Where an unreadable file was moved at construction, if it was.
+    const std::optional<std::filesystem::path>& setAside() const { return setAside_; }
+    // The outcome of the last write; updates stay in memory when writes fail.
+    std::error_code lastWriteError() const { return lastWriteError_; }
+
+  private:
+    void load();
+    void moveAside(std::string_view why);
+    void removeStaleTempFiles();
+    void log(const std::string& line);
+
+    Files& files_;
+    std::filesystem::path file_;
+    Log* log_;
+    std::map<std::string, DefaultsValue, std::less<>> values_;
+    nlohmann::json foreign_ = nlohmann::json::object();
+    std::optional<std::filesystem::path> setAside_;
+    bool writable_ = true;
+    std::error_code lastWriteError_;
+};
+
+}  // namespace bellwick
