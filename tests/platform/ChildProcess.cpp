@@ -1,5 +1,6 @@
 #include "ChildProcess.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,10 +14,14 @@
 namespace bellwick::test {
 namespace {
 
-pid_t spawn(const std::vector<std::string>& argv,
-            const std::vector<std::string>& extraEnvironment) {
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnvironment,
+            bool quiet = false) {
     pid_t pid = ::fork();
     if (pid != 0) return pid;
+    if (quiet) {
+        int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) ::dup2(null, STDOUT_FILENO);
+    }
     for (const auto& entry : extraEnvironment) {
         auto eq = entry.find('=');
         ::setenv(entry.substr(0, eq).c_str(), entry.substr(eq + 1).c_str(), 1);
@@ -39,7 +44,7 @@ int waitFor(pid_t pid) {
 
 BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv,
                                      const std::vector<std::string>& extraEnvironment)
-    : pid_(spawn(argv, extraEnvironment)) {}
+    : pid_(spawn(argv, extraEnvironment, true)) {}
 
 BackgroundProcess::~BackgroundProcess() {
     if (pid_ <= 0) return;

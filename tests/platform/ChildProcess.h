@@ -10,6 +10,7 @@ namespace bellwick::test {
 // object whatever happens in the test.
 class BackgroundProcess {
   public:
+    // Its standard output is discarded; mock daemons narrate every call there.
     BackgroundProcess(const std::vector<std::string>& argv,
                       const std::vector<std::string>& extraEnvironment = {});
     ~BackgroundProcess();

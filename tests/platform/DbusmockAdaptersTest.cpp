@@ -1,0 +1,244 @@
+// The UPower and NetworkManager adapters against python-dbusmock's fake daemons on a
+// private bus that stands in for the system bus.
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+#include <QDBusVariant>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "ChildProcess.h"
+#include "platform/linux/NetworkManagerPath.h"
+#include "platform/linux/UPowerPowerSources.h"
+#include "support/CapturingLog.h"
+#include "support/QtLoop.h"
+#include "support/TempDir.h"
+
+namespace bellwick {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString upower = "org.freedesktop.UPower";
+const QString upowerPath = "/org/freedesktop/UPower";
+const QString displayPath = "/org/freedesktop/UPower/devices/DisplayDevice";
+const QString networkManager = "org.freedesktop.NetworkManager";
+const QString managerPath = "/org/freedesktop/NetworkManager";
+const QString mockInterface = "org.freedesktop.DBus.Mock";
+
+template <typename Condition>
+bool waitUntil(Condition condition, std::chrono::milliseconds limit = 10s) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+// A private bus with one mocked daemon on it; both stop with the fixture.
+class MockedSystemBus : public ::testing::Test {
+  protected:
+    void startMock(const char* templateName, const QString& service) {
+        test::ensureQtApplication();
+        auto python = test::findProgram("python3");
+        if (test::findProgram("dbus-daemon").empty() ||
+            test::runProgram({python, "-c", "import dbusmock"}) != 0) {
+            if (std::getenv("BELLWICK_TEST_SESSION_BUS")) FAIL() << "dbusmock is missing";
+            GTEST_SKIP() << "dbus-daemon or python3-dbusmock is not installed";
+        }
+        auto socket = dir / "bus";
+        address = "unix:path=" + socket.string();
+        daemon = std::make_unique<test::BackgroundProcess>(std::vector<std::string>{
+            "dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + address});
+        ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(socket); }));
+        bus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(
+            QString::fromStdString(address), QString("mocked-system-bus-%1").arg(templateName)));
+        ASSERT_TRUE(bus->isConnected());
+        mock = std::make_unique<test::BackgroundProcess>(
+            std::vector<std::string>{python, "-m", "dbusmock", "--template", templateName},
+            std::vector<std::string>{"DBUS_SYSTEM_BUS_ADDRESS=" + address});
+        ASSERT_TRUE(waitUntil([&] { return bus->interface()->isServiceRegistered(service); }));
+    }
+
+    void TearDown() override {
+        if (bus) QDBusConnection::disconnectFromBus(bus->name());
+    }
+
+    QDBusMessage call(const QString& service, const QString& path, const QString& interface,
+                      const QString& method, const QVariantList& args) {
+        auto message = QDBusMessage::createMethodCall(service, path, interface, method);
+        message.setArguments(args);
+        auto reply = bus->call(message, QDBus::Block, 5000);
+        EXPECT_NE(reply.type(), QDBusMessage::ErrorMessage) << reply.errorMessage().toStdString();
+        return reply;
+    }
+    void setProperty(const QString& service, const QString& path, const QString& interface,
+                     const QString& name, const QVariant& value) {
+        call(service, path, "org.freedesktop.DBus.Properties", "Set",
+             {interface, name, QVariant::fromValue(QDBusVariant(value))});
+    }
+
+    test::TempDir dir;
+    std::string address;
+    std::unique_ptr<test::BackgroundProcess> daemon;
+    std::unique_ptr<test::BackgroundProcess> mock;
+    std::unique_ptr<QDBusConnection> bus;
+    test::CapturingLog log;
+};
+
+struct Battery {
+    std::string state;
+    std::int64_t capacity;
+    bool operator==(const Battery&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Battery& b) {
+    return os << b.state << " " << b.capacity;
+}
+
+std::optional<Battery> internalBattery(PowerSources& sources) {
+    auto snapshot = sources.snapshot();
+    if (!snapshot) return std::nullopt;
+    for (auto& d : *snapshot)
+        if (std::get<std::string>(d.at("Type")) == "InternalBattery")
+            return Battery{std::get<std::string>(d.at("Power Source State")),
+                           std::get<std::int64_t>(d.at("Current Capacity"))};
+    return std::nullopt;
+}
+
+class UPowerMock : public MockedSystemBus {
+  protected:
+    void SetUp() override { startMock("upower", upower); }
+    void setDisplay(const QString& name, const QVariant& value) {
+        setProperty(upower, displayPath, "org.freedesktop.UPower.Device", name, value);
+    }
+    void setOnBattery(bool on) {
+        setProperty(upower, upowerPath, "org.freedesktop.UPower", "OnBattery", on);
+    }
+};
+
+TEST_F(UPowerMock, DisplayDeviceBecomesTheInternalBatteryAndSignalsItsChanges) {
+    UPowerPowerSources sources(log, *bus);
+    EXPECT_TRUE(UPowerPowerSources::available(*bus));
+    // The display device of a machine without a battery: a snapshot, but no battery in it.
+    auto snapshot = sources.snapshot();
+    ASSERT_TRUE(snapshot);
+    EXPECT_TRUE(snapshot->empty());
+
+    setDisplay("Type", 2u);
+    setDisplay("IsPresent", true);
+    setDisplay("State", 4u);  // fully charged
+    setDisplay("Percentage", 99.6);
+    EXPECT_EQ(internalBattery(sources), (Battery{"AC Power", 100}));
+
+    int changes = 0;
+    ASSERT_TRUE(sources.startNotifications([&] { ++changes; }));
+    setOnBattery(true);
+    ASSERT_TRUE(test::runQtLoopUntil([&] { return changes == 1; }));
+    EXPECT_EQ(internalBattery(sources), (Battery{"Battery Power", 100}));
+
+    setDisplay("Percentage", 19.4);
+    ASSERT_TRUE(test::runQtLoopUntil([&] { return changes == 2; }));
+    EXPECT_EQ(internalBattery(sources), (Battery{"Battery Power", 19}));
+
+    // Estimates move all the time; they wake nobody.
+    setDisplay("EnergyRate", 7.5);
+    setDisplay("TimeToEmpty", QVariant::fromValue<qlonglong>(3600));
+    test::runQtLoopFor(300ms);
+    EXPECT_EQ(changes, 2);
+
+    sources.stopNotifications();
+    setOnBattery(false);
+    test::runQtLoopFor(300ms);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(internalBattery(sources), (Battery{"AC Power", 19}));
+
+    // The daemon gone: no snapshot at all.
+    mock.reset();
+    EXPECT_FALSE(sources.snapshot());
+    EXPECT_FALSE(UPowerPowerSources::available(*bus));
+    EXPECT_TRUE(log.snapshot().empty());
+}
+
+TEST_F(UPowerMock, UpsOrAbsentBatteryIsNoInternalBattery) {
+    UPowerPowerSources sources(log, *bus);
+    setDisplay("Type", 3u);  // a UPS
+    setDisplay("IsPresent", true);
+    EXPECT_FALSE(internalBattery(sources));
+    setDisplay("Type", 2u);
+    setDisplay("IsPresent", false);
+    EXPECT_FALSE(internalBattery(sources));
+}
+
+class NetworkManagerMock : public MockedSystemBus {
+  protected:
+    void SetUp() override { startMock("networkmanager", networkManager); }
+    QString addDevice(const char* method, const char* name, const char* interface, int state) {
+        auto reply = call(networkManager, managerPath, mockInterface, method,
+                          {QString(name), QString(interface), state});
+        return reply.arguments().value(0).toString();
+    }
+    void activate(const QString& device) {
+        call(networkManager, managerPath, mockInterface, "SetDeviceActive", {device, "/"});
+    }
+    void disconnect(const QString& device) {
+        call(networkManager, managerPath, mockInterface, "SetDeviceDisconnected", {device});
+    }
+};
+
+TEST_F(NetworkManagerMock, ConnectedWhileAnyWifiDeviceIsActivated) {
+    auto ethernet = addDevice("AddEthernetDevice", "mock_Ethernet1", "eth0", 100);
+    auto wifi = addDevice("AddWiFiDevice", "mock_WiFi1", "wlan0", 30);
+    NetworkManagerPath path(log, *bus);
+    EXPECT_TRUE(NetworkManagerPath::available(*bus));
+    std::vector<bool> updates;
+    path.start([&](bool connected) { updates.push_back(connected); });
+    // The state at start, though the cable is connected: only Wi-Fi counts.
+    ASSERT_EQ(updates, std::vector<bool>{false});
+
+    activate(wifi);
+    ASSERT_TRUE(test::runQtLoopUntil([&] { return updates.size() == 2; }));
+    EXPECT_TRUE(updates.back());
+
+    disconnect(ethernet);
+    disconnect(wifi);
+    ASSERT_TRUE(test::runQtLoopUntil([&] { return updates.size() == 3; }));
+    EXPECT_FALSE(updates.back());
+
+    // A second adapter plugged in, already activated.
+    addDevice("AddWiFiDevice", "mock_WiFi2", "wlan1", 100);
+    ASSERT_TRUE(test::runQtLoopUntil([&] { return updates.size() == 4; }));
+    EXPECT_TRUE(updates.back());
+    activate(wifi);  // still connected: nothing to report
+    test::runQtLoopFor(300ms);
+    EXPECT_EQ(updates.size(), 4u);
+
+    path.cancel();
+    disconnect(wifi);
+    test::runQtLoopFor(300ms);
+    EXPECT_EQ(updates.size(), 4u);
+    EXPECT_TRUE(log.snapshot().empty());
+}
+
+TEST_F(NetworkManagerMock, SilentWithOneLogLineWhenTheDaemonDoesNotAnswer) {
+    mock.reset();
+    NetworkManagerPath path(log, *bus);
+    EXPECT_FALSE(NetworkManagerPath::available(*bus));
+    int updates = 0;
+    path.start([&](bool) { ++updates; });
+    test::runQtLoopFor(100ms);
+    EXPECT_EQ(updates, 0);
+    ASSERT_EQ(log.snapshot().size(), 1u);
+    EXPECT_EQ(log.snapshot()[0].rfind("Bellwick: ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace bellwick
