@@ -15,6 +15,8 @@
 #include <thread>
 
 #include "ChildProcess.h"
+#include "MonitorSettings.h"
+#include "monitors/BatteryMonitor.h"
 #include "platform/linux/NetworkManagerPath.h"
 #include "platform/linux/UPowerPowerSources.h"
 #include "support/CapturingLog.h"
@@ -176,6 +178,42 @@ TEST_F(UPowerMock, UpsOrAbsentBatteryIsNoInternalBattery) {
     setDisplay("Type", 2u);
     setDisplay("IsPresent", false);
     EXPECT_FALSE(internalBattery(sources));
+}
+
+TEST_F(UPowerMock, BatteryMonitorHearsChargerLevelAndFullCharge) {
+    setDisplay("Type", 2u);
+    setDisplay("IsPresent", true);
+    setDisplay("State", 4u);
+    setDisplay("Percentage", 100.0);
+    test::MonitorSettings settings;
+    BatteryThreshold twenty;
+    twenty.percentage = 20;
+    settings.store.batteryThresholds.set({twenty});
+    UPowerPowerSources sources(log, *bus);
+    BatteryMonitor monitor(settings.store, settings.player, sources);
+    monitor.start();
+    ASSERT_TRUE(monitor.isRegistered());
+    auto& requests = settings.player.requests;
+    auto step = [&](auto change, std::size_t expected) {
+        change();
+        EXPECT_TRUE(test::runQtLoopUntil([&] { return requests.size() >= expected; }, 3000ms));
+    };
+
+    step([&] { setOnBattery(true); }, 1);
+    step([&] { setDisplay("State", 2u); }, 1);
+    step([&] { setDisplay("Percentage", 35.0); }, 1);
+    step([&] { setDisplay("Percentage", 19.7); }, 2);  // rounds to 20: at the threshold
+    step([&] { setOnBattery(false); }, 3);
+    step([&] { setDisplay("State", 1u); }, 3);
+    step([&] { setDisplay("Percentage", 99.6); }, 4);
+    test::runQtLoopFor(200ms);
+
+    using S = test::MonitorSettings;
+    EXPECT_EQ(requests, (std::vector<test::SoundRequest>{S::shuffled("Battery", "charger_unplug"),
+                                                         S::single("Battery", "battery_20"),
+                                                         S::shuffled("Battery", "charger_plug"),
+                                                         S::shuffled("Battery", "fully_charged")}));
+    monitor.stop();
 }
 
 class NetworkManagerMock : public MockedSystemBus {

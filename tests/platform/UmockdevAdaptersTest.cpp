@@ -9,7 +9,9 @@
 #include <string>
 
 #include "ChildProcess.h"
+#include "MonitorSettings.h"
 #include "PumpedQueue.h"
+#include "monitors/BatteryMonitor.h"
 #include "platform/linux/SysfsPowerSources.h"
 #include "platform/linux/UdevUsbDevices.h"
 #include "support/CapturingLog.h"
@@ -195,6 +197,52 @@ TEST_F(SysfsPower, UsbChargerCountsAsExternalPowerOnlyWhileOnline) {
     EXPECT_EQ(internalBattery(sources), (Battery{"Battery Power", 57}));
     bed.set(usb, "online", "1");
     EXPECT_EQ(internalBattery(sources), (Battery{"AC Power", 57}));
+}
+
+// The battery monitor on the sysfs adapter: the requests a day with the charger makes.
+TEST_F(SysfsPower, BatteryMonitorHearsChargerLevelAndFullCharge) {
+    RUN_INSIDE_UMOCKDEV();
+    Testbed bed;
+    auto ac = bed.supply("AC", {"type", "Mains", "online", "1"});
+    auto battery = bed.supply("BAT0", {"type", "Battery", "capacity", "100", "status", "Full"});
+    auto mouse =
+        bed.supply("hidpp_battery_0", {"type", "Battery", "scope", "Device", "capacity", "15"});
+    test::MonitorSettings settings;
+    BatteryThreshold twenty;
+    twenty.percentage = 20;
+    settings.store.batteryThresholds.set({twenty});
+    SysfsPowerSources sources(queue, log);
+    BatteryMonitor monitor(settings.store, settings.player, sources);
+    monitor.start();
+    ASSERT_TRUE(monitor.isRegistered());
+    EXPECT_TRUE(monitor.lastCharging());
+
+    bed.set(ac, "online", "0");
+    bed.uevent(ac, "change");
+    ASSERT_TRUE(queue.pump());
+    bed.set(mouse, "capacity", "10");  // the mouse's battery is not the machine's
+    bed.uevent(mouse, "change");
+    ASSERT_TRUE(queue.pump());
+    queue.advance(10s);
+    bed.set(battery, "capacity", "20");
+    queue.advance(SysfsPowerSources::slowReread);
+    bed.set(battery, "capacity", "19");
+    bed.uevent(battery, "change");
+    ASSERT_TRUE(queue.pump());
+    bed.set(ac, "online", "1");
+    bed.uevent(ac, "change");
+    ASSERT_TRUE(queue.pump());
+    bed.set(battery, "capacity", "100");
+    bed.uevent(battery, "change");
+    ASSERT_TRUE(queue.pump());
+    queue.advance(SysfsPowerSources::slowReread * 2);
+
+    using S = test::MonitorSettings;
+    EXPECT_EQ(
+        settings.player.requests,
+        (std::vector<test::SoundRequest>{
+            S::shuffled("Battery", "charger_unplug"), S::single("Battery", "battery_20"),
+            S::shuffled("Battery", "charger_plug"), S::shuffled("Battery", "fully_charged")}));
 }
 
 class UdevUsb : public ::testing::Test {
