@@ -1,1 +1,7 @@
-// Placeholder so the shell library has a source until the shell lands.
+#include "shell/Version.h"
+
+namespace bellwick {
+
+std::string_view version() { return BELLWICK_VERSION; }
+
+}  // namespace bellwick

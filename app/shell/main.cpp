@@ -1,6 +1,3 @@
-#include <QApplication>
+#include "shell/BellwickApp.h"
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    return 0;
-}
+int main(int argc, char** argv) { return bellwick::BellwickApp::run(argc, argv); }

@@ -1,0 +1,30 @@
+#include "shell/Alerts.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace bellwick {
+
+std::size_t MessageBoxAlerts::run(const Alert& alert) {
+    QMessageBox box;
+    box.setObjectName(QString::fromStdString(alert.id));
+    box.setIcon(alert.warning ? QMessageBox::Warning : QMessageBox::Information);
+    box.setWindowTitle(QString::fromStdString(alert.message));
+    box.setText(QString::fromStdString(alert.message));
+    box.setInformativeText(QString::fromStdString(alert.informativeText));
+    std::vector<QPushButton*> buttons;
+    for (const auto& title : alert.buttons) {
+        auto role = buttons.empty() ? QMessageBox::AcceptRole : QMessageBox::RejectRole;
+        buttons.push_back(box.addButton(QString::fromStdString(title), role));
+    }
+    if (buttons.empty()) buttons.push_back(box.addButton(QMessageBox::Ok));
+    box.setDefaultButton(buttons.front());
+    box.setEscapeButton(buttons.back());
+    box.exec();
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        if (box.clickedButton() == buttons[i]) return i;
+    return buttons.size() - 1;
+}
+
+}  // namespace bellwick

@@ -1,0 +1,101 @@
+#include "shell/AppDelegate.h"
+
+#include "shell/Version.h"
+
+namespace bellwick {
+namespace {
+
+void startSlot(MonitorSlot& slot) {
+    if (slot.start) slot.start();
+}
+
+void stopSlot(MonitorSlot& slot) {
+    if (slot.stop) slot.stop();
+}
+
+}  // namespace
+
+AppDelegate::AppDelegate(ShellContext& context)
+    : context_(context),
+      monitors_(context.buildMonitors ? context.buildMonitors() : DelegateMonitors{}),
+      updaterController_(std::make_unique<UpdateController>(context.alerts)) {}
+
+AppDelegate::~AppDelegate() { *alive_ = false; }
+
+Alert AppDelegate::agentAnnouncement() {
+    Alert alert;
+    alert.id = "alert.agentAnnouncement";
+    alert.message = "New: Voice for Claude Code \U0001F389";
+    alert.informativeText =
+        "Bellwick can now speak when your AI coding agent needs your input or finishes a task "
+        "\u2014 funny character voices for every Claude Code session.\n\nTurn it on in Settings "
+        "\u2192 Agents.";
+    alert.buttons = {"Open Settings", "Maybe Later"};
+    alert.warning = false;
+    return alert;
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+    SettingsStore& store = context_.store();
+    context_.log.write("Bellwick: started, version " + std::string(version()));
+
+    context_.presence.setActivationPolicy(store.showInDock.get() ? ActivationPolicy::regular
+                                                                 : ActivationPolicy::accessory);
+    statusBarController_ = std::make_unique<StatusBarController>(*updaterController_, context_);
+
+    startSlot(monitors_.batteryMonitor);
+    startSlot(monitors_.cpuMonitor);
+    startSlot(monitors_.wifiMonitor);
+    startSlot(monitors_.usbMonitor);
+    startSlot(monitors_.claudeAgentMonitor);
+
+    if (store.claudeAgentEnabled.get() && context_.hooks.installClaude) {
+        if (auto error = context_.hooks.installClaude())
+            showFailure("alert.claudeHookSync", "Couldn't sync Claude hooks", *error);
+    }
+    if (context_.hooks.syncCodex) {
+        if (auto error = context_.hooks.syncCodex())
+            showFailure("alert.codexHookSync", "Couldn't sync Codex hooks", *error);
+    }
+
+    std::weak_ptr<bool> alive = alive_;
+    context_.mainQueue.post([this, alive] {
+        if (auto a = alive.lock(); a && *a) runAgentAnnouncement();
+    });
+}
+
+void AppDelegate::runAgentAnnouncement() {
+    Defaults& defaults = context_.store().defaults();
+    if (defaults.get<bool>(announcementShownKey).value_or(false)) return;
+    context_.presence.activate();
+    const std::size_t choice = context_.alerts.run(agentAnnouncement());
+    defaults.set(std::string(announcementShownKey), true);
+    if (choice == 0) context_.notifications.post(AppNotifications::openSettings);
+}
+
+bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
+    if (!hasVisibleWindows) context_.notifications.post(AppNotifications::openSettings);
+    return true;
+}
+
+void AppDelegate::applicationWillTerminate() {
+    if (terminated_) return;
+    terminated_ = true;
+    context_.store().saveNow();
+    stopSlot(monitors_.batteryMonitor);
+    stopSlot(monitors_.cpuMonitor);
+    stopSlot(monitors_.wifiMonitor);
+    stopSlot(monitors_.usbMonitor);
+    stopSlot(monitors_.claudeAgentMonitor);
+    context_.log.write("Bellwick: settings saved, monitors stopped; quitting");
+}
+
+void AppDelegate::showFailure(const char* id, const char* message, const std::string& description) {
+    Alert alert;
+    alert.id = id;
+    alert.message = message;
+    alert.informativeText = description;
+    context_.alerts.run(alert);
+}
+
+}  // namespace bellwick

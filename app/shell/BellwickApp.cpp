@@ -1,0 +1,58 @@
+#include "shell/BellwickApp.h"
+
+#include <QApplication>
+#include <QSessionManager>
+#include <QTimer>
+#include <QWidget>
+
+#include "settings/SettingsStore.h"
+#include "shell/AppDelegate.h"
+#include "shell/MenuBarIcon.h"
+#include "shell/Services.h"
+#include "shell/SingleInstance.h"
+#include "shell/Symbols.h"
+#include "shell/TerminationSignals.h"
+
+namespace bellwick {
+namespace {
+
+bool hasVisibleWindows() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !(w->windowFlags() & Qt::Popup)) return true;
+    return false;
+}
+
+}  // namespace
+
+int BellwickApp::run(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("bellwick"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Bellwick"));
+    QApplication::setDesktopFileName(QStringLiteral("bellwick"));
+    // No main window: closing the settings window must not end the application.
+    QApplication::setQuitOnLastWindowClosed(false);
+    initShellResources();
+    QApplication::setWindowIcon(loadMenuBarIcon());
+
+    SingleInstance instance;
+    if (instance.claim() == SingleInstance::Outcome::forwarded) return 0;
+
+    TerminationSignals terminationSignals([](int) { QCoreApplication::quit(); });
+    Services services([] { QCoreApplication::quit(); });
+    AppDelegate delegate(services.context());
+
+    instance.setReopenHandler(
+        [&delegate] { delegate.applicationShouldHandleReopen(hasVisibleWindows()); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit,
+                     [&delegate] { delegate.applicationWillTerminate(); });
+    // The session may end without asking us to quit: keep the settings safe first.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest,
+                     [](QSessionManager&) { SettingsStore::shared().saveNow(); });
+
+    QTimer::singleShot(0, &app, [&delegate] { delegate.applicationDidFinishLaunching(); });
+    const int status = app.exec();
+    delegate.applicationWillTerminate();
+    return status;
+}
+
+}  // namespace bellwick

@@ -1,0 +1,170 @@
+#include "shell/Services.h"
+
+#include <cassert>
+
+#include "agents/ClaudeAgentMonitor.h"
+#include "agents/ClaudeHookInstaller.h"
+#include "agents/CodexHookInstaller.h"
+#include "monitors/BatteryMonitor.h"
+#include "monitors/CPUMonitor.h"
+#include "platform/linux/DBusAgentBus.h"
+#include "platform/linux/JsonFileDefaults.h"
+#include "platform/linux/LinuxMonitorAdapters.h"
+#include "platform/linux/PosixFiles.h"
+#include "platform/linux/QtMainQueue.h"
+#include "platform/linux/SystemLog.h"
+#include "platform/linux/XdgAutostartLoginItem.h"
+#include "platform/linux/XdgFileLocations.h"
+#include "settings/SettingsStore.h"
+
+namespace bellwick {
+namespace {
+
+Services* currentServices = nullptr;
+
+// The Wi-Fi latency probe's fixed target.
+constexpr const char* probeHost = "1.1.1.1";
+constexpr int probePort = 53;
+
+template <typename F>
+HookAction hookAction(F operation) {
+    return [operation]() -> std::optional<std::string> {
+        if (auto error = operation()) return error->description();
+        return std::nullopt;
+    };
+}
+
+// Stands in for the sound player until it is wired: requests are dropped.
+class NoSoundRequests final : public SoundRequests {
+  public:
+    void playSingle(std::string_view, std::string_view,
+                    const std::optional<std::string>&) override {}
+    void playShuffle(std::string_view, std::string_view, const std::vector<std::string>&) override {
+    }
+};
+
+}  // namespace
+
+// Members in the order of their creation; each is built on first use.
+struct Services::Parts {
+    QtMainQueue mainQueue;
+    SystemClock clock;
+    PosixFiles files;
+    SystemLog log;
+    QtAppPresence presence;
+    MessageBoxAlerts alerts;
+    AppNotifications notifications;
+    XdgFileLocations locations;
+    std::unique_ptr<JsonFileDefaults> defaults;
+    std::unique_ptr<XdgAutostartLoginItem> loginItem;
+    std::unique_ptr<SettingsStore> store;
+    std::unique_ptr<NoSoundRequests> soundPlayer;
+    std::unique_ptr<ClaudeHookInstaller> claudeInstaller;
+    std::unique_ptr<CodexHookInstaller> codexInstaller;
+    std::unique_ptr<LinuxMonitorAdapters> monitorAdapters;
+    std::unique_ptr<DBusAgentBus> agentBus;
+};
+
+Services::Services(std::function<void()> quit) : parts_(std::make_unique<Parts>()) {
+    assert(!currentServices);
+    currentServices = this;
+    Parts& p = *parts_;
+    context_ = std::unique_ptr<ShellContext>(new ShellContext{
+        [this]() -> SettingsStore& { return store(); },
+        p.mainQueue,
+        p.presence,
+        p.alerts,
+        p.notifications,
+        p.log,
+        HookActions{
+            hookAction([] { return ClaudeHookInstaller::shared().install(); }),
+            hookAction([] { return ClaudeHookInstaller::shared().uninstall(); }),
+            hookAction([] { return CodexHookInstaller::shared().syncWithSettings(); }),
+        },
+        [this] { return buildMonitors(); },
+        std::move(quit),
+    });
+}
+
+Services::~Services() {
+    // The store saves when asked, not when destroyed; what is left goes in reverse order.
+    parts_.reset();
+    currentServices = nullptr;
+}
+
+Services& Services::current() {
+    assert(currentServices);
+    return *currentServices;
+}
+
+ShellContext& Services::context() { return *context_; }
+
+SettingsStore& Services::store() {
+    Parts& p = *parts_;
+    if (!p.store) {
+        p.defaults = std::make_unique<JsonFileDefaults>(
+            p.files, JsonFileDefaults::defaultFile(p.locations), &p.log);
+        p.loginItem = std::make_unique<XdgAutostartLoginItem>(
+            p.files, p.locations.configHome(), XdgFileLocations::runningExecutable());
+        p.store = std::make_unique<SettingsStore>(
+            SettingsPorts{*p.defaults, p.mainQueue, *p.loginItem, p.presence,
+                          Resources{p.locations.resourceDirectory()}});
+        SettingsStore& store = *p.store;
+        store.setResetParticipants(ResetParticipants{
+            {},
+            [] { return !ClaudeHookInstaller::shared().uninstall(); },
+            [] { return !CodexHookInstaller::shared().uninstall(); },
+        });
+    }
+    return *p.store;
+}
+
+SoundRequests& Services::soundPlayer() {
+    Parts& p = *parts_;
+    if (!p.soundPlayer) p.soundPlayer = std::make_unique<NoSoundRequests>();
+    return *p.soundPlayer;
+}
+
+ClaudeHookInstaller& Services::claudeInstaller() {
+    Parts& p = *parts_;
+    if (!p.claudeInstaller)
+        p.claudeInstaller = std::make_unique<ClaudeHookInstaller>(p.locations, p.files);
+    return *p.claudeInstaller;
+}
+
+CodexHookInstaller& Services::codexInstaller() {
+    Parts& p = *parts_;
+    if (!p.codexInstaller)
+        p.codexInstaller = std::make_unique<CodexHookInstaller>(p.locations, p.files, store());
+    return *p.codexInstaller;
+}
+
+DelegateMonitors Services::buildMonitors() {
+    Parts& p = *parts_;
+    DelegateMonitors monitors;
+    // The battery monitor comes first: its use of the store and the player creates them.
+    SettingsStore& settings = store();
+    SoundRequests& player = soundPlayer();
+    p.monitorAdapters =
+        std::make_unique<LinuxMonitorAdapters>(p.mainQueue, p.clock, p.log, probeHost, probePort);
+    LinuxMonitorAdapters& a = *p.monitorAdapters;
+    monitors.batteryMonitor =
+        monitorSlot(std::make_shared<BatteryMonitor>(settings, player, *a.power));
+    monitors.cpuMonitor =
+        monitorSlot(std::make_shared<CPUMonitor>(settings, player, *a.cpu, p.mainQueue, p.clock));
+    // SEAM: the Wi-Fi and USB monitors are wired here once they are in.
+    p.agentBus = std::make_unique<DBusAgentBus>();
+    monitors.claudeAgentMonitor = monitorSlot(
+        std::make_shared<ClaudeAgentMonitor>(settings, player, *p.agentBus, p.mainQueue));
+    return monitors;
+}
+
+// The core's `shared` accessors, all reaching the running application's wiring.
+
+SettingsStore& SettingsStore::shared() { return Services::current().store(); }
+
+ClaudeHookInstaller& ClaudeHookInstaller::shared() { return Services::current().claudeInstaller(); }
+
+CodexHookInstaller& CodexHookInstaller::shared() { return Services::current().codexInstaller(); }
+
+}  // namespace bellwick

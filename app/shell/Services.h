@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+
+#include "shell/ShellContext.h"
+
+namespace bellwick {
+
+class ClaudeHookInstaller;
+class CodexHookInstaller;
+class SettingsStore;
+class SoundRequests;
+
+// The production wiring: the Linux adapters and the long-lived services, each created on
+// first use. One instance lives for the whole run of the application; the `shared` accessors
+// of the core reach it.
+class Services {
+  public:
+    explicit Services(std::function<void()> quit);
+    ~Services();
+    Services(const Services&) = delete;
+    Services& operator=(const Services&) = delete;
+
+    static Services& current();
+
+    ShellContext& context();
+    SettingsStore& store();
+    SoundRequests& soundPlayer();
+    ClaudeHookInstaller& claudeInstaller();
+    CodexHookInstaller& codexInstaller();
+
+  private:
+    struct Parts;
+    DelegateMonitors buildMonitors();
+
+    std::unique_ptr<Parts> parts_;
+    std::unique_ptr<ShellContext> context_;
+};
+
+}  // namespace bellwick

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/Log.h"
+#include "platform/MainQueue.h"
+#include "settings/SettingsStore.h"
+#include "shell/Alerts.h"
+#include "shell/AppNotifications.h"
+#include "shell/QtAppPresence.h"
+
+namespace bellwick {
+
+// A long-lived watcher that the delegate owns, starts once at launch and stops at shutdown.
+struct MonitorSlot {
+    std::shared_ptr<void> object;
+    std::function<void()> start;
+    std::function<void()> stop;
+};
+
+template <typename M>
+MonitorSlot monitorSlot(std::shared_ptr<M> monitor) {
+    M* m = monitor.get();
+    return {std::move(monitor), [m] { m->start(); }, [m] { m->stop(); }};
+}
+
+// The delegate's monitors, built in this order.
+struct DelegateMonitors {
+    MonitorSlot batteryMonitor;
+    MonitorSlot cpuMonitor;
+    MonitorSlot wifiMonitor;
+    MonitorSlot usbMonitor;
+    MonitorSlot claudeAgentMonitor;
+};
+
+// A hook installer operation as the shell sees it: none on success, else the error's
+// description for the alert.
+using HookAction = std::function<std::optional<std::string>()>;
+
+struct HookActions {
+    HookAction installClaude;
+    HookAction uninstallClaude;
+    HookAction syncCodex;
+};
+
+// Everything the delegate and the status-bar controller reach; the application's wiring fills
+// it with the production services, tests with fakes.
+struct ShellContext {
+    std::function<SettingsStore&()> store;  // creates the store on first use
+    MainQueue& mainQueue;
+    QtAppPresence& presence;
+    AlertPresenter& alerts;
+    AppNotifications& notifications;
+    Log& log;
+    HookActions hooks;
+    std::function<DelegateMonitors()> buildMonitors;
+    std::function<void()> quit;  // asks the application to terminate
+};
+
+}  // namespace bellwick

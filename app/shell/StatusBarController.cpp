@@ -1,0 +1,205 @@
+#include "shell/StatusBarController.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "shell/MenuBarIcon.h"
+#include "shell/Symbols.h"
+#include "shell/TrayHostWatch.h"
+#include "ui/SettingsView.h"
+
+namespace bellwick {
+namespace {
+
+constexpr std::string_view mutedSymbol = "speaker.slash.fill";
+constexpr std::string_view unmutedSymbol = "speaker.wave.2.fill";
+
+Setting<bool>* monitorSwitch(SettingsStore& store, int tag) {
+    switch (tag) {
+        case 1:
+            return &store.batteryEnabled;
+        case 2:
+            return &store.cpuEnabled;
+        case 3:
+            return &store.wifiEnabled;
+        case 4:
+            return &store.usbEnabled;
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+StatusBarController::StatusBarController(UpdateController& updater, ShellContext& context,
+                                         std::chrono::milliseconds hostWait)
+    : updater_(updater), context_(context) {
+    initShellResources();
+
+    muteMenuItem_ = new QAction(QStringLiteral("Mute All Sounds"), &menu_);
+    muteMenuItem_->setCheckable(true);
+    setMuteSymbol(mutedSymbol);
+    connect(muteMenuItem_, &QAction::triggered, this, [this] { toggleMute(); });
+    batteryMenuItem_ = makeToggleItem(QStringLiteral("Battery"), "battery.100", 0);
+    cpuMenuItem_ = makeToggleItem(QStringLiteral("CPU"), "cpu", 1);
+    wifiMenuItem_ = makeToggleItem(QStringLiteral("WiFi"), "wifi", 2);
+    usbMenuItem_ = makeToggleItem(QStringLiteral("USB"), "cable.connector", 3);
+    agentsMenuItem_ = new QAction(symbolIcon("sparkles"), QStringLiteral("Agents"), &menu_);
+    agentsMenuItem_->setCheckable(true);
+    connect(agentsMenuItem_, &QAction::triggered, this, [this] { toggleAgents(); });
+
+    menu_.setObjectName(QStringLiteral("statusMenu"));
+    menu_.addAction(QStringLiteral("Bellwick"))->setEnabled(false);
+    menu_.addAction(muteMenuItem_);
+    menu_.addSeparator();
+    for (QAction* item :
+         {batteryMenuItem_, cpuMenuItem_, wifiMenuItem_, usbMenuItem_, agentsMenuItem_})
+        menu_.addAction(item);
+    menu_.addSeparator();
+    QAction* settingsItem = menu_.addAction(QStringLiteral("Settings..."));
+    settingsItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    settingsItem->setShortcutVisibleInContextMenu(true);
+    connect(settingsItem, &QAction::triggered, this, [this] { openSettings(); });
+    QAction* updatesItem = menu_.addAction(QStringLiteral("Check for Updates\u2026"));
+    connect(updatesItem, &QAction::triggered, this, [this] { updater_.checkForUpdates(); });
+    QAction* quitItem = menu_.addAction(QStringLiteral("Quit Bellwick"));
+    quitItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quitItem->setShortcutVisibleInContextMenu(true);
+    connect(quitItem, &QAction::triggered, this, [this] { quit(); });
+    connect(&menu_, &QMenu::aboutToShow, this, [this] { refreshMenu(); });
+
+    // The item goes up once a panel can host it (see TrayHostWatch).
+    hostWatch_ = new TrayHostWatch(
+        hostWait, [this] { createStatusItem(); }, this);
+
+    refreshMenu();
+    openSettingsObservation_ =
+        context_.notifications.observe(AppNotifications::openSettings, [this] { openSettings(); });
+    // Panels that never announce the menu's opening still see current states.
+    storeObservation_ = context_.store().subscribeToChanges([this] { refreshMenu(); });
+}
+
+StatusBarController::~StatusBarController() {
+    *alive_ = false;
+    delete statusItem_;
+    statusItem_ = nullptr;
+}
+
+QAction* StatusBarController::makeToggleItem(const QString& title, std::string_view symbol,
+                                             int position) {
+    auto* item = new QAction(symbolIcon(symbol), title, &menu_);
+    item->setCheckable(true);
+    item->setData(position + 1);
+    connect(item, &QAction::triggered, this, [this, item] { toggleMonitor(item->data().toInt()); });
+    return item;
+}
+
+void StatusBarController::createStatusItem() {
+    if (statusItem_) return;
+    statusItem_ = new QSystemTrayIcon(this);
+    QIcon icon = loadMenuBarIcon();
+    if (icon.isNull()) icon = symbolIcon("face.smiling");
+    statusItem_->setIcon(icon);
+    statusItem_->setToolTip(QStringLiteral("Bellwick"));
+    statusItem_->setContextMenu(&menu_);
+    // A status item opens its menu on any click; XEmbed trays only do it for the context click.
+    connect(statusItem_, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger) menu_.popup(QCursor::pos());
+            });
+    statusItem_->show();
+}
+
+void StatusBarController::setMuteSymbol(std::string_view symbol) {
+    if (muteSymbol_ == symbol) return;
+    muteSymbol_ = symbol;
+    muteMenuItem_->setIcon(symbolIcon(symbol));
+}
+
+void StatusBarController::refreshMenu() {
+    SettingsStore& store = context_.store();
+    const bool muted = store.globalMute.get();
+    muteMenuItem_->setChecked(muted);
+    setMuteSymbol(muted ? mutedSymbol : unmutedSymbol);
+    batteryMenuItem_->setChecked(store.batteryEnabled.get());
+    cpuMenuItem_->setChecked(store.cpuEnabled.get());
+    wifiMenuItem_->setChecked(store.wifiEnabled.get());
+    usbMenuItem_->setChecked(store.usbEnabled.get());
+    agentsMenuItem_->setChecked(store.claudeAgentEnabled.get());
+}
+
+void StatusBarController::toggleMute() {
+    SettingsStore& store = context_.store();
+    store.globalMute = !store.globalMute.get();
+    refreshMenu();
+}
+
+void StatusBarController::toggleMonitor(int tag) {
+    Setting<bool>* flag = monitorSwitch(context_.store(), tag);
+    if (!flag) return;
+    *flag = !flag->get();
+    refreshMenu();
+}
+
+void StatusBarController::toggleAgents() {
+    SettingsStore& store = context_.store();
+    const bool wasOn = store.claudeAgentEnabled.get();
+    const HookAction& action =
+        wasOn ? context_.hooks.uninstallClaude : context_.hooks.installClaude;
+    std::optional<std::string> error;
+    if (action) error = action();
+    if (!error) {
+        store.claudeAgentEnabled = !wasOn;
+    } else {
+        Alert alert;
+        alert.id = "alert.claudeSettingsUpdate";
+        alert.message = "Couldn't update Claude settings";
+        alert.informativeText = *error;
+        context_.alerts.run(alert);
+    }
+    refreshMenu();
+}
+
+void StatusBarController::openSettings() {
+    std::weak_ptr<bool> alive = alive_;
+    context_.mainQueue.post([this, alive] {
+        if (auto a = alive.lock(); a && *a) showSettingsWindow();
+    });
+}
+
+void StatusBarController::quit() {
+    if (context_.quit) context_.quit();
+}
+
+void StatusBarController::showSettingsWindow() {
+    if (!settingsWindow_) {
+        SettingsStore& store = context_.store();
+        auto window = std::make_unique<QWidget>(nullptr, Qt::Window);
+        window->setObjectName(QStringLiteral("settingsWindow"));
+        window->setWindowTitle(QStringLiteral("Bellwick Settings"));
+        window->setWindowIcon(loadMenuBarIcon());
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new SettingsView(store, store.defaults(), window.get()));
+        window->resize(600, 500);
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect frame(QPoint(0, 0), window->size());
+            frame.moveCenter(screen->availableGeometry().center());
+            window->move(frame.topLeft());
+        }
+        // The menu's key equivalents work while the window has the focus.
+        for (QAction* item : menu_.actions())
+            if (!item->shortcut().isEmpty()) window->addAction(item);
+        context_.presence.attachSettingsWindow(window.get());
+        settingsWindow_ = std::move(window);
+    }
+    settingsWindow_->show();
+    settingsWindow_->raise();
+    settingsWindow_->activateWindow();
+    context_.presence.activate();
+}
+
+}  // namespace bellwick

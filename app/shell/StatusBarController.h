@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QAction>
+#include <QMenu>
+#include <QObject>
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <QWidget>
+#include <chrono>
+#include <memory>
+#include <string_view>
+
+#include "settings/Setting.h"
+#include "shell/ShellContext.h"
+#include "shell/UpdateController.h"
+
+namespace bellwick {
+
+class TrayHostWatch;
+
+// The tray item, its menu and the settings window.
+class StatusBarController final : public QObject {
+  public:
+    static constexpr std::chrono::milliseconds trayHostWait{30000};
+
+    StatusBarController(UpdateController& updater, ShellContext& context,
+                        std::chrono::milliseconds hostWait = trayHostWait);
+    ~StatusBarController() override;
+
+    void toggleMute();
+    void toggleMonitor(int tag);
+    void toggleAgents();
+    void openSettings();
+    void quit();
+    void refreshMenu();
+    void showSettingsWindow();
+
+    QMenu& menu() { return menu_; }
+    QSystemTrayIcon* statusItem() const { return statusItem_; }
+    QWidget* settingsWindow() const { return settingsWindow_.get(); }
+    QAction* muteMenuItem() const { return muteMenuItem_; }
+    QAction* batteryMenuItem() const { return batteryMenuItem_; }
+    QAction* cpuMenuItem() const { return cpuMenuItem_; }
+    QAction* wifiMenuItem() const { return wifiMenuItem_; }
+    QAction* usbMenuItem() const { return usbMenuItem_; }
+    QAction* agentsMenuItem() const { return agentsMenuItem_; }
+    // The symbol the mute item shows now.
+    std::string_view muteSymbol() const { return muteSymbol_; }
+
+  private:
+    QAction* makeToggleItem(const QString& title, std::string_view symbol, int position);
+    void createStatusItem();
+    void setMuteSymbol(std::string_view symbol);
+
+    UpdateController& updater_;
+    ShellContext& context_;
+    QSystemTrayIcon* statusItem_ = nullptr;
+    std::unique_ptr<QWidget> settingsWindow_;
+    QMenu menu_;
+    QAction* muteMenuItem_ = nullptr;
+    QAction* batteryMenuItem_ = nullptr;
+    QAction* cpuMenuItem_ = nullptr;
+    QAction* wifiMenuItem_ = nullptr;
+    QAction* usbMenuItem_ = nullptr;
+    QAction* agentsMenuItem_ = nullptr;
+    std::string_view muteSymbol_;
+    TrayHostWatch* hostWatch_ = nullptr;
+    Subscription openSettingsObservation_;
+    Subscription storeObservation_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace bellwick

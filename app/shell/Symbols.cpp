@@ -1,0 +1,73 @@
+#include "shell/Symbols.h"
+
+#include <QFile>
+#include <array>
+#include <utility>
+
+static void initIconResources() { Q_INIT_RESOURCE(icons); }
+
+namespace bellwick {
+namespace {
+
+// Symbol name → freedesktop icon name (the naming spec where it has one, else the common
+// names of Breeze and Adwaita).
+constexpr std::array<std::pair<std::string_view, std::string_view>, 27> symbolTable{{
+    {"speaker.slash.fill", "audio-volume-muted"},
+    {"speaker.wave.2.fill", "audio-volume-medium"},
+    {"speaker.wave.3.fill", "audio-volume-high"},
+    {"speaker.fill", "audio-volume-low"},
+    {"battery.100", "battery-full"},
+    {"cpu", "cpu"},
+    {"wifi", "network-wireless"},
+    {"cable.connector", "drive-removable-media-usb"},
+    {"sparkles", "starred"},
+    {"face.smiling", "face-smile"},
+    {"gearshape", "preferences-system"},
+    {"music.note.list", "audio-x-generic"},
+    {"clock", "appointment-soon"},
+    {"clock.fill", "appointment-soon"},
+    {"menubar.dock.rectangle", "preferences-desktop"},
+    {"arrow.circlepath", "view-refresh"},
+    {"arrow.counterclockwise", "edit-undo"},
+    {"arrow.clockwise.circle", "view-refresh"},
+    {"person.fill", "user-identity"},
+    {"globe", "applications-internet"},
+    {"envelope.fill", "mail-message-new"},
+    {"play.circle", "media-playback-start"},
+    {"magnifyingglass", "edit-find"},
+    {"trash", "edit-delete"},
+    {"pencil", "document-edit"},
+    {"checkmark.seal.fill", "emblem-ok"},
+    {"xmark.circle.fill", "dialog-error"},
+}};
+
+}  // namespace
+
+QString themeIconName(std::string_view symbol) {
+    for (const auto& [name, theme] : symbolTable)
+        if (name == symbol) return QString::fromUtf8(theme.data(), qsizetype(theme.size()));
+    return {};
+}
+
+QString bundledSymbolPath(std::string_view symbol) {
+    return QStringLiteral(":/symbols/") +
+           QString::fromUtf8(symbol.data(), qsizetype(symbol.size())) + QStringLiteral(".svg");
+}
+
+QIcon symbolIcon(std::string_view symbol) {
+    const QString path = bundledSymbolPath(symbol);
+    QIcon fallback = QFile::exists(path) ? QIcon(path) : QIcon();
+    const QString theme = themeIconName(symbol);
+    if (theme.isEmpty()) return fallback;
+    return QIcon::fromTheme(theme, fallback);
+}
+
+void initShellResources() {
+    static const bool done = [] {
+        initIconResources();
+        return true;
+    }();
+    (void)done;
+}
+
+}  // namespace bellwick

@@ -1,0 +1,140 @@
+#include <QApplication>
+
+#include "ShellFixture.h"
+
+namespace bellwick::test {
+namespace {
+
+using Journal = std::vector<std::string>;
+
+class LifecycleTest : public ShellFixture {};
+
+TEST_F(LifecycleTest, ConstructionBuildsTheMonitorsInOrderAndTheFirstOneCreatesTheStore) {
+    delegate();
+    EXPECT_EQ(journal, (Journal{"build battery", "store", "build cpu", "build wifi", "build usb",
+                                "build claudeAgent"}));
+    EXPECT_EQ(loginItem.registerCalls, 1) << "first run registers the login item";
+    EXPECT_TRUE(delegate().updaterController().isStarted());
+    EXPECT_EQ(delegate().statusBarController(), nullptr) << "created at launch, not before";
+}
+
+TEST_F(LifecycleTest, FirstLaunchStartsMonitorsSyncsCodexOnlyAndAnnouncesOnce) {
+    delegate();
+    journal.clear();
+    delegate().applicationDidFinishLaunching();
+    EXPECT_EQ(journal, (Journal{"start battery", "start cpu", "start wifi", "start usb",
+                                "start claudeAgent", "codex sync"}))
+        << "claudeAgentEnabled is off by default: no Claude install";
+    ASSERT_NE(delegate().statusBarController(), nullptr);
+    EXPECT_EQ(presence->policy(), ActivationPolicy::accessory);
+    EXPECT_TRUE(alerts.shown.empty()) << "the announcement waits until launch has returned";
+
+    queue.runPending();
+    ASSERT_EQ(alerts.ids(), (std::vector<std::string>{"alert.agentAnnouncement"}));
+    const Alert& a = alerts.shown[0];
+    EXPECT_EQ(a.message, "New: Voice for Claude Code \xF0\x9F\x8E\x89");
+    EXPECT_EQ(a.informativeText,
+              "Bellwick can now speak when your AI coding agent needs your input or finishes a "
+              "task \xE2\x80\x94 funny character voices for every Claude Code session.\n\nTurn it "
+              "on in Settings \xE2\x86\x92 Agents.");
+    EXPECT_EQ(a.buttons, (std::vector<std::string>{"Open Settings", "Maybe Later"}));
+    EXPECT_EQ(defaults.get<bool>("agentAnnouncementShown"), true);
+
+    restart();
+    delegate().applicationDidFinishLaunching();
+    queue.runPending();
+    EXPECT_TRUE(alerts.shown.empty()) << "the next start shows no announcement";
+    EXPECT_EQ(loginItem.registerCalls, 1) << "the login item is registered on the first run only";
+}
+
+TEST_F(LifecycleTest, AnnouncementAnswers) {
+    struct Case {
+        std::size_t answer;
+        bool opensSettings;
+    };
+    for (auto c : {Case{0, true}, Case{1, false}}) {
+        SCOPED_TRACE(c.answer);
+        defaults.values.clear();
+        restart();
+        alerts.answers = {c.answer};
+        delegate().applicationDidFinishLaunching();
+        queue.runPending();
+        EXPECT_EQ(defaults.get<bool>("agentAnnouncementShown"), true);
+        QWidget* window = delegate().statusBarController()->settingsWindow();
+        EXPECT_EQ(window != nullptr && window->isVisible(), c.opensSettings);
+    }
+}
+
+TEST_F(LifecycleTest, ShowInDockSetsTheActivationPolicyAtLaunch) {
+    for (bool inDock : {true, false}) {
+        restart();
+        defaults.values["showInDock"] = inDock;
+        delegate().applicationDidFinishLaunching();
+        EXPECT_EQ(presence->policy(),
+                  inDock ? ActivationPolicy::regular : ActivationPolicy::accessory);
+    }
+}
+
+TEST_F(LifecycleTest, FailedHookSyncsAreShownAndLaunchGoesOn) {
+    defaults.values["agentAnnouncementShown"] = true;
+    defaults.values["claudeAgentEnabled"] = true;
+    claudeInstallError = "Your ~/.claude/settings.json isn't valid JSON.";
+    codexSyncError = "Codex trouble";
+    delegate();
+    journal.clear();
+    delegate().applicationDidFinishLaunching();
+    EXPECT_EQ(journal, (Journal{"start battery", "start cpu", "start wifi", "start usb",
+                                "start claudeAgent", "claude install", "codex sync"}));
+    ASSERT_EQ(alerts.shown.size(), 2u);
+    EXPECT_EQ(alerts.shown[0].message, "Couldn't sync Claude hooks");
+    EXPECT_EQ(alerts.shown[0].informativeText, *claudeInstallError);
+    EXPECT_EQ(alerts.shown[1].message, "Couldn't sync Codex hooks");
+    EXPECT_EQ(alerts.shown[1].informativeText, "Codex trouble");
+    queue.runPending();
+    EXPECT_EQ(alerts.shown.size(), 2u) << "each at most once per launch";
+
+    // The menu works normally afterwards.
+    auto* controller = delegate().statusBarController();
+    controller->batteryMenuItem()->trigger();
+    EXPECT_FALSE(store().batteryEnabled.get());
+    EXPECT_FALSE(controller->batteryMenuItem()->isChecked());
+}
+
+TEST_F(LifecycleTest, QuittingHalfASecondAfterAChangeStoresItAndStopsMonitorsInOrder) {
+    delegate().applicationDidFinishLaunching();
+    queue.runPending();
+    store().cpuEnabled = false;
+    queue.advanceSeconds(0.5);
+    ASSERT_NE(defaults.get<bool>("cpuEnabled"), false) << "the scheduled save is not due yet";
+    journal.clear();
+    delegate().applicationWillTerminate();
+    EXPECT_EQ(defaults.get<bool>("cpuEnabled"), false);
+    EXPECT_FALSE(store().hasPendingSave());
+    EXPECT_EQ(journal,
+              (Journal{"stop battery", "stop cpu", "stop wifi", "stop usb", "stop claudeAgent"}));
+    const int writes = defaults.updates;
+    delegate().applicationWillTerminate();
+    EXPECT_EQ(defaults.updates, writes) << "the shutdown runs once";
+    auto lines = log.snapshot();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("Bellwick: ", 0), 0u);
+    EXPECT_EQ(lines[1].rfind("Bellwick: ", 0), 0u);
+}
+
+TEST_F(LifecycleTest, ReopenOpensTheSettingsWindowOnlyWhenNoneIsVisible) {
+    defaults.values["agentAnnouncementShown"] = true;
+    delegate().applicationDidFinishLaunching();
+    queue.runPending();
+    auto* controller = delegate().statusBarController();
+    EXPECT_TRUE(delegate().applicationShouldHandleReopen(true));
+    queue.runPending();
+    EXPECT_EQ(controller->settingsWindow(), nullptr);
+    EXPECT_TRUE(delegate().applicationShouldHandleReopen(false));
+    EXPECT_EQ(controller->settingsWindow(), nullptr) << "shown from the queue, not at once";
+    queue.runPending();
+    ASSERT_NE(controller->settingsWindow(), nullptr);
+    EXPECT_TRUE(controller->settingsWindow()->isVisible());
+}
+
+}  // namespace
+}  // namespace bellwick::test

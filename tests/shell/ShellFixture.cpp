@@ -1,0 +1,86 @@
+#include "ShellFixture.h"
+
+#include <QApplication>
+#include <cstdlib>
+
+namespace bellwick::test {
+
+void ensureWidgetApplication() {
+    if (QApplication::instance()) return;
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "test_shell";
+    static char* argv[] = {name, nullptr};
+    // Never destroyed: Qt's post routines must not run after other statics are gone.
+    static auto* app = new QApplication(argc, argv);
+    (void)app;
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+ShellFixture::ShellFixture() {
+    ensureWidgetApplication();
+    presence = std::make_unique<QtAppPresence>();
+    notifications = std::make_unique<AppNotifications>();
+    auto hook = [this](std::string name, std::optional<std::string>* error) -> HookAction {
+        return [this, name, error] {
+            journal.push_back(name);
+            return *error;
+        };
+    };
+    context = std::unique_ptr<ShellContext>(new ShellContext{
+        [this]() -> SettingsStore& { return store(); },
+        queue,
+        *presence,
+        alerts,
+        *notifications,
+        log,
+        HookActions{hook("claude install", &claudeInstallError),
+                    hook("claude uninstall", &claudeUninstallError),
+                    hook("codex sync", &codexSyncError)},
+        [this] {
+            DelegateMonitors m;
+            m.batteryMonitor = journalSlot("battery");
+            store();  // the battery monitor's first use creates the store
+            m.cpuMonitor = journalSlot("cpu");
+            m.wifiMonitor = journalSlot("wifi");
+            m.usbMonitor = journalSlot("usb");
+            m.claudeAgentMonitor = journalSlot("claudeAgent");
+            return m;
+        },
+        [this] { ++quitRequests; },
+    });
+}
+
+ShellFixture::~ShellFixture() {
+    delegate_.reset();
+    store_.reset();
+}
+
+MonitorSlot ShellFixture::journalSlot(const std::string& name) {
+    journal.push_back("build " + name);
+    return {nullptr, [this, name] { journal.push_back("start " + name); },
+            [this, name] { journal.push_back("stop " + name); }};
+}
+
+SettingsStore& ShellFixture::store() {
+    if (!store_) {
+        journal.push_back("store");
+        store_ = std::make_unique<SettingsStore>(
+            SettingsPorts{defaults, queue, loginItem, *presence, Resources{}});
+    }
+    return *store_;
+}
+
+AppDelegate& ShellFixture::delegate() {
+    if (!delegate_) delegate_ = std::make_unique<AppDelegate>(*context);
+    return *delegate_;
+}
+
+void ShellFixture::restart() {
+    delegate_.reset();
+    store_.reset();
+    journal.clear();
+    alerts.shown.clear();
+}
+
+}  // namespace bellwick::test

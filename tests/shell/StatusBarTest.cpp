@@ -1,0 +1,256 @@
+#include <QApplication>
+#include <QTabWidget>
+
+#include "ShellFixture.h"
+#include "shell/MenuBarIcon.h"
+#include "shell/Symbols.h"
+#include "ui/SettingsView.h"
+
+namespace bellwick::test {
+namespace {
+
+class StatusBarTest : public ShellFixture {
+  protected:
+    StatusBarController& controller() {
+        if (!delegate().statusBarController()) {
+            defaults.values["agentAnnouncementShown"] = true;
+            delegate().applicationDidFinishLaunching();
+            queue.runPending();
+        }
+        return *delegate().statusBarController();
+    }
+};
+
+TEST_F(StatusBarTest, MenuHasTheTwelveItemsInOrder) {
+    struct Row {
+        const char* title;  // nullptr: separator
+        bool enabled;
+        bool checkable;
+        int tag;
+        const char* shortcut;
+    };
+    const Row rows[] = {
+        {"Bellwick", false, false, 0, ""},
+        {"Mute All Sounds", true, true, 0, ""},
+        {nullptr, true, false, 0, ""},
+        {"Battery", true, true, 1, ""},
+        {"CPU", true, true, 2, ""},
+        {"WiFi", true, true, 3, ""},
+        {"USB", true, true, 4, ""},
+        {"Agents", true, true, 0, ""},
+        {nullptr, true, false, 0, ""},
+        {"Settings...", true, false, 0, "Ctrl+,"},
+        {"Check for Updates\u2026", true, false, 0, ""},
+        {"Quit Bellwick", true, false, 0, "Ctrl+Q"},
+    };
+    const auto actions = controller().menu().actions();
+    ASSERT_EQ(actions.size(), 12);
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        const Row& row = rows[i];
+        QAction* a = actions[i];
+        EXPECT_EQ(a->isSeparator(), row.title == nullptr);
+        if (row.title) {
+            EXPECT_EQ(a->text().toStdString(), row.title);
+        }
+        EXPECT_EQ(a->isEnabled(), row.enabled);
+        EXPECT_EQ(a->isCheckable(), row.checkable);
+        if (row.tag) {
+            EXPECT_EQ(a->data().toInt(), row.tag);
+        }
+        EXPECT_EQ(a->shortcut().toString().toStdString(), row.shortcut);
+    }
+    // Defaults: sounds on, all four groups on, the agent off.
+    EXPECT_FALSE(actions[1]->isChecked());
+    EXPECT_EQ(controller().muteSymbol(), "speaker.wave.2.fill");
+    for (int i : {3, 4, 5, 6}) EXPECT_TRUE(actions[i]->isChecked());
+    EXPECT_FALSE(actions[7]->isChecked());
+}
+
+TEST_F(StatusBarTest, MonitorItemsFlipTheirSwitchByTagAndSaveOneSecondLater) {
+    struct Case {
+        int tag;
+        Setting<bool> SettingsStore::*flag;
+        const char* key;
+    };
+    const Case cases[] = {{1, &SettingsStore::batteryEnabled, "batteryEnabled"},
+                          {2, &SettingsStore::cpuEnabled, "cpuEnabled"},
+                          {3, &SettingsStore::wifiEnabled, "wifiEnabled"},
+                          {4, &SettingsStore::usbEnabled, "usbEnabled"}};
+    auto& c = controller();
+    QAction* items[] = {c.batteryMenuItem(), c.cpuMenuItem(), c.wifiMenuItem(), c.usbMenuItem()};
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.key);
+        QAction* item = items[tc.tag - 1];
+        item->trigger();
+        EXPECT_FALSE((store().*tc.flag).get());
+        EXPECT_FALSE(item->isChecked());
+        queue.advanceSeconds(0.9);
+        EXPECT_NE(defaults.get<bool>(tc.key), false);
+        queue.advanceSeconds(0.1);
+        EXPECT_EQ(defaults.get<bool>(tc.key), false);
+        item->trigger();
+        EXPECT_TRUE((store().*tc.flag).get());
+        EXPECT_TRUE(item->isChecked());
+        queue.advanceSeconds(1.0);
+        EXPECT_EQ(defaults.get<bool>(tc.key), true);
+    }
+    const int writes = defaults.updates;
+    for (int tag : {0, 5, -1}) c.toggleMonitor(tag);
+    queue.advanceSeconds(2);
+    EXPECT_EQ(defaults.updates, writes) << "an unknown tag does nothing at all";
+}
+
+TEST_F(StatusBarTest, MuteSwapsImageAndCheckMark) {
+    auto& c = controller();
+    c.muteMenuItem()->trigger();
+    EXPECT_TRUE(store().globalMute.get());
+    EXPECT_TRUE(c.muteMenuItem()->isChecked());
+    EXPECT_EQ(c.muteSymbol(), "speaker.slash.fill");
+    c.muteMenuItem()->trigger();
+    EXPECT_FALSE(store().globalMute.get());
+    EXPECT_FALSE(c.muteMenuItem()->isChecked());
+    EXPECT_EQ(c.muteSymbol(), "speaker.wave.2.fill");
+}
+
+TEST_F(StatusBarTest, AgentsItemSwitchesTheClaudeHooks) {
+    auto& c = controller();
+    journal.clear();
+    c.agentsMenuItem()->trigger();
+    EXPECT_EQ(journal, (std::vector<std::string>{"claude install"}));
+    EXPECT_TRUE(store().claudeAgentEnabled.get());
+    EXPECT_TRUE(c.agentsMenuItem()->isChecked());
+
+    claudeUninstallError = "cannot write";
+    c.agentsMenuItem()->trigger();
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].message, "Couldn't update Claude settings");
+    EXPECT_EQ(alerts.shown[0].informativeText, "cannot write");
+    EXPECT_TRUE(store().claudeAgentEnabled.get()) << "the flag keeps its value";
+    EXPECT_TRUE(c.agentsMenuItem()->isChecked());
+
+    claudeUninstallError.reset();
+    c.agentsMenuItem()->trigger();
+    EXPECT_FALSE(store().claudeAgentEnabled.get());
+
+    claudeInstallError = "The Bellwick helper is missing from the app bundle.";
+    c.agentsMenuItem()->trigger();
+    EXPECT_EQ(alerts.shown.size(), 2u);
+    EXPECT_FALSE(store().claudeAgentEnabled.get());
+    EXPECT_FALSE(c.agentsMenuItem()->isChecked()) << "the check mark stays off";
+}
+
+TEST_F(StatusBarTest, SettingsWindowIsCreatedOnceAndKept) {
+    auto& c = controller();
+    c.openSettings();
+    c.openSettings();
+    EXPECT_EQ(c.settingsWindow(), nullptr) << "queued behind the current action";
+    queue.runPending();
+    QWidget* window = c.settingsWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle().toStdString(), "Bellwick Settings");
+    EXPECT_EQ(window->size(), QSize(600, 500));
+    auto* view = window->findChild<SettingsView*>();
+    ASSERT_NE(view, nullptr);
+    view->tabs().setCurrentIndex(3);
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+
+    notifications->post(AppNotifications::openSettings);
+    queue.runPending();
+    EXPECT_EQ(c.settingsWindow(), window) << "the same window";
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(view->tabs().currentIndex(), 3) << "with the tab it was left on";
+    EXPECT_EQ(QApplication::topLevelWidgets().count(window), 1);
+}
+
+TEST_F(StatusBarTest, MenuFollowsChangesMadeElsewhereWhenItOpens) {
+    auto& c = controller();
+    store().usbEnabled = false;
+    store().globalMute = true;
+    emit c.menu().aboutToShow();
+    EXPECT_FALSE(c.usbMenuItem()->isChecked());
+    EXPECT_TRUE(c.muteMenuItem()->isChecked());
+    EXPECT_EQ(c.muteSymbol(), "speaker.slash.fill");
+}
+
+TEST_F(StatusBarTest, CheckForUpdatesNamesTheRunningVersionAndThePackage) {
+    controller().menu().actions()[10]->trigger();
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].message, "Bellwick " BELLWICK_VERSION " is running");
+    EXPECT_NE(alerts.shown[0].informativeText.find("package"), std::string::npos);
+}
+
+TEST_F(StatusBarTest, QuitAsksTheApplicationToTerminate) {
+    controller().menu().actions()[11]->trigger();
+    EXPECT_EQ(quitRequests, 1);
+}
+
+TEST_F(StatusBarTest, AgentsTabIsNewUntilShown) {
+    auto& c = controller();
+    c.showSettingsWindow();
+    auto* view = c.settingsWindow()->findChild<SettingsView*>();
+    const QStringList expected{"General", "Battery",      "CPU",   "WiFi",
+                               "USB",     "Agents (NEW)", "Sounds"};
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(view->tabs().tabText(i), expected[i]);
+        EXPECT_FALSE(view->tabs().tabIcon(i).isNull());
+    }
+    view->tabs().setCurrentIndex(SettingsView::agentsTab);
+    EXPECT_EQ(view->tabs().tabText(SettingsView::agentsTab), "Agents");
+    EXPECT_EQ(defaults.get<bool>("agentsTabSeen"), true);
+}
+
+TEST(MenuBarIconTest, ScalesToEighteenHighKeepingTheAspect) {
+    ensureWidgetApplication();
+    QImage wide(36, 24, QImage::Format_ARGB32);
+    wide.fill(Qt::red);
+    EXPECT_EQ(scaledMenuBarIcon(wide).size(), QSize(27, 18));
+    EXPECT_EQ(scaledMenuBarIcon(wide).pixelColor(13, 9), QColor(Qt::red)) << "its own colours";
+    EXPECT_EQ(scaledMenuBarIcon(wide, 2.0).size(), QSize(54, 36));
+    EXPECT_TRUE(scaledMenuBarIcon(QImage()).isNull());
+    EXPECT_FALSE(loadMenuBarIcon().isNull()) << "the resource is bundled";
+}
+
+TEST(SymbolsTest, EverySymbolHasAThemeNameAndABundledDrawing) {
+    ensureWidgetApplication();
+    initShellResources();
+    for (const char* symbol : {"speaker.slash.fill",
+                               "speaker.wave.2.fill",
+                               "speaker.wave.3.fill",
+                               "speaker.fill",
+                               "battery.100",
+                               "cpu",
+                               "wifi",
+                               "cable.connector",
+                               "sparkles",
+                               "face.smiling",
+                               "gearshape",
+                               "music.note.list",
+                               "clock",
+                               "clock.fill",
+                               "menubar.dock.rectangle",
+                               "arrow.circlepath",
+                               "arrow.counterclockwise",
+                               "arrow.clockwise.circle",
+                               "person.fill",
+                               "globe",
+                               "envelope.fill",
+                               "play.circle",
+                               "magnifyingglass",
+                               "trash",
+                               "pencil",
+                               "checkmark.seal.fill",
+                               "xmark.circle.fill"}) {
+        SCOPED_TRACE(symbol);
+        EXPECT_FALSE(themeIconName(symbol).isEmpty());
+        QIcon bundled(bundledSymbolPath(symbol));
+        EXPECT_FALSE(bundled.pixmap(16, 16).isNull()) << "drawn without any icon theme";
+        EXPECT_FALSE(symbolIcon(symbol).pixmap(16, 16).isNull());
+    }
+    EXPECT_TRUE(symbolIcon("no.such.symbol").isNull());
+}
+
+}  // namespace
+}  // namespace bellwick::test
