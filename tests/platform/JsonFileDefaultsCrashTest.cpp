@@ -2,6 +2,7 @@
 // the save that was under way, never a mix or a truncation.
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,10 +74,13 @@ class ReportingFiles final : public Files {
     }
 }
 
+// False at the end of the stream, or when the writer has gone quiet (stuck) for seconds.
 bool receive(int fd, Report& report) {
     std::size_t got = 0;
     auto* out = reinterpret_cast<char*>(&report);
     while (got < sizeof report) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 10000) != 1) return false;
         auto n = ::read(fd, out + got, sizeof report - got);
         if (n <= 0) return false;
         got += static_cast<std::size_t>(n);
