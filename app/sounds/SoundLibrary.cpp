@@ -1,0 +1,256 @@
+#include "sounds/SoundLibrary.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "settings/SettingsStore.h"
+
+namespace fs = std::filesystem;
+
+namespace bellwick {
+namespace {
+
+std::string lowered(std::string text) {
+    for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool isSoundFile(const fs::directory_entry& entry) {
+    std::error_code ec;
+    if (entry.is_directory(ec)) return false;
+    auto ext = lowered(entry.path().extension().string());
+    return ext == ".wav" || ext == ".mp3" || ext == ".m4a";
+}
+
+void sortByFileName(SoundList& sounds) {
+    std::stable_sort(sounds.begin(), sounds.end(), [](const fs::path& a, const fs::path& b) {
+        return a.filename().string() < b.filename().string();
+    });
+}
+
+SoundList scan(const fs::path& directory) {
+    SoundList found;
+    std::error_code ec;
+    fs::directory_iterator it(directory, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec))
+        if (isSoundFile(*it)) found.push_back(it->path());
+    if (ec) return {};
+    sortByFileName(found);
+    return found;
+}
+
+std::string trimmedBlanks(std::string_view name) {
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!name.empty() && blank(name.front())) name.remove_prefix(1);
+    while (!name.empty() && blank(name.back())) name.remove_suffix(1);
+    return std::string(name);
+}
+
+// Moves within one directory without ever replacing a file that is already there.
+bool moveWithoutReplacing(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::create_hard_link(from, to, ec);
+    if (!ec) {
+        fs::remove(from, ec);
+        return true;
+    }
+    if (ec == std::errc::file_exists || fs::exists(to)) return false;
+    fs::rename(from, to, ec);
+    return !ec;
+}
+
+}  // namespace
+
+SoundLibrary::SoundLibrary(SoundLibraryPorts ports)
+    : store_(ports.store),
+      defaults_(ports.defaults),
+      mainQueue_(ports.mainQueue),
+      resources_(std::move(ports.resources)),
+      mainThread_(std::this_thread::get_id()),
+      token_(std::make_shared<Token>(Token{this})) {
+    auto support = ports.locations.applicationSupport();
+    if (!support) {
+        auto& log = ports.log;
+        auto fatal = ports.fatal ? ports.fatal : [&log](std::string_view message) {
+            log.write(message);
+            std::abort();
+        };
+        fatal(missingDirectoryMessage);
+    } else {
+        directory_ = *support / "Bellwick" / "CustomSounds";
+        std::error_code ec;
+        fs::create_directories(directory_, ec);
+    }
+    bundledSounds_ = loadBuiltInCatalogue(resources_);
+    if (auto stored = defaults_.get<StringList>(removedKeysKey))
+        removedKeys_ = std::set<std::string>(stored->begin(), stored->end());
+    reload();
+}
+
+SoundLibrary::~SoundLibrary() = default;
+
+Subscription SoundLibrary::subscribeToCustomSounds(std::function<void(const SoundList&)> observer) {
+    return customObservers_.add(std::move(observer));
+}
+
+Subscription SoundLibrary::subscribeToRemovedKeys(
+    std::function<void(const std::set<std::string>&)> observer) {
+    return removedObservers_.add(std::move(observer));
+}
+
+void SoundLibrary::setCustomSounds(SoundList sounds) {
+    customSounds_ = std::move(sounds);
+    customObservers_.notify(customSounds_);
+}
+
+void SoundLibrary::setRemovedKeys(std::set<std::string> keys) {
+    removedKeys_ = std::move(keys);
+    removedObservers_.notify(removedKeys_);
+}
+
+void SoundLibrary::onMainThread(std::function<void(SoundLibrary&)> change) {
+    if (std::this_thread::get_id() == mainThread_) {
+        change(*this);
+        return;
+    }
+    std::weak_ptr<Token> weak = token_;
+    mainQueue_.post([weak, change = std::move(change)] {
+        if (auto token = weak.lock()) change(*token->library);
+    });
+}
+
+std::string SoundLibrary::removalKey(std::string_view category, const fs::path& url) {
+    return std::string(category) + "/" + url.filename().string();
+}
+
+Catalogue SoundLibrary::visibleBundledSounds() const {
+    Catalogue visible;
+    for (const auto& [category, urls] : bundledSounds_) {
+        SoundCategory kept{category, {}};
+        for (const auto& url : urls)
+            if (!isRemoved(category, url)) kept.urls.push_back(url);
+        if (!kept.urls.empty()) visible.push_back(std::move(kept));
+    }
+    return visible;
+}
+
+Catalogue SoundLibrary::pickerBundledSounds(std::string_view defaultKey,
+                                            const std::set<std::string>& including) const {
+    auto defaults = defaultSoundPaths(resources_, defaultKey);
+    std::set<std::string> own(defaults.begin(), defaults.end());
+    Catalogue offered;
+    for (const auto& [category, urls] : bundledSounds_) {
+        SoundCategory kept{category, {}};
+        for (const auto& url : urls) {
+            if (isRemoved(category, url)) continue;
+            if (category == "Meme" || own.count(url.string()) || including.count(url.string()))
+                kept.urls.push_back(url);
+        }
+        if (!kept.urls.empty()) offered.push_back(std::move(kept));
+    }
+    return offered;
+}
+
+bool SoundLibrary::isRemoved(std::string_view category, const fs::path& url) const {
+    return removedKeys_.count(removalKey(category, url)) > 0;
+}
+
+bool SoundLibrary::isRemovedBuiltIn(const std::string& path) const {
+    for (const auto& [category, urls] : bundledSounds_)
+        for (const auto& url : urls)
+            if (url.string() == path) return isRemoved(category, fs::path(path));
+    return false;
+}
+
+void SoundLibrary::removeBuiltInSound(std::string_view category, const fs::path& url) {
+    auto keys = removedKeys_;
+    keys.insert(removalKey(category, url));
+    setRemovedKeys(std::move(keys));
+    defaults_.set(std::string(removedKeysKey),
+                  StringList(removedKeys_.begin(), removedKeys_.end()));
+    store_.replaceSoundPath(url.string(), std::nullopt);
+}
+
+void SoundLibrary::reload() {
+    if (directory_.empty()) return;
+    std::weak_ptr<Token> weak = token_;
+    reloadQueue_.post([weak, directory = directory_, &queue = mainQueue_] {
+        auto found = scan(directory);
+        queue.post([weak, found = std::move(found)]() mutable {
+            if (auto token = weak.lock()) token->library->setCustomSounds(std::move(found));
+        });
+    });
+}
+
+std::optional<fs::path> SoundLibrary::importSound(const fs::path& source) {
+    if (directory_.empty() || source.filename().empty()) return std::nullopt;
+    auto destination = directory_ / source.filename();
+    // The old sound of that name stays until the new copy is complete.
+    auto partial = directory_ / ("." + source.filename().string() + ".importing");
+    std::error_code ec;
+    fs::copy_file(source, partial, fs::copy_options::overwrite_existing, ec);
+    if (!ec) fs::rename(partial, destination, ec);
+    if (ec) {
+        fs::remove(partial, ec);
+        return std::nullopt;
+    }
+    onMainThread([destination](SoundLibrary& library) {
+        auto& current = library.customSounds_;
+        if (std::find(current.begin(), current.end(), destination) != current.end()) return;
+        auto sounds = current;
+        sounds.push_back(destination);
+        sortByFileName(sounds);
+        library.setCustomSounds(std::move(sounds));
+    });
+    reload();
+    return destination;
+}
+
+std::optional<fs::path> SoundLibrary::renameCustomSound(const fs::path& sound,
+                                                        std::string_view newName) {
+    auto name = trimmedBlanks(newName);
+    if (name.empty() || name == "." || name == ".." ||
+        name.find_first_of(std::string_view("/\0", 2)) != std::string::npos)
+        return std::nullopt;
+    auto extension = sound.extension().string();  // with its dot
+    if (!extension.empty() && !lowered(name).ends_with(lowered(extension))) name += extension;
+    if (directory_.empty()) return std::nullopt;
+
+    auto destination = directory_ / name;
+    if (!moveWithoutReplacing(sound, destination)) return std::nullopt;
+    store_.replaceSoundPath(sound.string(), destination.string());
+    onMainThread([sound, destination](SoundLibrary& library) {
+        auto sounds = library.customSounds_;
+        auto it = std::find(sounds.begin(), sounds.end(), sound);
+        if (it == sounds.end()) return;
+        *it = destination;
+        sortByFileName(sounds);
+        library.setCustomSounds(std::move(sounds));
+    });
+    reload();
+    return destination;
+}
+
+void SoundLibrary::deleteCustomSound(const fs::path& sound) {
+    store_.replaceSoundPath(sound.string(), std::nullopt);
+    std::error_code ec;
+    fs::remove(sound, ec);
+    reload();
+}
+
+void SoundLibrary::resetLibrary() {
+    if (!directory_.empty()) {
+        std::error_code ec;
+        std::vector<fs::path> entries;
+        fs::directory_iterator it(directory_, ec);
+        for (; !ec && it != fs::directory_iterator(); it.increment(ec))
+            entries.push_back(it->path());
+        for (const auto& entry : entries) fs::remove_all(entry, ec);
+    }
+    setCustomSounds({});
+    setRemovedKeys({});
+    defaults_.remove(std::string(removedKeysKey));
+}
+
+}  // namespace bellwick

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "platform/Defaults.h"
+#include "platform/FileLocations.h"
+#include "platform/Log.h"
+#include "platform/MainQueue.h"
+#include "settings/BuiltInCatalogue.h"
+#include "settings/Setting.h"
+#include "sounds/SerialWorker.h"
+
+namespace bellwick {
+
+class SettingsStore;
+
+using SoundList = std::vector<std::filesystem::path>;
+
+struct SoundLibraryPorts {
+    SettingsStore& store;
+    Defaults& defaults;
+    const FileLocations& locations;
+    MainQueue& mainQueue;
+    Resources resources;
+    Log& log;
+    // Called when there is no Application Support directory; must not return. The default
+    // logs the message and aborts.
+    std::function<void(std::string_view message)> fatal;
+};
+
+// The built-in sounds (fixed) and the user's own (a directory of plain files), with the
+// built-ins the user has hidden. Main thread only, except where noted.
+class SoundLibrary {
+  public:
+    static constexpr std::string_view removedKeysKey = "removedBundledSoundKeys";
+    static constexpr std::string_view missingDirectoryMessage =
+        "Bellwick: Application Support directory URL is missing (user domain). Check sandbox or "
+        "test FileManager configuration.";
+
+    explicit SoundLibrary(SoundLibraryPorts ports);
+    ~SoundLibrary();
+    SoundLibrary(const SoundLibrary&) = delete;
+    SoundLibrary& operator=(const SoundLibrary&) = delete;
+
+    // The production instance; defined by the application's wiring.
+    static SoundLibrary& shared();
+
+    // Published: observers see the new value after each assignment.
+    const SoundList& customSounds() const { return customSounds_; }
+    const std::set<std::string>& removedBundledSoundKeys() const { return removedKeys_; }
+    Subscription subscribeToCustomSounds(std::function<void(const SoundList&)> observer);
+    Subscription subscribeToRemovedKeys(std::function<void(const std::set<std::string>&)> observer);
+
+    // Constant after construction; any thread.
+    const Catalogue& bundledSounds() const { return bundledSounds_; }
+    const std::filesystem::path& directory() const { return directory_; }
+
+    Catalogue visibleBundledSounds() const;
+    Catalogue pickerBundledSounds(std::string_view defaultKey,
+                                  const std::set<std::string>& including) const;
+    bool isRemoved(std::string_view category, const std::filesystem::path& url) const;
+    bool isRemovedBuiltIn(const std::string& path) const;
+    void removeBuiltInSound(std::string_view category, const std::filesystem::path& url);
+
+    // Rescans the custom directory in the background; the last scan's result wins.
+    void reload();
+    std::optional<std::filesystem::path> importSound(const std::filesystem::path& source);
+    std::optional<std::filesystem::path> renameCustomSound(const std::filesystem::path& sound,
+                                                           std::string_view newName);
+    void deleteCustomSound(const std::filesystem::path& sound);
+    void resetLibrary();
+
+    static std::string removalKey(std::string_view category, const std::filesystem::path& url);
+
+  private:
+    struct Token {
+        SoundLibrary* library;
+    };
+
+    void setCustomSounds(SoundList sounds);
+    void setRemovedKeys(std::set<std::string> keys);
+    // Runs the change now on the main thread, or posts it (holding the library weakly).
+    void onMainThread(std::function<void(SoundLibrary&)> change);
+
+    SettingsStore& store_;
+    Defaults& defaults_;
+    MainQueue& mainQueue_;
+    Resources resources_;
+    std::thread::id mainThread_;
+
+    SoundList customSounds_;
+    std::set<std::string> removedKeys_;
+    std::filesystem::path directory_;
+    Catalogue bundledSounds_;
+    ObserverList<SoundList> customObservers_;
+    ObserverList<std::set<std::string>> removedObservers_;
+    std::shared_ptr<Token> token_;
+    SerialWorker reloadQueue_;  // last: stopped before anything it might touch goes away
+};
+
+}  // namespace bellwick

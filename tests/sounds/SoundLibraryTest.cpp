@@ -1,0 +1,230 @@
+#include <fstream>
+
+#include "sounds/SoundsFixture.h"
+
+namespace bellwick::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contents(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::string> names(const Catalogue& catalogue) {
+    std::vector<std::string> out;
+    for (auto& [category, urls] : catalogue)
+        for (auto& url : urls) out.push_back(category + "/" + url.filename().string());
+    return out;
+}
+
+using SoundLibraryTest = SoundsFixture;
+
+TEST_F(SoundLibraryTest, AFreshInstallHasAnEmptyCustomDirectoryAndEveryBuiltInVisible) {
+    build();
+    EXPECT_TRUE(fs::is_directory(customDir()));
+    EXPECT_TRUE(library->customSounds().empty());
+    EXPECT_EQ(library->visibleBundledSounds(), library->bundledSounds());
+    EXPECT_EQ(library->bundledSounds().size(), 3u);
+}
+
+TEST_F(SoundLibraryTest, ListsOnlyAudioFilesOfTheCustomDirectory) {
+    for (auto* name : {"b.wav", "a.MP3", "c.m4a", "a.aiff", "notes.txt", ".hidden.mp3"})
+        temp.write("home/.local/share/Bellwick/CustomSounds/" + std::string(name), "x");
+    fs::create_directories(customDir() / "folder.mp3");
+    build();
+    EXPECT_EQ(customNames(), (std::vector<std::string>{".hidden.mp3", "a.MP3", "b.wav", "c.m4a"}));
+}
+
+TEST_F(SoundLibraryTest, WithoutApplicationSupportItStopsWithTheFatalMessage) {
+    locations.support.reset();
+    std::string message;
+    fatal = [&](std::string_view m) {
+        message = m;
+        throw std::runtime_error("stopped");
+    };
+    store = std::make_unique<SettingsStore>(
+        SettingsPorts{defaults, queue, loginItem, presence, Resources{locations.resources}});
+    EXPECT_THROW(SoundLibrary(SoundLibraryPorts{*store, defaults, locations, counting,
+                                                Resources{locations.resources}, log, fatal}),
+                 std::runtime_error);
+    EXPECT_EQ(message,
+              "Bellwick: Application Support directory URL is missing (user domain). Check "
+              "sandbox or test FileManager configuration.");
+}
+
+TEST_F(SoundLibraryTest, ImportingOverAnExistingNameKeepsOneEntryWithTheNewContent) {
+    build();
+    auto first = temp.write("elsewhere/x.mp3", "old");
+    auto second = temp.write("other/x.mp3", "new");
+    auto imported = scanning([&] { return library->importSound(first); });
+    ASSERT_EQ(imported, customDir() / "x.mp3");
+    EXPECT_EQ(scanning([&] { return library->importSound(second); }), imported);
+    EXPECT_EQ(customNames(), std::vector<std::string>{"x.mp3"});
+    EXPECT_EQ(contents(*imported), "new");
+    EXPECT_FALSE(library->importSound(temp / "nowhere.mp3"));
+}
+
+TEST_F(SoundLibraryTest, ImportShowsTheSoundBeforeTheScanConfirmsIt) {
+    build();
+    auto source = temp.write("elsewhere/y.wav", "y");
+    int before = counting.posts;
+    library->importSound(source);
+    EXPECT_EQ(customNames(), std::vector<std::string>{"y.wav"});
+    settle(before + 1);
+    EXPECT_EQ(customNames(), std::vector<std::string>{"y.wav"});
+}
+
+struct RenameCase {
+    const char* newName;
+    const char* expected;  // empty: refused
+};
+
+TEST_F(SoundLibraryTest, RenameFollowsTheNamingRules) {
+    const RenameCase cases[] = {
+        {"  Hello  ", "Hello.mp3"},
+        {"\tHello\t", "Hello.mp3"},
+        {"Hello.MP3", "Hello.MP3"},
+        {"Hello.wav", "Hello.wav.mp3"},
+        {"   ", ""},
+        {"", ""},
+        {"other", ""},
+        {"other.mp3", ""},
+        {"a/b", ""},
+        {"..", ""},
+        {".", ""},
+        {"../escape", ""},
+        {"clip", ""},
+    };
+    build();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.newName);
+        for (auto& entry : fs::directory_iterator(customDir())) fs::remove_all(entry.path());
+        auto clip = temp.write("home/.local/share/Bellwick/CustomSounds/clip.mp3", "clip");
+        temp.write("home/.local/share/Bellwick/CustomSounds/other.mp3", "other");
+        scanning([&] {
+            library->reload();
+            return 0;
+        });
+        int before = counting.posts;
+        auto renamed = library->renameCustomSound(clip, c.newName);
+        if (std::string(c.expected).empty()) {
+            EXPECT_FALSE(renamed);
+            EXPECT_EQ(contents(clip), "clip");
+            EXPECT_EQ(contents(customDir() / "other.mp3"), "other");
+            EXPECT_EQ(customNames(), (std::vector<std::string>{"clip.mp3", "other.mp3"}));
+        } else {
+            ASSERT_EQ(renamed, customDir() / c.expected);
+            EXPECT_EQ(contents(*renamed), "clip");
+            EXPECT_FALSE(fs::exists(clip));
+            EXPECT_NE(std::find(customNames().begin(), customNames().end(), c.expected),
+                      customNames().end());
+        }
+        settle(before + (renamed ? 1 : 0));
+    }
+    EXPECT_FALSE(library->renameCustomSound(customDir() / "x.mp3", std::string("a\0b", 3)));
+}
+
+TEST_F(SoundLibraryTest, RenameAndDeleteCarryEveryTriggerAlong) {
+    build();
+    auto clip = scanning([&] { return library->importSound(temp.write("in/clip.mp3", "c")); });
+    ASSERT_TRUE(clip);
+    auto other = builtIn("Meme/Thud.m4a");
+    store->usbPlugSoundPaths = {clip->string()};
+    store->cpuSoundPaths = {other, clip->string()};
+
+    auto renamed = scanning([&] { return library->renameCustomSound(*clip, "Fresh"); });
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ(store->usbPlugSoundPaths(), PathList{renamed->string()});
+    EXPECT_EQ(store->cpuSoundPaths(), (PathList{other, renamed->string()}));
+    EXPECT_EQ(customNames(), std::vector<std::string>{"Fresh.mp3"});
+
+    scanning([&] {
+        library->deleteCustomSound(*renamed);
+        return 0;
+    });
+    EXPECT_TRUE(store->usbPlugSoundPaths().empty());
+    EXPECT_EQ(store->cpuSoundPaths(), PathList{other});
+    EXPECT_TRUE(library->customSounds().empty());
+    EXPECT_FALSE(fs::exists(*renamed));
+}
+
+TEST_F(SoundLibraryTest, RemovingABuiltInHidesItEverywhereAndSurvivesARestart) {
+    build();
+    auto thud = fs::path(builtIn("Meme/Thud.m4a"));
+    store->usbPlugSoundPaths = {thud.string(), builtIn("Meme/Rizz.m4a")};
+    int published = 0;
+    auto watch = library->subscribeToRemovedKeys([&](auto&) { ++published; });
+
+    library->removeBuiltInSound("Meme", thud);
+    EXPECT_EQ(published, 1);
+    EXPECT_TRUE(library->isRemoved("Meme", thud));
+    EXPECT_TRUE(library->isRemovedBuiltIn(thud.string()));
+    EXPECT_FALSE(library->isRemovedBuiltIn(builtIn("Meme/Rizz.m4a")));
+    EXPECT_FALSE(library->isRemovedBuiltIn((customDir() / "Thud.m4a").string()));
+    EXPECT_EQ(store->usbPlugSoundPaths(), PathList{builtIn("Meme/Rizz.m4a")});
+    auto visible = names(library->visibleBundledSounds());
+    EXPECT_EQ(std::count(visible.begin(), visible.end(), "Meme/Thud.m4a"), 0);
+    auto picker = names(library->pickerBundledSounds("usb_plug", {thud.string()}));
+    EXPECT_EQ(std::count(picker.begin(), picker.end(), "Meme/Thud.m4a"), 0);
+
+    buildLibrary();  // a restart reads the removals back
+    EXPECT_TRUE(library->isRemoved("Meme", thud));
+
+    // A category whose every file is removed disappears.
+    library->removeBuiltInSound("Valley Girl", builtIn("Valley Girl/USB In 1.mp3"));
+    library->removeBuiltInSound("Valley Girl", builtIn("Valley Girl/Charger Off 1.mp3"));
+    for (auto& [category, urls] : library->visibleBundledSounds())
+        EXPECT_NE(category, "Valley Girl");
+}
+
+TEST_F(SoundLibraryTest, ThePickerOffersTheTriggersOwnLinesEveryMemeAndWhatItUses) {
+    build();
+    EXPECT_EQ(
+        names(library->pickerBundledSounds("usb_plug", {})),
+        (std::vector<std::string>{"Meme/Bruh.mp3", "Meme/Rizz.m4a", "Meme/Thud.m4a",
+                                  "Thick Australian/USB In 1.mp3", "Thick Australian/USB In 2.mp3",
+                                  "Valley Girl/USB In 1.mp3"}));
+    auto cpu = builtIn("Thick Australian/CPU 1.mp3");
+    auto offered = names(library->pickerBundledSounds("usb_plug", {cpu}));
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), "Thick Australian/CPU 1.mp3"), 1);
+    EXPECT_EQ(offered.size(), 7u);
+}
+
+TEST_F(SoundLibraryTest, TheSettingsResetBringsEverythingBack) {
+    build();
+    store->setResetParticipants({[&] { library->resetLibrary(); }, {}, {}});
+    auto clip = scanning([&] { return library->importSound(temp.write("in/mine.wav", "m")); });
+    library->removeBuiltInSound("Meme", builtIn("Meme/Thud.m4a"));
+    store->usbPlugSoundPaths = {clip->string()};
+    ASSERT_TRUE(defaults.contains("removedBundledSoundKeys"));
+
+    store->resetToDefaults();
+    EXPECT_TRUE(library->customSounds().empty());
+    EXPECT_TRUE(library->removedBundledSoundKeys().empty());
+    EXPECT_FALSE(defaults.contains("removedBundledSoundKeys"));
+    EXPECT_TRUE(fs::is_directory(customDir()));
+    EXPECT_TRUE(fs::is_empty(customDir()));
+    EXPECT_EQ(library->visibleBundledSounds(), library->bundledSounds());
+    EXPECT_EQ(store->usbPlugSoundPaths(), defaultSoundPaths(store->resources(), "usb_plug"));
+    buildLibrary();
+    EXPECT_TRUE(library->removedBundledSoundKeys().empty());
+}
+
+TEST_F(SoundLibraryTest, AScanThatFinishesAfterTheLibraryIsGoneIsDropped) {
+    build();
+    temp.write("home/.local/share/Bellwick/CustomSounds/late.mp3", "x");
+    int before = counting.posts;
+    library->reload();
+    library->reload();
+    library.reset();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (counting.posts < before + 1 && std::chrono::steady_clock::now() < deadline)
+        queue.waitForPost(std::chrono::milliseconds(20));
+    queue.runPending();  // nothing to publish to, and nothing crashes
+    SUCCEED();
+}
+
+}  // namespace
+}  // namespace bellwick::test

@@ -1,0 +1,126 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+#include "platform/FileLocations.h"
+#include "settings/SettingsStore.h"
+#include "sounds/SoundLibrary.h"
+#include "support/CapturingLog.h"
+#include "support/FakeLoginItem.h"
+#include "support/MemoryDefaults.h"
+#include "support/RecordingAppPresence.h"
+#include "support/TempDir.h"
+#include "support/VirtualQueue.h"
+
+namespace bellwick::test {
+
+class TempLocations final : public FileLocations {
+  public:
+    std::filesystem::path home() const override { return homeDir; }
+    std::filesystem::path configHome() const override { return homeDir / ".config"; }
+    std::optional<std::filesystem::path> applicationSupport() const override { return support; }
+    std::optional<std::filesystem::path> resourceDirectory() const override { return resources; }
+    std::optional<std::filesystem::path> auxiliaryExecutable(std::string_view) const override {
+        return std::nullopt;
+    }
+
+    std::filesystem::path homeDir;
+    std::optional<std::filesystem::path> support;
+    std::optional<std::filesystem::path> resources;
+};
+
+// The main queue as the library sees it, counting what background work hands back.
+class CountingQueue final : public MainQueue {
+  public:
+    explicit CountingQueue(VirtualQueue& queue) : queue_(queue) {}
+    void post(std::function<void()> task) override {
+        ++posts;
+        queue_.post(std::move(task));
+    }
+    TaskHandle postAfter(Duration d, std::function<void()> t) override {
+        return queue_.postAfter(d, std::move(t));
+    }
+    TaskHandle repeatEvery(Duration d, std::function<void()> t) override {
+        return queue_.repeatEvery(d, std::move(t));
+    }
+    TaskHandle watchReadable(int fd, std::function<void()> t) override {
+        return queue_.watchReadable(fd, std::move(t));
+    }
+    std::atomic<int> posts{0};
+
+  private:
+    VirtualQueue& queue_;
+};
+
+// A temp HOME with a small built-in Sounds tree, a store and a library on virtual time.
+class SoundsFixture : public ::testing::Test {
+  protected:
+    SoundsFixture() {
+        locations.homeDir = temp / "home";
+        locations.support = temp / "home/.local/share";
+        locations.resources = temp / "share";
+        for (auto* file :
+             {"Thick Australian/USB In 1.mp3", "Thick Australian/USB In 2.mp3",
+              "Thick Australian/CPU 1.mp3", "Valley Girl/USB In 1.mp3",
+              "Valley Girl/Charger Off 1.mp3", "Meme/Thud.m4a", "Meme/Rizz.m4a", "Meme/Bruh.mp3"})
+            builtIn(file);
+    }
+
+    std::string builtIn(const std::string& relative) const {
+        return temp.write("share/Sounds/" + relative, "ID3 " + relative).string();
+    }
+    std::filesystem::path customDir() const { return *locations.support / "Bellwick/CustomSounds"; }
+
+    void build() {
+        store = std::make_unique<SettingsStore>(
+            SettingsPorts{defaults, queue, loginItem, presence, Resources{locations.resources}});
+        buildLibrary();
+    }
+    void buildLibrary() {
+        library.reset();
+        int before = counting.posts;
+        library = std::make_unique<SoundLibrary>(SoundLibraryPorts{
+            *store, defaults, locations, counting, Resources{locations.resources}, log, fatal});
+        settle(before + 1);
+    }
+
+    // Waits until background work has handed back `total` results, then runs them.
+    void settle(int total) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (counting.posts < total && std::chrono::steady_clock::now() < deadline)
+            queue.waitForPost(std::chrono::milliseconds(20));
+        queue.runPending();
+        ASSERT_GE(counting.posts, total) << "a custom-directory scan never reported";
+    }
+    // Runs an operation that starts one scan, and waits for it.
+    template <typename F>
+    auto scanning(F&& operation) {
+        int before = counting.posts;
+        auto result = operation();
+        settle(before + 1);
+        return result;
+    }
+
+    std::vector<std::string> customNames() const {
+        std::vector<std::string> names;
+        for (auto& p : library->customSounds()) names.push_back(p.filename().string());
+        return names;
+    }
+
+    TempDir temp;
+    TempLocations locations;
+    MemoryDefaults defaults;
+    VirtualQueue queue;
+    CountingQueue counting{queue};
+    FakeLoginItem loginItem;
+    RecordingAppPresence presence;
+    CapturingLog log;
+    std::function<void(std::string_view)> fatal;
+    std::unique_ptr<SettingsStore> store;
+    std::unique_ptr<SoundLibrary> library;
+};
+
+}  // namespace bellwick::test
