@@ -46,7 +46,9 @@ std::optional<BusSocket> parseEntry(std::string_view entry) {
         const auto value = unescape(pair.substr(equals + 1));
         if (!value) return std::nullopt;
         if (key == "path" || key == "abstract") {
+            // A NUL would silently cut a path short; abstract names may hold any byte.
             if (socket || value->empty()) return std::nullopt;
+            if (key == "path" && value->find('\0') != std::string::npos) return std::nullopt;
             socket = BusSocket{*value, key == "abstract"};
         } else if (key != "guid") {
             return std::nullopt;

@@ -26,6 +26,7 @@ TEST(SessionBusAddressTest, TakesOnlyUnixSocketsFromAnAddressList) {
         {"unix:path=", {}},
         {"unix:path=/bad%zz;unix:path=/bad%4", {}},
         {"unix:path", {}},
+        {"unix:path=/run/bus%00x", {}},
         {"UNIX:path=/x", {}},
         {"", {}},
         {";;", {}},
