@@ -3,11 +3,14 @@
 #   generate.sh MANIFEST OUTDIR      writes OUTDIR/<Folder>/<File> for every clip
 #
 # Every clip is trimmed of silence, fitted under 2.7 s, brought to one loudness
-# (-20 LUFS integrated, EBU R128 as ffmpeg's ebur128 measures it, peaks limited to
-# -1.5 dBFS) and encoded: mp3 with lame, m4a with ffmpeg's AAC encoder. Finished clips are kept in a content-addressed cache
-# (BELLWICK_SOUND_CACHE, default ~/.cache/bellwick-sounds) keyed by the clip's
-# resolved recipe, this script and the tool versions, so a second build directory
-# copies instead of synthesising. BELLWICK_SOUND_JOBS caps the parallel jobs.
+# (-20 LUFS integrated, as ffmpeg's ebur128 measures it, peaks held at -1.5 dBFS)
+# and encoded: mp3 with lame, m4a with ffmpeg's AAC encoder.
+#
+# Finished clips are kept in a content-addressed cache (BELLWICK_SOUND_CACHE,
+# default ~/.cache/bellwick-sounds; empty turns it off) keyed by the clip's resolved
+# recipe, this script and the tool versions, so a second build directory copies
+# instead of synthesising. Entries unused for 30 days are pruned.
+# BELLWICK_SOUND_JOBS caps the parallel jobs (default: nproc).
 set -euo pipefail
 
 readonly target_lufs=-20
@@ -45,13 +48,13 @@ make_clip() {
   local cached="$cache/$key.$ext"
   if [[ -n $cache && -s $cached ]]; then
     cp "$cached" "$dest"
+    touch "$cached" 2>/dev/null || true # keeps it from being pruned
     return
   fi
 
-  local work
-  work=$(mktemp -d)
-  # shellcheck disable=SC2064
-  trap "rm -rf '$work'" RETURN
+  # Each clip runs in a process of its own, so the exit trap cleans up after failures too.
+  work=$(mktemp -d -t bellwick-sound.XXXXXX)
+  trap 'rm -rf "$work"' EXIT
 
   local -a effects=()
   case $kind in
@@ -215,4 +218,7 @@ printf '%s\n' "${records[@]}" |
 
 rm -rf "$out"
 mv "$partial" "$out"
+if [[ -n $cache ]]; then
+  find "$cache" -maxdepth 1 -type f -mtime +30 -delete 2>/dev/null || true
+fi
 echo "generate.sh: ${#records[@]} clips in $out"
