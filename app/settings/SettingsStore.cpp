@@ -42,13 +42,15 @@ SettingsStore::~SettingsStore() { saveWorkItem_.cancel(); }
 void SettingsStore::wireChangeActions() {
     auto notify = [this] { changeObservers_.notify(); };
     auto save = [this] { scheduleSave(); };
-    for (auto flag : storefields::flags) (this->*flag).setAfterWrite(notify);
+    for (auto flag : storefields::flags) {
+        (this->*flag).setAfterWrite(notify);
+        (this->*flag).setChangeAction(save);
+    }
     for (auto number : storefields::numbers) {
         (this->*number).setAfterWrite(notify);
         (this->*number).setChangeAction(save);
     }
-    for (auto flag : storefields::flags)
-        if (flag != &SettingsStore::showInDock) (this->*flag).setChangeAction(save);
+    // These two apply an outside effect; the Dock one schedules the save itself.
     showInDock.setChangeAction([this] { applyShowInDock(); });
     launchAtLogin.setAfterWrite(notify);
     launchAtLogin.setChangeAction([this] { applyLaunchAtLogin(); });

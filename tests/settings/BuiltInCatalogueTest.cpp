@@ -48,23 +48,24 @@ TEST(DefaultSoundNames, BatteryKeysPickByLevelAndOtherKeysByTable) {
 TEST(BuiltInCatalogue, CategoriesAndFilesInCodePointOrder) {
     SoundsTree tree({"Valley Girl/b.mp3", "Valley Girl/A.wav", "Valley Girl/a.m4a",
                      "Valley Girl/c.MP3", "Valley Girl/notes.txt", "Valley Girl/.hidden.mp3",
-                     "Meme/Bruh.mp3", "alpha/x.wav", "Empty/readme.txt", ".Hidden/y.mp3",
-                     "Valley Girl/Nested/z.mp3"});
+                     "Meme/Bruh.mp3", "alpha/x.wav", "\xc3\x84rger/\xc3\xa9.mp3",
+                     "Empty/readme.txt", ".Hidden/y.mp3", "Valley Girl/Nested/z.mp3"});
     tree.add("loose.mp3");  // a file at the root is no category
     auto catalogue = loadBuiltInCatalogue(tree.resources());
 
-    ASSERT_EQ(catalogue.size(), 3u);
+    ASSERT_EQ(catalogue.size(), 4u);
     EXPECT_EQ(catalogue[0].category, "Meme");
     EXPECT_EQ(catalogue[1].category, "Valley Girl");
     EXPECT_EQ(catalogue[2].category, "alpha");
+    EXPECT_EQ(catalogue[3].category, "\xc3\x84rger");  // U+00C4 sorts after every ASCII name
     const std::vector<std::filesystem::path> valley{tree.path("Valley Girl/A.wav"),
                                                     tree.path("Valley Girl/a.m4a"),
                                                     tree.path("Valley Girl/b.mp3")};
     EXPECT_EQ(catalogue[1].urls, valley);
     auto all = allSoundFiles(catalogue);
-    ASSERT_EQ(all.size(), 5u);
+    ASSERT_EQ(all.size(), 6u);
     EXPECT_EQ(all.front(), tree.path("Meme/Bruh.mp3"));
-    EXPECT_EQ(all.back(), tree.path("alpha/x.wav"));
+    EXPECT_EQ(all[4], tree.path("alpha/x.wav"));
 }
 
 TEST(BuiltInCatalogue, NoResourcesOrNoSoundsFolderGivesNothing) {
