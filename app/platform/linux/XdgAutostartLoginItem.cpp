@@ -66,11 +66,14 @@ std::string XdgAutostartLoginItem::desktopEntry(const fs::path& executable) {
     out += "Type=Application\n";
     out += "Version=1.5\n";
     out += "Name=Bellwick\n";
-    out += "Comment=Plays voice clips when your machine or your coding agents need you\n";
+    out +=
+        "Comment=Plays funny voice clips when your laptop or your coding agents have something to "
+        "say\n";
     out += "Exec=" + execArgument(executable.string()) + "\n";
     out += "TryExec=" + escapeString(executable.string()) + "\n";
     out += "Icon=bellwick\n";
     out += "Terminal=false\n";
+    out += "StartupNotify=false\n";
     out += "X-GNOME-Autostart-enabled=true\n";
     // The tray item needs the panel; give it a moment and tell the desktops so.
     out += "X-GNOME-Autostart-Delay=5\n";
