@@ -20,6 +20,12 @@ fs::path HookFile::backupPath() const {
 
 HookFile::Contents HookFile::read() const {
     Contents contents;
+    if (!path_.is_absolute()) {
+        // Without a home folder the path would point into the working directory.
+        contents.status = Contents::Status::unreadable;
+        contents.error = std::make_error_code(std::errc::no_such_file_or_directory);
+        return contents;
+    }
     auto read = files_.read(path_);
     switch (read.status) {
         case FileRead::Status::missing:
@@ -57,6 +63,8 @@ void HookFile::backUp(const std::string& bytes) const {
 }
 
 HookResult HookFile::write(const nlohmann::json& root) const {
+    if (!path_.is_absolute())
+        return PlatformError{std::make_error_code(std::errc::no_such_file_or_directory), path_};
     std::error_code ec;
     const auto folder = path_.parent_path();
     fs::create_directories(folder, ec);

@@ -29,6 +29,8 @@ HookResult HookTool::install() const {
     if (!source) return ClaudeHookError::helperMissing;
 
     const auto target = installedPath();
+    if (!target.is_absolute())
+        return PlatformError{std::make_error_code(std::errc::no_such_file_or_directory), target};
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
     if (ec) return PlatformError{ec, target.parent_path()};

@@ -290,6 +290,16 @@ TEST_F(ClaudeHookInstallerTest, FailuresBeforeTheFileLeaveItUntouched) {
     EXPECT_EQ(readText(path), original);
 }
 
+TEST_F(ClaudeHookInstallerTest, WithoutAHomeNothingIsWrittenAnywhere) {
+    home.locations.homePath.clear();
+    const auto before = fs::current_path();
+    EXPECT_TRUE(installer.install().has_value());
+    EXPECT_TRUE(installer.uninstall().has_value());
+    EXPECT_FALSE(installer.isInstalled());
+    EXPECT_FALSE(fs::exists(before / ".bellwick"));
+    EXPECT_FALSE(fs::exists(before / ".claude"));
+}
+
 TEST_F(ClaudeHookInstallerTest, IsInstalledLooksAtStopAndNotificationOnly) {
     const std::pair<std::string, bool> cases[] = {
         {R"({"hooks":{"Stop":[{"hooks":[{"command":"bellwick-hook"}]}]}})", true},
