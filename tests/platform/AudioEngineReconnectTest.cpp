@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include "platform/linux/AudioEngine.h"
+#include "support/TempDir.h"
+#include "support/ToneFiles.h"
+#include "support/VirtualQueue.h"
+
+extern char** environ;
+
+namespace bellwick {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A PulseAudio daemon of this test's own, on a socket in a temp dir, that can go away and
+// come back.
+class PrivateServer {
+  public:
+    explicit PrivateServer(const std::filesystem::path& dir) : dir_(dir) {
+        std::filesystem::create_directories(dir_ / "home");
+        std::filesystem::create_directories(dir_ / "runtime");
+        std::filesystem::permissions(dir_ / "runtime", std::filesystem::perms::owner_all);
+    }
+    ~PrivateServer() { stop(); }
+    std::string address() const { return "unix:" + (dir_ / "native").string(); }
+
+    bool start() {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            std::string_view v(*e);
+            if (!v.starts_with("HOME=") && !v.starts_with("XDG_RUNTIME_DIR=") &&
+                !v.starts_with("PULSE_SERVER="))
+                env.emplace_back(v);
+        }
+        env.push_back("HOME=" + (dir_ / "home").string());
+        env.push_back("XDG_RUNTIME_DIR=" + (dir_ / "runtime").string());
+        std::vector<std::string> args = {"pulseaudio",
+                                         "-n",
+                                         "--daemonize=no",
+                                         "--exit-idle-time=-1",
+                                         "--disallow-exit",
+                                         "--use-pid-file=no",
+                                         "--system=false",
+                                         "--log-target=file:" + (dir_ / "log").string(),
+                                         "-L",
+                                         "module-native-protocol-unix socket=" +
+                                             (dir_ / "native").string() + " auth-anonymous=1",
+                                         "-L",
+                                         "module-null-sink sink_name=reconnect_null rate=48000"};
+        std::vector<char*> argv, envp;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        return posix_spawnp(&pid_, "pulseaudio", nullptr, nullptr, argv.data(), envp.data()) == 0;
+    }
+    void stop() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+        std::error_code ec;
+        std::filesystem::remove(dir_ / "native", ec);
+    }
+
+  private:
+    std::filesystem::path dir_;
+    pid_t pid_ = -1;
+};
+
+PlayRequest quietRequest(const std::filesystem::path& file, std::function<void()> onFinished) {
+    PlayRequest request;
+    request.file = file;
+    request.volume = 0.0f;
+    request.onFinished = std::move(onFinished);
+    return request;
+}
+
+bool runUntil(test::VirtualQueue& queue, const std::function<bool()>& done,
+              std::chrono::milliseconds limit = 10000ms) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        queue.waitForPost(10ms);
+    }
+    return true;
+}
+
+TEST(AudioEngineReconnect, RequestsFailQuietlyWithoutAServerAndPlaybackResumesWhenItIsBack) {
+    if (std::system("command -v pulseaudio >/dev/null 2>&1") != 0 || !test::haveFfmpeg()) {
+        if (std::getenv("BELLWICK_TEST_PULSE_SERVER")) FAIL() << "pulseaudio or ffmpeg missing";
+        GTEST_SKIP() << "needs pulseaudio and ffmpeg";
+    }
+    test::TempDir dir;
+    auto clip = dir / "blip.wav";
+    ASSERT_TRUE(test::makeTone(clip, 800, 0.1));
+    PrivateServer server(dir / "pulse");
+    test::VirtualQueue queue;
+    AudioEngine engine(queue, {.server = server.address(), .cacheBytes = 1u << 20});
+
+    // No server yet: a request is accepted and let go, and nothing waits on it.
+    EXPECT_FALSE(engine.connected());
+    bool ended = false;
+    auto dropped = engine.play(quietRequest(clip, [&] { ended = true; }));
+    ASSERT_TRUE(dropped);
+    EXPECT_TRUE(runUntil(queue, [&] { return ended; }));
+
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(runUntil(queue, [&] { return engine.connected(); })) << "never connected";
+
+    auto played = [&] {
+        bool finished = false;
+        auto p = engine.play(quietRequest(clip, [&] { finished = true; }));
+        return p && runUntil(queue, [&] { return finished; });
+    };
+    EXPECT_TRUE(played());
+
+    server.stop();
+    ASSERT_TRUE(runUntil(queue, [&] { return !engine.connected(); }));
+    EXPECT_TRUE(played()) << "a request without a server still ends";
+
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(runUntil(queue, [&] { return engine.connected(); })) << "did not reconnect";
+    EXPECT_EQ(engine.connections(), 2);
+    EXPECT_TRUE(played());
+}
+
+}  // namespace
+}  // namespace bellwick

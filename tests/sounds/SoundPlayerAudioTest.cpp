@@ -1,0 +1,101 @@
+#include <fstream>
+
+#include "platform/linux/AudioEngine.h"
+#include "sounds/SoundPlayer.h"
+#include "sounds/SoundsFixture.h"
+#include "support/MonitorRecorder.h"
+#include "support/ToneFiles.h"
+
+namespace bellwick::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The player on the real adapter and the null sink: bad files never crash it, each is logged,
+// and the sound that was playing goes on.
+class SoundPlayerAudioTest : public SoundsFixture {
+  protected:
+    void SetUp() override {
+        if (!std::getenv("PULSE_SERVER") || !haveFfmpeg()) {
+            if (std::getenv("BELLWICK_TEST_PULSE_SERVER")) FAIL() << "PulseAudio or ffmpeg missing";
+            GTEST_SKIP() << "needs PULSE_SERVER with the bellwick_null sink, and ffmpeg";
+        }
+        ASSERT_TRUE(recorder.start());
+        build();
+        store->cooldownSeconds = 0.0;
+        store->globalVolume = 1.0;
+        engine = std::make_unique<AudioEngine>(queue);
+        player = std::make_unique<SoundPlayer>(
+            SoundPlayerPorts{*store, *library, *engine, queue, log, {}});
+        ASSERT_TRUE(until([&] { return engine->connected(); }));
+    }
+
+    bool until(const std::function<bool()>& done, std::chrono::milliseconds limit = 5000ms) {
+        auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            queue.waitForPost(10ms);
+        }
+        return true;
+    }
+    double levelOfNext(double seconds) {
+        auto mark = recorder.mark();
+        recorder.waitForSeconds(recorder.seconds() + seconds, 2000ms);
+        return rms(leftChannel(recorder.since(mark)), 0, static_cast<std::size_t>(seconds * 48000));
+    }
+
+    MonitorRecorder recorder;
+    std::unique_ptr<AudioEngine> engine;
+    std::unique_ptr<SoundPlayer> player;
+};
+
+TEST_F(SoundPlayerAudioTest, BadFilesAreLoggedAndTheCurrentSoundGoesOn) {
+    auto dir = customDir();
+    auto tone = dir / "tone.wav";
+    ASSERT_TRUE(makeTone(tone, 440, 2.5));
+    ASSERT_TRUE(makeTone(dir / "whole.mp3", 600, 1.0));
+    std::string mp3;
+    {
+        std::ifstream in(dir / "whole.mp3", std::ios::binary);
+        mp3.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    auto bad = [&](const std::string& name, const std::string& bytes) {
+        return temp.write("home/.local/share/Bellwick/CustomSounds/" + name, bytes).string();
+    };
+    std::vector<std::string> files = {
+        bad("zero.mp3", ""),
+        bad("text.mp3", "not a sound at all\n"),
+        bad("tagged.mp3", std::string("ID3\3\0\0\0\0\0\0", 10) + std::string(3000, '\x55')),
+        bad("header.mp3", mp3.substr(0, 40)),
+    };
+    fs::create_directories(dir / "x.m4a");
+    files.push_back((dir / "x.m4a").string());
+    auto huge = bad("huge.wav", "RIFF\0\0\0\0WAVE");
+    fs::resize_file(huge, 51u * 1024 * 1024);
+    files.push_back(huge);
+
+    auto mark = recorder.mark();
+    player->playSingle("USB", "usb_plug", tone.string());
+    ASSERT_TRUE(until([&] { return recorder.firstSoundAfter(mark).has_value(); }));
+    for (auto& file : files) player->playSingle("USB", "usb_plug", file);
+    ASSERT_TRUE(until([&] { return log.snapshot().size() >= files.size(); }));
+    auto lines = log.snapshot();
+    for (auto& file : files)
+        EXPECT_NE(
+            std::find(lines.begin(), lines.end(), "Bellwick: Failed to create player for " + file),
+            lines.end())
+            << file;
+    EXPECT_GT(levelOfNext(0.2), 1000.0) << "the sound that was playing stopped";
+    EXPECT_TRUE(player->isPlaying());
+
+    // What can be decoded of a cut file plays, and replaces the tone.
+    auto cut = bad("cut.mp3", mp3.substr(0, mp3.size() / 2));
+    player->playSingle("USB", "usb_plug", cut);
+    ASSERT_TRUE(until([&] { return !player->isPlaying(); }));
+    EXPECT_LT(levelOfNext(0.3), 5.0) << "the tone went on after it was replaced";
+    EXPECT_EQ(log.snapshot().size(), files.size());
+}
+
+}  // namespace
+}  // namespace bellwick::test
