@@ -49,7 +49,7 @@ json CodexHookInstaller::installedDocument(json root, const std::filesystem::pat
     // tool with the wrong agent word.
     std::vector<std::string> others;
     for (const auto& [event, value] : hooks.items())
-        if (!isOwnEvent(event)) others.push_back(event);
+        if (!isOwnEvent(event) && hookgroups::holdsOwnGroup(value)) others.push_back(event);
     for (const auto& event : others) hookgroups::dropOwnGroups(hooks, event);
     for (auto [event, word] : eventWords) {
         const std::string key(event);

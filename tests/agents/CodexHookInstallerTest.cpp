@@ -53,6 +53,7 @@ TEST_F(CodexHookInstallerTest, InstallDropsOwnGroupsElsewhereAndKeepsForeignOnes
                                 {{"Notification", {userStop, group("claude", "notification")}},
                                  {"PreToolUse", "not a list"},
                                  {"PostToolUse", {userStop}},
+                                 {"SessionStart", json::array()},
                                  {"PermissionRequest", {{{"matcher", "*"}}}}}}}
                               .dump());
     ASSERT_EQ(installer.install(), std::nullopt);
@@ -62,6 +63,7 @@ TEST_F(CodexHookInstallerTest, InstallDropsOwnGroupsElsewhereAndKeepsForeignOnes
                      {{"Notification", {userStop}},
                       {"PreToolUse", "not a list"},
                       {"PostToolUse", {userStop}},
+                      {"SessionStart", json::array()},
                       {"Stop", {group("codex", "done")}},
                       {"PermissionRequest", {{{"matcher", "*"}}, group("codex", "needs_you")}}}}}));
     EXPECT_TRUE(installer.isInstalled());

@@ -226,7 +226,7 @@ void checkInstalled(const json& original, const json& installed, const Agent& ag
     }
     for (auto& [event, value] : before.items()) {
         if (agent.ownEvents.count(event)) continue;
-        if (agent.removesEverywhere && listOfObjects(value)) {
+        if (agent.removesEverywhere && listOfObjects(value) && foreign(value) != value) {
             auto kept = foreign(value);
             if (kept.empty())
                 ASSERT_FALSE(after.contains(event)) << event;
