@@ -26,7 +26,7 @@ bool hasVisibleWindows() {
 
 int BellwickApp::run(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("bellwick"));
+    QApplication::setApplicationName(QStringLiteral("Bellwick"));
     QApplication::setApplicationDisplayName(QStringLiteral("Bellwick"));
     QApplication::setDesktopFileName(QStringLiteral("bellwick"));
     // No main window: closing the settings window must not end the application.

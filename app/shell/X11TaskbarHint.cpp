@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -48,7 +49,9 @@ void setSkipTaskbarHint(QWidget* window, bool skip) {
     const xcb_atom_t state = internAtom(c, "_NET_WM_STATE");
     const xcb_atom_t hints[] = {internAtom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
                                 internAtom(c, "_NET_WM_STATE_SKIP_PAGER")};
-    if (!window->isVisible()) {
+    // Mapped means the native window is shown, which lags the widget during its show event.
+    const bool mapped = window->windowHandle() && window->windowHandle()->isVisible();
+    if (!mapped) {
         auto atoms = currentStates(c, id, state);
         for (xcb_atom_t hint : hints) {
             std::erase(atoms, hint);

@@ -1,0 +1,107 @@
+#include "AppSession.h"
+
+#include <signal.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "support/QtLoop.h"
+
+namespace bellwick::test {
+
+AppSession::AppSession() {
+    if (!desktop.ok()) return;
+    watcher_ = std::make_unique<FakeStatusNotifierWatcher>(desktop.bus());
+    x11_ = std::make_unique<X11Windows>(desktop.display());
+}
+
+AppSession::~AppSession() {
+    if (app_) {
+        app_->signal(SIGTERM);
+        if (!app_->waitForExit(std::chrono::seconds(10))) app_.reset();
+    }
+}
+
+std::string AppSession::problem() const {
+    if (!desktop.ok()) return desktop.error();
+    if (!watcher_->ok()) return "the fake StatusNotifierWatcher could not register";
+    if (!x11_->ok()) return "cannot open the X display";
+    return {};
+}
+
+void AppSession::writeDefaults(const nlohmann::json& values) {
+    home_.write(".config/bellwick/defaults.json", values.dump(2));
+}
+
+std::optional<nlohmann::json> AppSession::defaults() const {
+    std::ifstream in(defaultsFile());
+    if (!in) return std::nullopt;
+    auto doc = nlohmann::json::parse(in, nullptr, false);
+    if (doc.is_discarded()) return std::nullopt;
+    return doc;
+}
+
+ChildProcess& AppSession::start(const std::filesystem::path& executable) {
+    app_ = std::make_unique<ChildProcess>(std::vector<std::string>{executable.string()},
+                                          desktop.environment(home()), desktop.dir() / "app.log");
+    return *app_;
+}
+
+std::optional<int> AppSession::launchAgain(std::chrono::milliseconds limit) {
+    ChildProcess second({BELLWICK_APP_PATH}, desktop.environment(home()),
+                        desktop.dir() / "second.log");
+    return second.waitForExit(limit);
+}
+
+bool AppSession::waitForTrayItem(std::chrono::milliseconds limit) {
+    if (!runQtLoopUntil([this] { return !watcher_->items.isEmpty(); }, limit)) return false;
+    reader_ = std::make_unique<TrayMenuReader>(desktop.bus(), watcher_->items.front());
+    return true;
+}
+
+bool AppSession::waitForEntry(const QString& label,
+                              const std::function<bool(const MenuEntry&)>& condition,
+                              std::chrono::milliseconds limit) {
+    return runQtLoopUntil(
+        [&] {
+            auto e = reader_->entry(label);
+            return e && condition(*e);
+        },
+        limit);
+}
+
+std::optional<X11Windows::Window> AppSession::waitForWindow(const std::string& prefix,
+                                                            std::chrono::milliseconds limit) {
+    std::optional<X11Windows::Window> found;
+    runQtLoopUntil(
+        [&] {
+            for (auto& w : x11_->named(prefix))
+                if (w.viewable) found = w;
+            return found.has_value();
+        },
+        limit);
+    return found;
+}
+
+void AppSession::screenshot(const std::string& name) {
+    const auto dir = std::filesystem::path(BELLWICK_BUILD_DIR) / "screenshots";
+    std::filesystem::create_directories(dir);
+    const std::string command = "DISPLAY=" + desktop.display() + " import -window root '" +
+                                (dir / (name + ".png")).string() + "' >/dev/null 2>&1";
+    [[maybe_unused]] int status = std::system(command.c_str());
+}
+
+std::optional<int> AppSession::terminate() {
+    if (!app_) return std::nullopt;
+    app_->signal(SIGTERM);
+    return app_->waitForExit(std::chrono::seconds(15));
+}
+
+std::string AppSession::output() const {
+    std::ifstream in(desktop.dir() / "app.log");
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace bellwick::test

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <QDBusConnection>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/TempDir.h"
+
+namespace bellwick::test {
+
+// A started program; killed (SIGKILL) and reaped when dropped unless it has ended.
+class ChildProcess {
+  public:
+    ChildProcess(const std::vector<std::string>& argv,
+                 const std::map<std::string, std::string>& env, const std::filesystem::path& output,
+                 int passFd = -1);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+    void signal(int signal) const;
+    // The exit status once the program has ended (128 + signal when killed), running the Qt
+    // loop meanwhile; none when it is still running at the limit.
+    std::optional<int> waitForExit(std::chrono::milliseconds limit);
+
+  private:
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
+
+// A session of its own for one test: a private session bus (without service activation, so
+// nothing else starts) and an Xvfb display, both stopped at the end.
+class PrivateDesktop {
+  public:
+    PrivateDesktop();
+    ~PrivateDesktop();
+
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+    const std::string& busAddress() const { return busAddress_; }
+    const std::string& display() const { return display_; }
+    QDBusConnection& bus() { return *bus_; }
+    const TempDir& dir() const { return dir_; }
+
+    // The environment of an application started in this session with its home in `home`.
+    std::map<std::string, std::string> environment(const std::filesystem::path& home) const;
+
+  private:
+    TempDir dir_;
+    std::optional<ChildProcess> busDaemon_;
+    std::optional<ChildProcess> xServer_;
+    std::string busAddress_;
+    std::string display_;
+    std::string error_;
+    std::optional<QDBusConnection> bus_;
+};
+
+// Reads the first line a child writes to a descriptor, within the limit.
+std::optional<std::string> readLine(int fd, std::chrono::milliseconds limit);
+
+}  // namespace bellwick::test

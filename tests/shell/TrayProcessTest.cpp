@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "AppSession.h"
+#include "support/QtLoop.h"
+#include "support/TempDir.h"
+
+namespace bellwick::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TrayProcessTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ensureQtApplication();
+        session = std::make_unique<AppSession>();
+        if (auto p = session->problem(); !p.empty()) {
+            if (std::getenv("BELLWICK_TEST_SESSION_BUS")) FAIL() << p;
+            GTEST_SKIP() << p;
+        }
+        session->writeDefaults({{"agentAnnouncementShown", true}});
+    }
+    void launch(const fs::path& executable = BELLWICK_APP_PATH) {
+        session->start(executable);
+        ASSERT_TRUE(session->waitForTrayItem()) << session->output();
+    }
+    std::unique_ptr<AppSession> session;
+};
+
+TEST_F(TrayProcessTest, ItemAndMenuAsAPanelSeesThem) {
+    launch();
+    auto& tray = session->tray();
+    EXPECT_EQ(tray.itemProperty("Title").toString(), "Bellwick");
+    auto sizes = tray.iconPixmapSizes();
+    ASSERT_FALSE(sizes.empty()) << "the icon travels as pixels, not as a theme name";
+    for (auto [w, h] : sizes) EXPECT_EQ(w, h) << "letterboxed to squares, as the protocol wants";
+
+    auto entries = tray.entries();
+    ASSERT_TRUE(entries);
+    struct Row {
+        const char* label;  // nullptr: separator
+        bool checkable;
+        int state;
+    };
+    const Row rows[] = {{"Bellwick", false, -1},
+                        {"Mute All Sounds", true, 0},
+                        {nullptr, false, -1},
+                        {"Battery", true, 1},
+                        {"CPU", true, 1},
+                        {"WiFi", true, 1},
+                        {"USB", true, 1},
+                        {"Agents", true, 0},
+                        {nullptr, false, -1},
+                        {"Settings...", false, -1},
+                        {"Check for Updates\u2026", false, -1},
+                        {"Quit Bellwick", false, -1}};
+    ASSERT_EQ(entries->size(), 12u);
+    for (std::size_t i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        const MenuEntry& e = (*entries)[i];
+        EXPECT_EQ(e.isSeparator(), rows[i].label == nullptr);
+        if (!rows[i].label) continue;
+        EXPECT_EQ(e.label.toStdString(), rows[i].label);
+        EXPECT_EQ(e.enabled, i != 0) << "only the heading is disabled";
+        EXPECT_EQ(e.toggleType == "checkmark", rows[i].checkable);
+        if (rows[i].checkable) {
+            EXPECT_EQ(e.toggleState, rows[i].state);
+        }
+    }
+    EXPECT_EQ((*entries)[9].shortcut, (QStringList{"Control", ","}));
+    EXPECT_EQ((*entries)[11].shortcut, (QStringList{"Control", "Q"}));
+    for (std::size_t i : {1, 3, 4, 5, 6, 7})
+        EXPECT_TRUE(!(*entries)[i].iconName.isEmpty() || !(*entries)[i].iconData.isEmpty())
+            << (*entries)[i].label.toStdString() << " has an icon";
+}
+
+TEST_F(TrayProcessTest, ClickingItemsChangesAndStoresTheSettings) {
+    launch();
+    auto& tray = session->tray();
+    auto battery = tray.entry("Battery");
+    ASSERT_TRUE(battery);
+    tray.click(battery->id);
+    EXPECT_TRUE(session->waitForEntry("Battery", [](auto& e) { return e.toggleState == 0; }));
+    EXPECT_TRUE(runQtLoopUntil(
+        [&] {
+            auto d = session->defaults();
+            return d && d->value("batteryEnabled", true) == false;
+        },
+        std::chrono::seconds(5)))
+        << "saved about a second after the change";
+
+    auto mute = tray.entry("Mute All Sounds");
+    ASSERT_TRUE(mute);
+    tray.click(mute->id);
+    EXPECT_TRUE(
+        session->waitForEntry("Mute All Sounds", [](auto& e) { return e.toggleState == 1; }));
+    auto muted = tray.entry("Mute All Sounds");
+    ASSERT_TRUE(muted);
+    EXPECT_TRUE(muted->iconName != mute->iconName || muted->iconData != mute->iconData)
+        << "the speaker image swaps";
+
+    EXPECT_EQ(session->terminate(), 0);
+    auto d = session->defaults();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->value("globalMute", false), true);
+    EXPECT_EQ(d->value("batteryEnabled", true), false);
+}
+
+TEST_F(TrayProcessTest, AgentsWithoutTheHookToolShowsTheAlertAndStaysOff) {
+    // An install whose libexec lacks the hook tool.
+    TempDir prefix;
+    fs::create_directories(prefix / "bin");
+    const fs::path app = prefix / "bin/bellwick";
+    std::error_code ec;
+    fs::create_hard_link(BELLWICK_APP_PATH, app, ec);
+    if (ec) fs::copy_file(BELLWICK_APP_PATH, app);
+    launch(app);
+    auto& tray = session->tray();
+    auto agents = tray.entry("Agents");
+    ASSERT_TRUE(agents);
+    tray.click(agents->id);
+    auto alert = session->waitForWindow("Couldn't update Claude settings");
+    ASSERT_TRUE(alert) << session->output();
+    EXPECT_TRUE(session->waitForEntry("Agents", [](auto& e) { return e.toggleState == 0; }))
+        << "the check mark stays off";
+    session->x11().requestClose(alert->id);
+    EXPECT_TRUE(runQtLoopUntil([&] {
+        auto w = session->x11().named("Couldn't update Claude settings");
+        return w.empty() || !w.front().viewable;
+    }));
+    EXPECT_FALSE(fs::exists(session->home() / ".claude/settings.json"));
+    EXPECT_EQ(session->terminate(), 0);
+    EXPECT_EQ(
+        session->defaults().value_or(nlohmann::json::object()).value("claudeAgentEnabled", false),
+        false);
+}
+
+TEST_F(TrayProcessTest, ScreenshotsOfTheMenuAndTheSettingsWindow) {
+    launch();
+    session->tray().activate();
+    bool menuShown = runQtLoopUntil(
+        [&] {
+            for (auto& w : session->x11().named("Bellwick"))
+                if (w.viewable && w.name == "Bellwick") return true;
+            return false;
+        },
+        std::chrono::seconds(5));
+    EXPECT_TRUE(menuShown) << "a click on the item opens the menu";
+    if (menuShown) session->screenshot("tray-menu");
+
+    EXPECT_EQ(session->launchAgain(), 0) << "a second launch hands over and exits 0";
+    auto window = session->waitForWindow("Bellwick Settings");
+    ASSERT_TRUE(window) << session->output();
+    runQtLoopFor(std::chrono::milliseconds(300));  // let it paint before the picture
+    session->screenshot("settings-window");
+    auto states = session->x11().states(window->id);
+    EXPECT_NE(std::find(states.begin(), states.end(), "_NET_WM_STATE_SKIP_TASKBAR"), states.end())
+        << "menu-bar only: no taskbar entry";
+}
+
+}  // namespace
+}  // namespace bellwick::test
