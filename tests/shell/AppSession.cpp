@@ -97,6 +97,13 @@ std::optional<int> AppSession::terminate() {
     return app_->waitForExit(std::chrono::seconds(15));
 }
 
+std::string AppSession::secondOutput() const {
+    std::ifstream in(desktop.dir() / "second.log");
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
 std::string AppSession::output() const {
     std::ifstream in(desktop.dir() / "app.log");
     std::stringstream s;

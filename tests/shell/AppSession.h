@@ -51,6 +51,7 @@ class AppSession {
     // Stops the app with SIGTERM and returns its exit status.
     std::optional<int> terminate();
     std::string output() const;
+    std::string secondOutput() const;
 
     PrivateDesktop desktop;
 
