@@ -7,6 +7,7 @@
 #include "agents/CodexHookInstaller.h"
 #include "monitors/BatteryMonitor.h"
 #include "monitors/CPUMonitor.h"
+#include "platform/linux/AudioEngine.h"
 #include "platform/linux/DBusAgentBus.h"
 #include "platform/linux/JsonFileDefaults.h"
 #include "platform/linux/LinuxMonitorAdapters.h"
@@ -16,6 +17,8 @@
 #include "platform/linux/XdgAutostartLoginItem.h"
 #include "platform/linux/XdgFileLocations.h"
 #include "settings/SettingsStore.h"
+#include "sounds/SoundLibrary.h"
+#include "sounds/SoundPlayer.h"
 
 namespace bellwick {
 namespace {
@@ -58,7 +61,9 @@ struct Services::Parts {
     std::unique_ptr<JsonFileDefaults> defaults;
     std::unique_ptr<XdgAutostartLoginItem> loginItem;
     std::unique_ptr<SettingsStore> store;
-    std::unique_ptr<NoSoundRequests> soundPlayer;
+    std::unique_ptr<SoundLibrary> library;
+    std::unique_ptr<AudioEngine> audio;
+    std::unique_ptr<SoundPlayer> soundPlayer;
     std::unique_ptr<ClaudeHookInstaller> claudeInstaller;
     std::unique_ptr<CodexHookInstaller> codexInstaller;
     std::unique_ptr<LinuxMonitorAdapters> monitorAdapters;
@@ -111,7 +116,7 @@ SettingsStore& Services::store() {
                           Resources{p.locations.resourceDirectory()}});
         SettingsStore& store = *p.store;
         store.setResetParticipants(ResetParticipants{
-            {},
+            [] { SoundLibrary::shared().resetLibrary(); },
             [] { return !ClaudeHookInstaller::shared().uninstall(); },
             [] { return !CodexHookInstaller::shared().uninstall(); },
         });
@@ -119,9 +124,30 @@ SettingsStore& Services::store() {
     return *p.store;
 }
 
-SoundRequests& Services::soundPlayer() {
+SoundLibrary& Services::library() {
     Parts& p = *parts_;
-    if (!p.soundPlayer) p.soundPlayer = std::make_unique<NoSoundRequests>();
+    if (!p.library) {
+        SettingsStore& settings = store();
+        p.library = std::make_unique<SoundLibrary>(SoundLibraryPorts{settings,
+                                                                     settings.defaults(),
+                                                                     p.locations,
+                                                                     p.mainQueue,
+                                                                     settings.resources(),
+                                                                     p.log,
+                                                                     {}});
+    }
+    return *p.library;
+}
+
+SoundPlayer& Services::soundPlayer() {
+    Parts& p = *parts_;
+    if (!p.soundPlayer) {
+        SettingsStore& settings = store();
+        SoundLibrary& sounds = library();
+        p.audio = std::make_unique<AudioEngine>(p.mainQueue);
+        p.soundPlayer = std::make_unique<SoundPlayer>(
+            SoundPlayerPorts{settings, sounds, *p.audio, p.clock, p.log, {}});
+    }
     return *p.soundPlayer;
 }
 
@@ -162,6 +188,10 @@ DelegateMonitors Services::buildMonitors() {
 // The core's `shared` accessors, all reaching the running application's wiring.
 
 SettingsStore& SettingsStore::shared() { return Services::current().store(); }
+
+SoundLibrary& SoundLibrary::shared() { return Services::current().library(); }
+
+SoundPlayer& SoundPlayer::shared() { return Services::current().soundPlayer(); }
 
 ClaudeHookInstaller& ClaudeHookInstaller::shared() { return Services::current().claudeInstaller(); }
 

@@ -9,7 +9,8 @@ namespace bellwick {
 class ClaudeHookInstaller;
 class CodexHookInstaller;
 class SettingsStore;
-class SoundRequests;
+class SoundLibrary;
+class SoundPlayer;
 
 // The production wiring: the Linux adapters and the long-lived services, each created on
 // first use. One instance lives for the whole run of the application; the `shared` accessors
@@ -25,7 +26,8 @@ class Services {
 
     ShellContext& context();
     SettingsStore& store();
-    SoundRequests& soundPlayer();
+    SoundLibrary& library();
+    SoundPlayer& soundPlayer();
     ClaudeHookInstaller& claudeInstaller();
     CodexHookInstaller& codexInstaller();
 

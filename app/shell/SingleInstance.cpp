@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QThread>
 #include <QTimer>
 
 namespace bellwick {
@@ -19,22 +20,30 @@ SingleInstance::~SingleInstance() {
 SingleInstance::Outcome SingleInstance::claim() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || !bus.interface()) return Outcome::noBus;
-    // The object is there before the name, so a caller that sees the name can call it.
-    bus.registerObject(QString::fromLatin1(objectPath), this,
-                       QDBusConnection::ExportScriptableSlots);
-    auto reply = bus.interface()->registerService(QString::fromLatin1(serviceName),
-                                                  QDBusConnectionInterface::DontQueueService,
-                                                  QDBusConnectionInterface::DontAllowReplacement);
-    if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
-        registered_ = true;
-        return Outcome::primary;
+    const QString path = QString::fromLatin1(objectPath);
+    const QString name = QString::fromLatin1(serviceName);
+    // An instance that is just quitting may still hold the name for a moment; its Reopen then
+    // fails and the name soon comes free.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        // The object is there before the name, so a caller that sees the name can call it.
+        bus.registerObject(path, this, QDBusConnection::ExportScriptableSlots);
+        auto reply =
+            bus.interface()->registerService(name, QDBusConnectionInterface::DontQueueService,
+                                             QDBusConnectionInterface::DontAllowReplacement);
+        if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
+            registered_ = true;
+            return Outcome::primary;
+        }
+        bus.unregisterObject(path);
+        if (!reply.isValid()) return Outcome::noBus;
+        auto call = QDBusMessage::createMethodCall(
+            name, path, QStringLiteral("com.bellwick.Bellwick"), QStringLiteral("Reopen"));
+        const QDBusMessage answer = bus.call(call, QDBus::Block, 5000);
+        if (answer.type() == QDBusMessage::ReplyMessage) return Outcome::forwarded;
+        if (answer.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply"))
+            return Outcome::forwarded;  // it runs but hangs: do not start a second one
+        QThread::msleep(100);
     }
-    bus.unregisterObject(QString::fromLatin1(objectPath));
-    if (!reply.isValid()) return Outcome::noBus;
-    auto call = QDBusMessage::createMethodCall(
-        QString::fromLatin1(serviceName), QString::fromLatin1(objectPath),
-        QStringLiteral("com.bellwick.Bellwick"), QStringLiteral("Reopen"));
-    bus.call(call, QDBus::Block, 5000);
     return Outcome::forwarded;
 }
 

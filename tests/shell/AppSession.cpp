@@ -42,6 +42,7 @@ std::optional<nlohmann::json> AppSession::defaults() const {
 }
 
 ChildProcess& AppSession::start(const std::filesystem::path& executable) {
+    watcher_->items.clear();  // the next registration is this run's
     app_ = std::make_unique<ChildProcess>(std::vector<std::string>{executable.string()},
                                           desktop.environment(home()), desktop.dir() / "app.log");
     return *app_;
