@@ -4,6 +4,7 @@
 #include "sounds/SoundPlayer.h"
 #include "sounds/SoundsFixture.h"
 #include "support/MonitorRecorder.h"
+#include "support/PrivateSink.h"
 #include "support/ToneFiles.h"
 
 namespace bellwick::test {
@@ -21,11 +22,13 @@ class SoundPlayerAudioTest : public SoundsFixture {
             if (std::getenv("BELLWICK_TEST_PULSE_SERVER")) FAIL() << "PulseAudio or ffmpeg missing";
             GTEST_SKIP() << "needs PULSE_SERVER with the bellwick_null sink, and ffmpeg";
         }
+        ASSERT_TRUE(sink.ok());
         ASSERT_TRUE(recorder.start());
         build();
         store->cooldownSeconds = 0.0;
         store->globalVolume = 1.0;
-        engine = std::make_unique<AudioEngine>(queue);
+        engine = std::make_unique<AudioEngine>(
+            queue, AudioEngine::Options{.server = std::nullopt, .sink = sink.name()});
         player = std::make_unique<SoundPlayer>(
             SoundPlayerPorts{*store, *library, *engine, queue, log, {}});
         ASSERT_TRUE(until([&] { return engine->connected(); }));
@@ -45,7 +48,8 @@ class SoundPlayerAudioTest : public SoundsFixture {
         return rms(leftChannel(recorder.since(mark)), 0, static_cast<std::size_t>(seconds * 48000));
     }
 
-    MonitorRecorder recorder;
+    PrivateSink sink;
+    MonitorRecorder recorder{sink.monitor()};
     std::unique_ptr<AudioEngine> engine;
     std::unique_ptr<SoundPlayer> player;
 };

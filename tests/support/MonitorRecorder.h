@@ -99,18 +99,14 @@ class MonitorRecorder {
         return {samples_.begin() + static_cast<std::ptrdiff_t>(mark), samples_.end()};
     }
 
-    // When the first sample above the level after the mark reached the server's monitor,
-    // estimated from the arrival of its fragment.
+    // When the fragment holding the first sample above the level after the mark arrived: an
+    // upper bound, at most one fragment late.
     std::optional<Clock::time_point> firstSoundAfter(std::size_t mark, int level = 200) {
         std::lock_guard lock(mutex_);
         for (std::size_t i = mark; i < samples_.size(); ++i) {
             if (std::abs(samples_[i]) <= level) continue;
-            for (auto& chunk : chunks_) {
-                if (chunk.end <= i) continue;
-                auto late = static_cast<double>(chunk.end - i) / (rate * channels);
-                return chunk.arrived - std::chrono::duration_cast<Clock::duration>(
-                                           std::chrono::duration<double>(late));
-            }
+            for (auto& chunk : chunks_)
+                if (chunk.end > i) return chunk.arrived;
         }
         return std::nullopt;
     }

@@ -26,7 +26,9 @@ std::string cacheKey(const std::filesystem::path& file, const AudioFileInfo& inf
 class AudioEngine::Core {
   public:
     Core(MainQueue& mainQueue, Options options)
-        : mainQueue(mainQueue), output(std::move(options.server)), cache(options.cacheBytes) {
+        : mainQueue(mainQueue),
+          output(std::move(options.server), std::move(options.sink)),
+          cache(options.cacheBytes) {
         worker_ = std::thread([this] { runWorker(); });
     }
     ~Core() { stopWorker(); }

@@ -16,6 +16,7 @@ class AudioEngine final : public Audio {
   public:
     struct Options {
         std::optional<std::string> server;  // as PULSE_SERVER; none: the environment's
+        std::optional<std::string> sink;    // none: the server's default sink
         std::size_t cacheBytes = 16u * 1024 * 1024;
     };
 

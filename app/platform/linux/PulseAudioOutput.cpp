@@ -36,7 +36,9 @@ void copyScaled(const std::int16_t* from, std::int16_t* to, std::size_t count, f
 
 }  // namespace
 
-PulseAudioOutput::PulseAudioOutput(std::optional<std::string> server) : server_(std::move(server)) {
+PulseAudioOutput::PulseAudioOutput(std::optional<std::string> server,
+                                   std::optional<std::string> sink)
+    : server_(std::move(server)), sink_(std::move(sink)) {
     loop_ = pa_threaded_mainloop_new();
     pa_threaded_mainloop_set_name(loop_, "bellwick-audio");
     lock();
@@ -151,7 +153,8 @@ bool PulseAudioOutput::startLocked(const std::shared_ptr<PulseVoice>& voice) {
     pa_stream_set_state_callback(stream, &PulseAudioOutput::streamState, this);
     pa_stream_set_write_callback(stream, &PulseAudioOutput::streamWrite, this);
     auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_UNMUTED);
-    if (pa_stream_connect_playback(stream, nullptr, &attr, flags, nullptr, nullptr) < 0) {
+    if (pa_stream_connect_playback(stream, sink_ ? sink_->c_str() : nullptr, &attr, flags, nullptr,
+                                   nullptr) < 0) {
         detach(*voice);
         return false;
     }

@@ -36,8 +36,10 @@ struct PulseVoice {
 // Every *Locked call needs lock() from other threads; callbacks already hold it.
 class PulseAudioOutput {
   public:
-    // server: as PULSE_SERVER; none uses the environment's default.
-    explicit PulseAudioOutput(std::optional<std::string> server = std::nullopt);
+    // server: as PULSE_SERVER; none uses the environment's default. sink: none plays to the
+    // server's default sink.
+    explicit PulseAudioOutput(std::optional<std::string> server = std::nullopt,
+                              std::optional<std::string> sink = std::nullopt);
     ~PulseAudioOutput();
     PulseAudioOutput(const PulseAudioOutput&) = delete;
     PulseAudioOutput& operator=(const PulseAudioOutput&) = delete;
@@ -67,6 +69,7 @@ class PulseAudioOutput {
     void write(PulseVoice& voice, std::size_t bytes);
 
     std::optional<std::string> server_;
+    std::optional<std::string> sink_;
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
     pa_time_event* reconnectTimer_ = nullptr;
