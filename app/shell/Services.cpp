@@ -7,6 +7,8 @@
 #include "agents/CodexHookInstaller.h"
 #include "monitors/BatteryMonitor.h"
 #include "monitors/CPUMonitor.h"
+#include "monitors/USBMonitor.h"
+#include "monitors/WiFiMonitor.h"
 #include "platform/linux/AudioEngine.h"
 #include "platform/linux/DBusAgentBus.h"
 #include "platform/linux/JsonFileDefaults.h"
@@ -178,7 +180,10 @@ DelegateMonitors Services::buildMonitors() {
         monitorSlot(std::make_shared<BatteryMonitor>(settings, player, *a.power));
     monitors.cpuMonitor =
         monitorSlot(std::make_shared<CPUMonitor>(settings, player, *a.cpu, p.mainQueue, p.clock));
-    // SEAM: the Wi-Fi and USB monitors are wired here once they are in.
+    monitors.wifiMonitor = monitorSlot(
+        std::make_shared<WiFiMonitor>(settings, player, *a.network, *a.probe, p.mainQueue));
+    monitors.usbMonitor =
+        monitorSlot(std::make_shared<USBMonitor>(settings, player, *a.usb, p.clock));
     p.agentBus = std::make_unique<DBusAgentBus>();
     monitors.claudeAgentMonitor = monitorSlot(
         std::make_shared<ClaudeAgentMonitor>(settings, player, *p.agentBus, p.mainQueue));

@@ -43,13 +43,13 @@ std::optional<nlohmann::json> AppSession::defaults() const {
 
 ChildProcess& AppSession::start(const std::filesystem::path& executable) {
     watcher_->items.clear();  // the next registration is this run's
-    app_ = std::make_unique<ChildProcess>(std::vector<std::string>{executable.string()},
-                                          desktop.environment(home()), desktop.dir() / "app.log");
+    app_ = std::make_unique<ChildProcess>(desktop.command(executable), desktop.environment(home()),
+                                          desktop.dir() / "app.log");
     return *app_;
 }
 
 std::optional<int> AppSession::launchAgain(std::chrono::milliseconds limit) {
-    ChildProcess second({BELLWICK_APP_PATH}, desktop.environment(home()),
+    ChildProcess second(desktop.command(BELLWICK_APP_PATH), desktop.environment(home()),
                         desktop.dir() / "second.log");
     return second.waitForExit(limit);
 }

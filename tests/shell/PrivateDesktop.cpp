@@ -122,6 +122,11 @@ PrivateDesktop::PrivateDesktop() {
         return;
     }
     display_ = ":" + *display;
+    ChildProcess probe(command("/bin/true"), {{"PATH", "/usr/bin:/bin"}}, dir_ / "unshare.log");
+    if (probe.waitForExit(std::chrono::seconds(10)) != 0) {
+        error_ = "cannot start programs in a network namespace of their own (unshare --net)";
+        return;
+    }
     static std::atomic<int> counter{0};
     bus_.emplace(QDBusConnection::connectToBus(QString::fromStdString(busAddress_),
                                                QStringLiteral("desktop-%1").arg(++counter)));
@@ -135,6 +140,14 @@ PrivateDesktop::~PrivateDesktop() {
     if (busDaemon_) busDaemon_->signal(SIGTERM);
     if (xServer_) xServer_->waitForExit(std::chrono::seconds(5));
     if (busDaemon_) busDaemon_->waitForExit(std::chrono::seconds(5));
+}
+
+std::vector<std::string> PrivateDesktop::command(const std::filesystem::path& program) const {
+    std::vector<std::string> argv{"/usr/bin/unshare", "--net"};
+    if (::geteuid() != 0) argv.push_back("--map-current-user");
+    argv.push_back("--");
+    argv.push_back(program.string());
+    return argv;
 }
 
 std::map<std::string, std::string> PrivateDesktop::environment(

@@ -49,6 +49,10 @@ class PrivateDesktop {
     QDBusConnection& bus() { return *bus_; }
     const TempDir& dir() const { return dir_; }
 
+    // The command line that starts a program in this session: in a network namespace of its
+    // own, so nothing it does can reach an outside address (the Wi-Fi probe's target).
+    std::vector<std::string> command(const std::filesystem::path& program) const;
+
     // The environment of an application started in this session with its home in `home`.
     std::map<std::string, std::string> environment(const std::filesystem::path& home) const;
 

@@ -1,0 +1,220 @@
+// Start-up time, memory and idle wake-ups of the real bellwick, in a session of its own
+// (private bus, Xvfb, temp HOME, a fake panel, no network but its own loopback). Prints
+// figures; asserts nothing.
+//
+//   bench_app_startup [idle-seconds=60] [runs=5]
+//
+// Goals: tray item registered within 300 ms of the start; at most 50 MB resident after every
+// built-in sound has played once; at most 20 wake-ups a minute once idle.
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <vector>
+
+// The test harness's session and process helpers, compiled into this one program.
+#include "shell/PrivateDesktop.cpp"
+#include "support/QtLoop.cpp"
+#include "support/TempDir.cpp"
+
+namespace {
+
+using namespace bellwick::test;
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+// A StatusNotifierWatcher with a host, answering by hand (no moc in benchmarks).
+class Watcher final : public QDBusVirtualObject {
+  public:
+    QString introspect(const QString&) const override {
+        return QStringLiteral(
+            "<interface name=\"org.kde.StatusNotifierWatcher\">"
+            "<method name=\"RegisterStatusNotifierItem\"><arg type=\"s\" "
+            "direction=\"in\"/></method>"
+            "<method name=\"RegisterStatusNotifierHost\"><arg type=\"s\" "
+            "direction=\"in\"/></method>"
+            "<property name=\"RegisteredStatusNotifierItems\" type=\"as\" access=\"read\"/>"
+            "<property name=\"IsStatusNotifierHostRegistered\" type=\"b\" access=\"read\"/>"
+            "<property name=\"ProtocolVersion\" type=\"i\" access=\"read\"/>"
+            "<signal name=\"StatusNotifierHostRegistered\"/>"
+            "</interface>");
+    }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        const QString member = message.member();
+        if (member == QLatin1String("RegisterStatusNotifierItem")) {
+            registeredAt = Clock::now();
+            connection.send(message.createReply());
+            return true;
+        }
+        if (member == QLatin1String("Get") || member == QLatin1String("GetAll")) {
+            const QString property = message.arguments().value(1).toString();
+            QVariant value;
+            if (member == QLatin1String("GetAll")) {
+                value = QVariantMap{{"IsStatusNotifierHostRegistered", true},
+                                    {"ProtocolVersion", 0},
+                                    {"RegisteredStatusNotifierItems", QStringList()}};
+                connection.send(message.createReply(value));
+                return true;
+            }
+            if (property == QLatin1String("IsStatusNotifierHostRegistered"))
+                value = true;
+            else if (property == QLatin1String("ProtocolVersion"))
+                value = 0;
+            else
+                value = QStringList();
+            connection.send(message.createReply(QVariant::fromValue(QDBusVariant(value))));
+            return true;
+        }
+        connection.send(message.createReply());
+        return true;
+    }
+    std::optional<Clock::time_point> registeredAt;
+};
+
+struct Figures {
+    long rssKb = 0;
+    long peakKb = 0;
+};
+
+Figures memoryOf(pid_t pid) {
+    Figures f;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string key;
+    long value = 0;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream s(line);
+        s >> key >> value;
+        if (key == "VmRSS:") f.rssKb = value;
+        if (key == "VmHWM:") f.peakKb = value;
+    }
+    return f;
+}
+
+// Voluntary and involuntary context switches of every thread: each one is a wake-up.
+long contextSwitches(pid_t pid) {
+    long total = 0;
+    const fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code ec;
+    for (auto& task : fs::directory_iterator(tasks, ec)) {
+        std::ifstream in(task.path() / "status");
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+                line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                total += std::stol(line.substr(line.find(':') + 1));
+    }
+    return total;
+}
+
+std::vector<std::string> builtInSounds() {
+    std::vector<std::string> out;
+    std::error_code ec;
+    const fs::path root = fs::path(BELLWICK_SHARE_DIR) / "Sounds";
+    for (auto& e : fs::recursive_directory_iterator(root, ec))
+        if (e.is_regular_file()) out.push_back(e.path().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void writeDefaults(const fs::path& home, const nlohmann::json& values) {
+    fs::create_directories(home / ".config/bellwick");
+    std::ofstream(home / ".config/bellwick/defaults.json") << values.dump();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int idleSeconds = argc > 1 ? std::atoi(argv[1]) : 60;
+    const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
+    ensureQtApplication();
+    PrivateDesktop desktop;
+    if (!desktop.ok()) {
+        std::printf("cannot set up a session: %s\n", desktop.error().c_str());
+        return 1;
+    }
+    Watcher watcher;
+    desktop.bus().registerVirtualObject(QStringLiteral("/StatusNotifierWatcher"), &watcher);
+    desktop.bus().registerService(QStringLiteral("org.kde.StatusNotifierWatcher"));
+
+    std::printf("bellwick: %s\n", BELLWICK_APP_PATH);
+    std::vector<double> startMs;
+    for (int run = 0; run < runs; ++run) {
+        TempDir home;
+        writeDefaults(home.path(), {{"agentAnnouncementShown", true}});
+        watcher.registeredAt.reset();
+        const auto started = Clock::now();
+        ChildProcess app(desktop.command(BELLWICK_APP_PATH), desktop.environment(home.path()),
+                         desktop.dir() / "app.log");
+        runQtLoopUntil([&] { return watcher.registeredAt.has_value(); }, std::chrono::seconds(30));
+        if (watcher.registeredAt)
+            startMs.push_back(
+                std::chrono::duration<double, std::milli>(*watcher.registeredAt - started).count());
+        app.signal(SIGTERM);
+        app.waitForExit(std::chrono::seconds(10));
+    }
+    std::sort(startMs.begin(), startMs.end());
+    std::printf("start to tray item registered (%zu runs): ", startMs.size());
+    for (double ms : startMs) std::printf("%.1f ", ms);
+    if (!startMs.empty())
+        std::printf("ms; median %.1f ms (goal <= 300 ms)\n", startMs[startMs.size() / 2]);
+    else
+        std::printf("never registered\n");
+
+    // Every built-in sound once: the Claude needs-you trigger shuffles through all of them
+    // with no cooldown, each hook notification playing the next unplayed one it draws.
+    const auto sounds = builtInSounds();
+    TempDir home;
+    writeDefaults(home.path(), {{"agentAnnouncementShown", true},
+                                {"claudeAgentEnabled", true},
+                                {"cooldownSeconds", 0.0},
+                                {"claudeNeedsYouSoundMode", "shuffle"},
+                                {"claudeNeedsYouSoundPaths", sounds}});
+    watcher.registeredAt.reset();
+    auto env = desktop.environment(home.path());
+    if (const char* pulse = std::getenv("PULSE_SERVER")) env["PULSE_SERVER"] = pulse;
+    ChildProcess app(desktop.command(BELLWICK_APP_PATH), env, desktop.dir() / "app.log");
+    runQtLoopUntil([&] { return watcher.registeredAt.has_value(); }, std::chrono::seconds(30));
+    runQtLoopFor(std::chrono::milliseconds(500));
+    const Figures atStart = memoryOf(app.pid());
+    // Draws with replacement: about n·ln n draws reach each of n sounds; three times that
+    // leaves little to chance.
+    const std::size_t draws = std::size_t(
+        3.0 * double(sounds.size()) * std::log(double(std::max<std::size_t>(sounds.size(), 2))));
+    for (std::size_t i = 0; i < draws; ++i) {
+        desktop.bus().send(QDBusMessage::createSignal(QStringLiteral("/com/bellwick/agent"),
+                                                      QStringLiteral("com.bellwick.agent.claude"),
+                                                      QStringLiteral("needs_you")));
+        runQtLoopFor(std::chrono::milliseconds(40));
+    }
+    runQtLoopFor(std::chrono::seconds(2));
+    const Figures afterSounds = memoryOf(app.pid());
+    std::printf("built-in sounds: %zu, hook notifications sent: %zu, audio server: %s\n",
+                sounds.size(), draws, std::getenv("PULSE_SERVER") ? "yes" : "none (fails quietly)");
+    std::printf(
+        "resident after start: %.1f MB; after the sounds: %.1f MB, peak %.1f MB (goal <= 50 MB)\n",
+        atStart.rssKb / 1024.0, afterSounds.rssKb / 1024.0, afterSounds.peakKb / 1024.0);
+
+    runQtLoopFor(std::chrono::seconds(3));  // let the last sound end
+    const long before = contextSwitches(app.pid());
+    runQtLoopFor(std::chrono::seconds(idleSeconds));
+    const long after = contextSwitches(app.pid());
+    std::printf("idle wake-ups: %ld in %d s = %.1f a minute (goal <= 20)\n", after - before,
+                idleSeconds, double(after - before) * 60.0 / std::max(idleSeconds, 1));
+    app.signal(SIGTERM);
+    app.waitForExit(std::chrono::seconds(10));
+    return 0;
+}
