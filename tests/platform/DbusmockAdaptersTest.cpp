@@ -1,6 +1,10 @@
 // The UPower and NetworkManager adapters against python-dbusmock's fake daemons on a
 // private bus that stands in for the system bus.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -17,11 +21,14 @@
 #include "ChildProcess.h"
 #include "MonitorSettings.h"
 #include "monitors/BatteryMonitor.h"
+#include "monitors/WiFiMonitor.h"
 #include "platform/linux/NetworkManagerPath.h"
+#include "platform/linux/SocketTcpProbe.h"
 #include "platform/linux/UPowerPowerSources.h"
 #include "support/CapturingLog.h"
 #include "support/QtLoop.h"
 #include "support/TempDir.h"
+#include "support/VirtualQueue.h"
 
 namespace bellwick {
 namespace {
@@ -264,6 +271,58 @@ TEST_F(NetworkManagerMock, ConnectedWhileAnyWifiDeviceIsActivated) {
     test::runQtLoopFor(300ms);
     EXPECT_EQ(updates.size(), 4u);
     EXPECT_TRUE(log.snapshot().empty());
+}
+
+// The Wi-Fi monitor on NetworkManager and a real probe to a loopback listener; its delays
+// run in virtual time.
+TEST_F(NetworkManagerMock, WifiMonitorHearsConnectSpikeAndDrop) {
+    int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::listen(listener, 16), 0);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+
+    auto wifi = addDevice("AddWiFiDevice", "mock_WiFi1", "wlan0", 30);
+    test::MonitorSettings settings;
+    settings.store.wifiLatencyThresholdMs.set(0.0);  // any real connect time is a spike
+    test::VirtualQueue queue;
+    NetworkManagerPath path(log, *bus);
+    SocketTcpProbe probe("127.0.0.1", ntohs(address.sin_port));
+    WiFiMonitor monitor(settings.store, settings.player, path, probe, queue);
+    monitor.start();
+    queue.runPending();
+    EXPECT_FALSE(monitor.wasConnected());  // the baseline, silently
+    auto reported = [&](bool connected) {
+        return test::runQtLoopUntil([&] {
+            queue.runPending();
+            return monitor.latestIsConnected() == connected;
+        });
+    };
+
+    activate(wifi);
+    ASSERT_TRUE(reported(true));
+    queue.advance(WiFiMonitor::settlingDelay);
+    ASSERT_EQ(settings.player.requests.size(), 1u);
+
+    queue.advance(seconds(settings.store.wifiPingIntervalSeconds.get()));
+    // The probe's outcome comes from its worker thread, perhaps already during the advance.
+    for (int i = 0; i < 50 && settings.player.requests.size() < 2; ++i) queue.waitForPost(100ms);
+    ASSERT_EQ(settings.player.requests.size(), 2u);
+
+    disconnect(wifi);
+    ASSERT_TRUE(reported(false));
+    queue.advance(WiFiMonitor::settlingDelay);
+
+    using S = test::MonitorSettings;
+    EXPECT_EQ(settings.player.requests,
+              (std::vector<test::SoundRequest>{S::shuffled("WiFi", "wifi_connect"),
+                                               S::shuffled("WiFi", "wifi_spike"),
+                                               S::shuffled("WiFi", "wifi_drop")}));
+    monitor.stop();
+    ::close(listener);
 }
 
 TEST_F(NetworkManagerMock, SilentWithOneLogLineWhenTheDaemonDoesNotAnswer) {

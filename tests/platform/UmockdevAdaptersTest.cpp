@@ -12,6 +12,7 @@
 #include "MonitorSettings.h"
 #include "PumpedQueue.h"
 #include "monitors/BatteryMonitor.h"
+#include "monitors/USBMonitor.h"
 #include "platform/linux/SysfsPowerSources.h"
 #include "platform/linux/UdevUsbDevices.h"
 #include "support/CapturingLog.h"
@@ -332,6 +333,40 @@ TEST_F(UdevUsb, EventsCloseTogetherShareOneQuietWindow) {
     devices.stop();
     queue.advance(1s);
     EXPECT_EQ(batches.size(), 3u);
+}
+
+// The USB monitor on the udev adapter: one sound per burst, and its debounce in virtual time.
+TEST_F(UdevUsb, UsbMonitorPlaysOncePerBurst) {
+    RUN_INSIDE_UMOCKDEV();
+    Testbed bed;
+    bed.usbDevice("2-1");  // present at start: never a sound
+    test::MonitorSettings settings;
+    UdevUsbDevices devices(queue, queue, log);
+    USBMonitor monitor(settings.store, settings.player, devices, queue);
+    monitor.start();
+    ASSERT_TRUE(monitor.isRegistered());
+
+    std::vector<std::string> hub;
+    for (const char* name : {"2-2", "2-2.1", "2-2.2", "2-2.3"}) {
+        hub.push_back(bed.usbDevice(name));
+        queue.pump(200ms);
+    }
+    for (auto& path : hub) deliver(bed, path, "bind");
+    queue.advance(1500ms);
+    auto late = bed.usbDevice("2-3");  // 1.5 s after the hub: inside the debounce
+    queue.pump(200ms);
+    queue.advance(3s);
+    for (auto& path : hub) deliver(bed, path, "remove");
+    queue.advance(1s);
+
+    using S = test::MonitorSettings;
+    EXPECT_EQ(settings.player.requests,
+              (std::vector<test::SoundRequest>{S::shuffled("USB", "usb_plug"),
+                                               S::shuffled("USB", "usb_unplug")}));
+    monitor.stop();
+    deliver(bed, late, "remove");
+    queue.advance(1s);
+    EXPECT_EQ(settings.player.requests.size(), 2u);
 }
 
 }  // namespace
