@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/linux/ProcStatCpuTicks.h"
+#include "support/CapturingLog.h"
 #include "support/TempDir.h"
 
 namespace bellwick {
@@ -40,10 +41,15 @@ TEST(ProcStatCpuTicks, CountersBeyondThirtyTwoBitsSurvive) {
     EXPECT_EQ((*cpus)[0].idle, 4294967297u);
 }
 
-TEST(ProcStatCpuTicks, NoReadingWithoutFileOrCpuLines) {
+TEST(ProcStatCpuTicks, NoReadingWithoutFileOrCpuLinesAndOneLogLine) {
     test::TempDir dir;
-    EXPECT_FALSE(ProcStatCpuTicks(dir / "missing").perCpu());
     EXPECT_FALSE(ProcStatCpuTicks(dir.write("stat", "cpu  1 2 3 4\nintr 5\n")).perCpu());
+    test::CapturingLog log;
+    ProcStatCpuTicks missing(dir / "missing", &log);
+    EXPECT_FALSE(missing.perCpu());
+    EXPECT_FALSE(missing.perCpu());
+    ASSERT_EQ(log.snapshot().size(), 1u);
+    EXPECT_EQ(log.snapshot()[0].rfind("Bellwick: ", 0), 0u);
 }
 
 TEST(ProcStatCpuTicks, ReadsTheRealFile) {

@@ -17,7 +17,7 @@ LinuxMonitorAdapters::LinuxMonitorAdapters(MainQueue& queue, Clock& clock, Log& 
         power = std::make_unique<UPowerPowerSources>(log, bus);
     else
         power = std::make_unique<SysfsPowerSources>(queue, log);
-    cpu = std::make_unique<ProcStatCpuTicks>();
+    cpu = std::make_unique<ProcStatCpuTicks>("/proc/stat", &log);
     if (NetworkManagerPath::available(bus))
         network = std::make_unique<NetworkManagerPath>(log, bus);
     else

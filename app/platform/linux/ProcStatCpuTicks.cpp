@@ -7,11 +7,18 @@
 
 namespace bellwick {
 
-ProcStatCpuTicks::ProcStatCpuTicks(std::filesystem::path path) : path_(std::move(path)) {}
+ProcStatCpuTicks::ProcStatCpuTicks(std::filesystem::path path, Log* log)
+    : path_(std::move(path)), log_(log) {}
 
 std::optional<std::vector<CpuTickCounters>> ProcStatCpuTicks::perCpu() {
+    auto failed = [this]() -> std::optional<std::vector<CpuTickCounters>> {
+        if (log_ && !failureLogged_)
+            log_->write("Bellwick: CPU counters unreadable at " + path_.string());
+        failureLogged_ = true;
+        return std::nullopt;
+    };
     std::ifstream in(path_);
-    if (!in) return std::nullopt;
+    if (!in) return failed();
     std::vector<CpuTickCounters> cpus;
     std::string line;
     while (std::getline(in, line)) {
@@ -34,7 +41,7 @@ std::optional<std::vector<CpuTickCounters>> ProcStatCpuTicks::perCpu() {
         c.idle = v[3] + v[4];
         cpus.push_back(c);
     }
-    if (cpus.empty()) return std::nullopt;
+    if (cpus.empty()) return failed();
     return cpus;
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/CpuTicks.h"
+#include "platform/Log.h"
 
 namespace bellwick {
 
@@ -10,12 +11,15 @@ namespace bellwick {
 // I/O wait as idle, so the four counters add up to all the time the kernel accounts.
 class ProcStatCpuTicks final : public CpuTicks {
   public:
-    explicit ProcStatCpuTicks(std::filesystem::path path = "/proc/stat");
+    // The log, when given, hears of the first failed read only.
+    explicit ProcStatCpuTicks(std::filesystem::path path = "/proc/stat", Log* log = nullptr);
 
     std::optional<std::vector<CpuTickCounters>> perCpu() override;
 
   private:
     std::filesystem::path path_;
+    Log* log_;
+    bool failureLogged_ = false;
 };
 
 }  // namespace bellwick

@@ -96,6 +96,7 @@ bool SysfsPowerSources::startNotifications(std::function<void()> onChange) {
     }
     onChange_ = std::move(onChange);
     last_ = read();
+    if (!last_) log_.write("Bellwick: power sources unreadable at " + root_.string());
     watch_ = queue_.watchReadable(udev_monitor_get_fd(monitor_), [this] {
         while (udev_device* device = udev_monitor_receive_device(monitor_))
             udev_device_unref(device);
