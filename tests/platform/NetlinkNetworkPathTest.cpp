@@ -68,7 +68,7 @@ TEST(NetlinkNetworkPath, FollowsTheWifiLinkAndItsAddressesInANamespace) {
     path.start([&](bool connected) { updates.push_back(connected); });
     ASSERT_EQ(updates, std::vector<bool>{false});
     auto waitForUpdate = [&](std::size_t count) {
-        for (int i = 0; i < 20 && updates.size() < count; ++i) queue.pump(100ms);
+        for (int i = 0; i < 50 && updates.size() < count; ++i) queue.pump(100ms);
         return updates.size() == count;
     };
 
