@@ -259,17 +259,29 @@ TEST_F(NetworkManagerMock, ConnectedWhileAnyWifiDeviceIsActivated) {
     EXPECT_FALSE(updates.back());
 
     // A second adapter plugged in, already activated.
-    addDevice("AddWiFiDevice", "mock_WiFi2", "wlan1", 100);
+    auto second = addDevice("AddWiFiDevice", "mock_WiFi2", "wlan1", 100);
     ASSERT_TRUE(test::runQtLoopUntil([&] { return updates.size() == 4; }));
     EXPECT_TRUE(updates.back());
     activate(wifi);  // still connected: nothing to report
     test::runQtLoopFor(300ms);
     EXPECT_EQ(updates.size(), 4u);
 
-    path.cancel();
-    disconnect(wifi);
+    // Unplugged again: the first adapter keeps the path up, until it too disconnects.
+    call(networkManager, managerPath, mockInterface, "RemoveObject", {second});
+    call(networkManager, managerPath, mockInterface, "EmitSignal",
+         {"org.freedesktop.NetworkManager", "DeviceRemoved", "o",
+          QVariantList{
+              QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusObjectPath(second))))}});
     test::runQtLoopFor(300ms);
     EXPECT_EQ(updates.size(), 4u);
+    disconnect(wifi);
+    ASSERT_TRUE(test::runQtLoopUntil([&] { return updates.size() == 5; }));
+    EXPECT_FALSE(updates.back());
+
+    path.cancel();
+    activate(wifi);
+    test::runQtLoopFor(300ms);
+    EXPECT_EQ(updates.size(), 5u);
     EXPECT_TRUE(log.snapshot().empty());
 }
 
