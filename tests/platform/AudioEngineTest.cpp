@@ -82,13 +82,22 @@ class AudioEngineTest : public ::testing::Test {
         playAndRecord(*dir_ / "short1000.wav", 0.0f);
     }
 
-    // Plays a file to its end and returns what the monitor heard from the request on.
-    std::vector<double> playAndRecord(const std::filesystem::path& file, float volume) {
+    // Plays a file to its end, or for `seconds` once heard, and returns what the monitor heard
+    // from the request on.
+    std::vector<double> playAndRecord(const std::filesystem::path& file, float volume,
+                                      double seconds = 0) {
         auto mark = recorder_->mark();
         auto ending = std::make_shared<Ending>();
         auto playback = engine_->play(request(file, volume, ending));
         EXPECT_TRUE(playback);
-        EXPECT_TRUE(runUntil(queue_, [&] { return ending->finished; }));
+        if (seconds > 0 && runUntil(queue_, [&] {
+                return ending->finished || recorder_->firstSoundAfter(mark, 1).has_value();
+            })) {
+            recorder_->waitForSeconds(recorder_->seconds() + seconds, 3000ms);
+            playback->stop();
+        } else {
+            EXPECT_TRUE(runUntil(queue_, [&] { return ending->finished; }));
+        }
         recorder_->waitForSeconds(recorder_->seconds() + 0.05, 1000ms);
         return test::leftChannel(recorder_->since(mark));
     }
@@ -118,9 +127,26 @@ struct Heard {
 
 TEST_F(AudioEngineTest, WhatArrivesIsTheDecodedClipAtTheAskedLevel) {
     const std::size_t window = 12000;  // 250 ms
-    for (auto name : {"chirp.mp3", "chirp.m4a", "chirp.wav"}) {
-        SCOPED_TRACE(name);
-        auto file = *dir_ / name;
+    std::vector<std::filesystem::path> files = {*dir_ / "chirp.mp3", *dir_ / "chirp.m4a",
+                                                *dir_ / "chirp.wav"};
+    // The shipped sounds too, when this build generated them.
+    for (auto* builtIn : {"Valley Girl", "Meme"}) {
+        std::error_code ec;
+        auto folder = std::filesystem::path(BELLWICK_SHARE_DIR) / "Sounds" / builtIn;
+        std::vector<std::filesystem::path> found;
+        for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+             it.increment(ec))
+            found.push_back(it->path());
+        std::sort(found.begin(), found.end());
+        auto ext = std::string(builtIn) == "Meme" ? ".m4a" : ".mp3";
+        for (auto& f : found)
+            if (f.extension() == ext) {
+                files.push_back(f);
+                break;
+            }
+    }
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.string());
         auto clip = decodeAudioFile(file);
         ASSERT_TRUE(clip);
         auto reference = test::leftChannel(clip->samples);
@@ -128,11 +154,13 @@ TEST_F(AudioEngineTest, WhatArrivesIsTheDecodedClipAtTheAskedLevel) {
         ASSERT_TRUE(refStart);
         auto listen = [&](float volume) {
             Heard heard;
-            auto recorded = playAndRecord(file, volume);
+            auto recorded = playAndRecord(file, volume, 0.6);
             if (auto start = test::firstAbove(recorded, 300 * volume)) {
-                heard.correlation =
-                    test::bestCorrelation(reference, *refStart, recorded, *start, window, 200);
-                heard.level = test::rms(recorded, *start, window);
+                // Compare past the first fragments, which the monitor may have seen twice.
+                const std::size_t skip = 4800;
+                heard.correlation = test::alignedCorrelation(reference, *refStart + skip, recorded,
+                                                             *start + skip, window, 1200);
+                heard.level = test::rms(recorded, *start + skip, window);
             }
             return heard;
         };

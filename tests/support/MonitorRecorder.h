@@ -223,4 +223,42 @@ inline double bestCorrelation(const std::vector<double>& a, std::size_t aFrom,
     return best;
 }
 
+// Normalised correlation of count samples of a from aFrom with b from bFrom, every stride-th.
+inline double correlationAt(const std::vector<double>& a, std::size_t aFrom,
+                            const std::vector<double>& b, std::size_t bFrom, std::size_t count,
+                            std::size_t stride = 1) {
+    double ab = 0, aa = 0, bb = 0;
+    for (std::size_t i = 0; i < count && aFrom + i < a.size() && bFrom + i < b.size();
+         i += stride) {
+        ab += a[aFrom + i] * b[bFrom + i];
+        aa += a[aFrom + i] * a[aFrom + i];
+        bb += b[bFrom + i] * b[bFrom + i];
+    }
+    return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : -1;
+}
+
+// The correlation of a's window at aFrom with the best matching stretch of b within range of
+// bGuess. The whole window takes part in the search (sparsely sampled), so a periodic stretch
+// cannot match at the wrong period. Robust to the monitor missing or repeating the first
+// fragments of a new stream (the sink rewinds to mix it in at once).
+inline double alignedCorrelation(const std::vector<double>& a, std::size_t aFrom,
+                                 const std::vector<double>& b, std::size_t bGuess,
+                                 std::size_t count, long range) {
+    long bestStart = static_cast<long>(bGuess);
+    double bestValue = -2;
+    for (long lag = -range; lag <= range; ++lag) {
+        long start = static_cast<long>(bGuess) + lag;
+        if (start < 0) continue;
+        double c = correlationAt(a, aFrom, b, static_cast<std::size_t>(start), count, 7);
+        if (c > bestValue) {
+            bestValue = c;
+            bestStart = start;
+        }
+    }
+    double best = -2;
+    for (long start = std::max(0L, bestStart - 4); start <= bestStart + 4; ++start)
+        best = std::max(best, correlationAt(a, aFrom, b, static_cast<std::size_t>(start), count));
+    return best;
+}
+
 }  // namespace bellwick::test
