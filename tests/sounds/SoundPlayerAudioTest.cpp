@@ -101,5 +101,34 @@ TEST_F(SoundPlayerAudioTest, BadFilesAreLoggedAndTheCurrentSoundGoesOn) {
     EXPECT_EQ(log.snapshot().size(), files.size());
 }
 
+// Removes the file on its way from the player to the adapter.
+class DeletingAudio final : public Audio {
+  public:
+    explicit DeletingAudio(Audio& inner) : inner_(inner) {}
+    std::shared_ptr<AudioPlayback> play(PlayRequest request) override {
+        if (request.file.filename() == "doomed.wav") fs::remove(request.file);
+        return inner_.play(std::move(request));
+    }
+
+  private:
+    Audio& inner_;
+};
+
+TEST_F(SoundPlayerAudioTest, AFileDeletedBetweenChoosingAndPlayingIsLogged) {
+    DeletingAudio deleting(*engine);
+    player =
+        std::make_unique<SoundPlayer>(SoundPlayerPorts{*store, *library, deleting, queue, log, {}});
+    auto dir = customDir();
+    ASSERT_TRUE(makeTone(dir / "tone.wav", 440, 2.0));
+    ASSERT_TRUE(makeTone(dir / "doomed.wav", 660, 0.5));
+    auto mark = recorder.mark();
+    player->playShuffle("USB", "usb_plug", {(dir / "tone.wav").string()});
+    ASSERT_TRUE(until([&] { return recorder.firstSoundAfter(mark).has_value(); }));
+    player->playShuffle("USB", "usb_plug", {(dir / "doomed.wav").string()});
+    EXPECT_EQ(log.snapshot(), std::vector<std::string>{"Bellwick: Failed to create player for " +
+                                                       (dir / "doomed.wav").string()});
+    EXPECT_GT(levelOfNext(0.2), 1000.0) << "the sound that was playing stopped";
+}
+
 }  // namespace
 }  // namespace bellwick::test
