@@ -121,8 +121,19 @@ TEST(AudioEngineReconnect, RequestsFailQuietlyWithoutAServerAndPlaybackResumesWh
     };
     EXPECT_TRUE(played());
 
+    // The server goes away in the middle of a sound: the sound ends, nothing hangs.
+    auto longClip = dir / "long.wav";
+    ASSERT_TRUE(test::makeTone(longClip, 300, 3.0));
+    bool cut = false;
+    auto playing = engine.play(quietRequest(longClip, [&] { cut = true; }));
+    ASSERT_TRUE(playing);
+    test::VirtualQueue idle;
+    runUntil(
+        idle, [] { return false; }, 200ms);  // let it start
     server.stop();
     ASSERT_TRUE(runUntil(queue, [&] { return !engine.connected(); }));
+    EXPECT_TRUE(runUntil(
+        queue, [&] { return cut; }, 1000ms));
     EXPECT_TRUE(played()) << "a request without a server still ends";
 
     ASSERT_TRUE(server.start());
