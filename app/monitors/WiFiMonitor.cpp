@@ -77,6 +77,7 @@ void WiFiMonitor::stop() {
     pendingPathWorkItem_.reset();
     if (wasRunning) path_.cancel();
     pingTimer_.reset();
+    probeTimeout_.reset();
     if (activeConnection_) activeConnection_->cancel();
     activeConnection_.reset();
     activeProbe_ = 0;
@@ -142,8 +143,10 @@ void WiFiMonitor::probeLatency() {
                 break;
         }
     });
-    // Not kept: the time-out checks which probe is active, so it never touches a newer one.
-    mainQueue_.postAfter(probeTimeout, [this, alive, probe] {
+    // The time-out checks which probe is active, so it never touches a newer one; it is
+    // cancelled once its probe ends so an idle machine is not woken for nothing.
+    probeTimeout_.reset();
+    probeTimeout_ = mainQueue_.postAfter(probeTimeout, [this, alive, probe] {
         if (alive.lock()) probeTimedOut(probe);
     });
 }
@@ -156,6 +159,7 @@ void WiFiMonitor::evaluateLatency(std::uint64_t probe, double latencyMs) {
 
 void WiFiMonitor::probeFinished(std::uint64_t probe) {
     if (probe != activeProbe_) return;
+    probeTimeout_.reset();
     if (activeConnection_) activeConnection_->cancel();
     activeConnection_.reset();
     activeProbe_ = 0;

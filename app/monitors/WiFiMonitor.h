@@ -60,6 +60,7 @@ class WiFiMonitor {
     const TriggerRow& spikeRow_;
 
     TaskHandle pingTimer_;
+    TaskHandle probeTimeout_;
     Subscription pingIntervalCancellable_;
     TaskHandle intervalDebounce_;
     double lastInterval_ = 0;  // the last value let through the duplicate removal
