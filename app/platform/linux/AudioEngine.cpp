@@ -216,7 +216,10 @@ std::shared_ptr<AudioPlayback> AudioEngine::play(PlayRequest request) {
     playback->core_ = core_;
     playback->volume = std::clamp(request.volume, 0.0f, 1.0f);
     playback->name = request.file.filename().string();
-    playback->replaces = std::dynamic_pointer_cast<EnginePlayback>(request.replaces);
+    // Only a sound of this engine can be replaced by it.
+    if (auto replaced = std::dynamic_pointer_cast<EnginePlayback>(request.replaces);
+        replaced && replaced->core_.lock() == core_)
+        playback->replaces = std::move(replaced);
     playback->onFinished = std::move(request.onFinished);
     playback->onFailed = std::move(request.onFailed);
 
