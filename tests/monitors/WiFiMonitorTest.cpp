@@ -328,6 +328,16 @@ TEST_F(WiFiMonitorTest, FailedProbePlaysNothing) {
     EXPECT_TRUE(player.requests.empty());
 }
 
+TEST_F(WiFiMonitorTest, FinishedProbeLeavesOnlyTheProbeTimerScheduled) {
+    monitor->start();
+    report(true);
+    advanceTo(10.25);
+    ASSERT_EQ(queue.scheduledCount(), 2u);  // the probe timer and the time-out
+    probe.ready(0, 20);
+    queue.runPending();
+    EXPECT_EQ(queue.scheduledCount(), 1u);
+}
+
 TEST_F(WiFiMonitorTest, OutcomeDeliveredFromInsideStartIsStillQueued) {
     probe.immediate = ProbeOutcome{ProbeOutcome::Kind::ready, 900};
     monitor->start();
