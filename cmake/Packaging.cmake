@@ -9,14 +9,20 @@ set(CPACK_PACKAGE_NAME bellwick)
 set(CPACK_PACKAGE_VENDOR "Bellwick")
 set(CPACK_PACKAGE_CONTACT "Bellwick developers <dev@bellwick.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Tray app that talks back when your machine or coding agents need you")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Bellwick sits in the tray and plays short, funny voice clips when the charger is plugged in or pulled, the battery is full or low, the CPU stays pegged, Wi-Fi connects, drops or lags, a USB device comes or goes, and when Claude Code or Codex need you or have finished.")
+# Lines of the control file's long description stay under 80 columns.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Bellwick sits in the tray and plays short, funny voice clips when the"
+  "charger is plugged in or pulled, the battery is full or low, the CPU stays"
+  "pegged, Wi-Fi connects, drops or lags, a USB device comes or goes, and when"
+  "Claude Code or Codex need you or have finished.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Qt loads these at run time, so shlibdeps cannot see them.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6")
+# Qt loads its plugins at run time, so shlibdeps cannot see them: the menu and window symbols are
+# SVGs, drawn by the svg icon engine and image format plugins of libqt6svg6. The xcb platform
+# plugin ships in libqt6gui6, which the binary links anyway.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6 (>= 6.4)")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse, upower")
 set(CPACK_STRIP_FILES ON)
 include(CPack)
