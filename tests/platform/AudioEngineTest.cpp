@@ -154,7 +154,7 @@ TEST_F(AudioEngineTest, WhatArrivesIsTheDecodedClipAtTheAskedLevel) {
         ASSERT_TRUE(refStart);
         auto listen = [&](float volume) {
             Heard heard;
-            auto recorded = playAndRecord(file, volume, 0.6);
+            auto recorded = playAndRecord(file, volume, 0.45);
             if (auto start = test::firstAbove(recorded, 300 * volume)) {
                 // Compare past the first fragments, which the monitor may have seen twice.
                 const std::size_t skip = 4800;
@@ -261,17 +261,26 @@ TEST_F(AudioEngineTest, FilesThatAreNoAudioFailAndTheCurrentSoundGoesOn) {
 TEST_F(AudioEngineTest, DecodedClipsStayWithinTheCacheBound) {
     AudioEngine small(queue_, options(200 * 1024));
     ASSERT_TRUE(runUntil(queue_, [&] { return small.connected(); }));
-    for (auto name : {"chirp.mp3", "chirp.m4a", "chirp.wav", "short1000.wav", "long440.wav"}) {
+    // Plays until heard (so decoded), then stops.
+    auto hear = [&](const char* name) {
+        recorder_->waitForSeconds(recorder_->seconds() + 0.05, 1000ms);
+        auto mark = recorder_->mark();
         auto ending = std::make_shared<Ending>();
-        auto p = small.play(request(*dir_ / name, 0.0f, ending));
-        ASSERT_TRUE(runUntil(queue_, [&] { return ending->finished; })) << name;
+        auto p = small.play(request(*dir_ / name, 1.0f, ending));
+        bool heard =
+            p && runUntil(queue_, [&] { return recorder_->firstSoundAfter(mark).has_value(); });
+        if (p) p->stop();
+        return heard;
+    };
+    for (auto name : {"chirp.mp3", "chirp.m4a", "chirp.wav", "short1000.wav"}) {
+        EXPECT_TRUE(hear(name)) << name;
         EXPECT_LE(small.cachedBytes(), 200u * 1024);
     }
-    // 2 s of 48 kHz stereo (384 kB) is over the bound: played again, never kept.
+    EXPECT_GE(small.cachedClips(), 1u);
+    // 2 s of 48 kHz stereo (384 kB) is over the bound: played each time, never kept.
     auto before = small.cachedBytes();
-    auto ending = std::make_shared<Ending>();
-    auto p = small.play(request(*dir_ / "long440.wav", 0.0f, ending));
-    ASSERT_TRUE(runUntil(queue_, [&] { return ending->finished; }));
+    EXPECT_TRUE(hear("long440.wav"));
+    EXPECT_TRUE(hear("long440.wav"));
     EXPECT_EQ(small.cachedBytes(), before);
 }
 
