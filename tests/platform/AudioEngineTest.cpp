@@ -284,5 +284,45 @@ TEST_F(AudioEngineTest, DecodedClipsStayWithinTheCacheBound) {
     EXPECT_EQ(small.cachedBytes(), before);
 }
 
+TEST_F(AudioEngineTest, RapidRequestsStopsAndTeardownStaySound) {
+    std::vector<std::filesystem::path> files;
+    for (int i = 0; i < 6; ++i) {
+        auto copy = *dir_ / ("rapid" + std::to_string(i) + ".mp3");
+        std::filesystem::copy_file(*dir_ / "chirp.mp3", copy,
+                                   std::filesystem::copy_options::overwrite_existing);
+        files.push_back(copy);
+    }
+    for (int round = 0; round < 3; ++round) {
+        auto engine = std::make_unique<AudioEngine>(queue_, options(256 * 1024));
+        ASSERT_TRUE(runUntil(queue_, [&] { return engine->connected(); }));
+        std::shared_ptr<AudioPlayback> current;
+        std::vector<std::shared_ptr<AudioPlayback>> previews;
+        for (int i = 0; i < 120; ++i) {
+            auto ending = std::make_shared<Ending>();
+            auto& file = files[static_cast<std::size_t>(i * 7 % 6)];
+            if (i % 5 == 0) {
+                previews.push_back(engine->play(request(file, 0.0f, ending)));
+                if (i % 3 == 0 && previews.back()) previews.back()->stop();
+                if (previews.size() > 3) previews.erase(previews.begin());
+            } else {
+                auto next = engine->play(request(file, 0.0f, ending, current));
+                if (next) current = std::move(next);
+                if (i % 11 == 0) current.reset();  // let go without stopping
+            }
+            if (i % 4 == 0) queue_.runPending();
+        }
+        if (round == 1)
+            runUntil(
+                queue_, [] { return false; }, 50ms);
+        // The engine goes away with sounds decoding and playing; the handles outlive it.
+        engine.reset();
+        if (current) current->stop();
+        for (auto& p : previews)
+            if (p) p->stop();
+        queue_.runPending();
+    }
+    SUCCEED();
+}
+
 }  // namespace
 }  // namespace bellwick
