@@ -212,6 +212,21 @@ TEST_F(SoundLibraryTest, TheSettingsResetBringsEverythingBack) {
     EXPECT_TRUE(library->removedBundledSoundKeys().empty());
 }
 
+TEST_F(SoundLibraryTest, TheLastScanWins) {
+    build();
+    auto file = temp.write("home/.local/share/Bellwick/CustomSounds/brief.wav", "x");
+    int before = counting.posts;
+    library->reload();
+    settle(before + 1);
+    ASSERT_EQ(customNames(), std::vector<std::string>{"brief.wav"});
+    before = counting.posts;
+    library->reload();
+    fs::remove(file);
+    library->reload();
+    settle(before + 2);
+    EXPECT_TRUE(library->customSounds().empty());
+}
+
 TEST_F(SoundLibraryTest, AScanThatFinishesAfterTheLibraryIsGoneIsDropped) {
     build();
     temp.write("home/.local/share/Bellwick/CustomSounds/late.mp3", "x");
