@@ -132,9 +132,9 @@ bool PulseAudioOutput::startLocked(const std::shared_ptr<PulseVoice>& voice) {
     pa_sample_spec spec{PA_SAMPLE_S16LE, AudioClip::rate, AudioClip::channels};
     auto* props = pa_proplist_new();
     pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "event");
-    pa_proplist_sets(props, PA_PROP_MEDIA_NAME,
-                     voice->name.empty() ? "sound" : voice->name.c_str());
-    auto* stream = pa_stream_new_with_proplist(context_, "sound", &spec, nullptr, props);
+    const char* name = voice->name.empty() ? "sound" : voice->name.c_str();
+    pa_proplist_sets(props, PA_PROP_MEDIA_NAME, name);
+    auto* stream = pa_stream_new_with_proplist(context_, name, &spec, nullptr, props);
     pa_proplist_free(props);
     if (!stream) return false;
 
