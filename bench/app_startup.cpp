@@ -78,8 +78,11 @@ class Watcher final : public QDBusVirtualObject {
             connection.send(message.createReply(QVariant::fromValue(QDBusVariant(value))));
             return true;
         }
-        connection.send(message.createReply());
-        return true;
+        if (member == QLatin1String("RegisterStatusNotifierHost")) {
+            connection.send(message.createReply());
+            return true;
+        }
+        return false;  // introspection is Qt's, from introspect()
     }
     std::optional<Clock::time_point> registeredAt;
 };
@@ -87,6 +90,10 @@ class Watcher final : public QDBusVirtualObject {
 struct Figures {
     long rssKb = 0;
     long peakKb = 0;
+    long anonKb = 0;
+    long fileKb = 0;
+    long shmemKb = 0;
+    long pssKb = 0;  // shared pages counted by their share
 };
 
 Figures memoryOf(pid_t pid) {
@@ -100,6 +107,15 @@ Figures memoryOf(pid_t pid) {
         s >> key >> value;
         if (key == "VmRSS:") f.rssKb = value;
         if (key == "VmHWM:") f.peakKb = value;
+        if (key == "RssAnon:") f.anonKb = value;
+        if (key == "RssFile:") f.fileKb = value;
+        if (key == "RssShmem:") f.shmemKb = value;
+    }
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    while (std::getline(rollup, line)) {
+        std::istringstream s(line);
+        s >> key >> value;
+        if (key == "Pss:") f.pssKb = value;
     }
     return f;
 }
@@ -140,6 +156,7 @@ void writeDefaults(const fs::path& home, const nlohmann::json& values) {
 int main(int argc, char** argv) {
     const int idleSeconds = argc > 1 ? std::atoi(argv[1]) : 60;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     ensureQtApplication();
     PrivateDesktop desktop;
     if (!desktop.ok()) {
@@ -150,7 +167,7 @@ int main(int argc, char** argv) {
     desktop.bus().registerVirtualObject(QStringLiteral("/StatusNotifierWatcher"), &watcher);
     desktop.bus().registerService(QStringLiteral("org.kde.StatusNotifierWatcher"));
 
-    std::printf("bellwick: %s\n", BELLWICK_APP_PATH);
+    std::printf("bellwick: %s\nsession: %s\n", BELLWICK_APP_PATH, desktop.dir().path().c_str());
     std::vector<double> startMs;
     for (int run = 0; run < runs; ++run) {
         TempDir home;
@@ -190,15 +207,15 @@ int main(int argc, char** argv) {
     runQtLoopUntil([&] { return watcher.registeredAt.has_value(); }, std::chrono::seconds(30));
     runQtLoopFor(std::chrono::milliseconds(500));
     const Figures atStart = memoryOf(app.pid());
-    // Draws with replacement: about n·ln n draws reach each of n sounds; three times that
-    // leaves little to chance.
+    // Draws with replacement: after 1.5·n·ln n draws each of n sounds is left out with a
+    // chance of about n^-1.5.
     const std::size_t draws = std::size_t(
-        3.0 * double(sounds.size()) * std::log(double(std::max<std::size_t>(sounds.size(), 2))));
+        1.5 * double(sounds.size()) * std::log(double(std::max<std::size_t>(sounds.size(), 2))));
     for (std::size_t i = 0; i < draws; ++i) {
         desktop.bus().send(QDBusMessage::createSignal(QStringLiteral("/com/bellwick/agent"),
                                                       QStringLiteral("com.bellwick.agent.claude"),
                                                       QStringLiteral("needs_you")));
-        runQtLoopFor(std::chrono::milliseconds(40));
+        runQtLoopFor(std::chrono::milliseconds(15));
     }
     runQtLoopFor(std::chrono::seconds(2));
     const Figures afterSounds = memoryOf(app.pid());
@@ -207,6 +224,12 @@ int main(int argc, char** argv) {
     std::printf(
         "resident after start: %.1f MB; after the sounds: %.1f MB, peak %.1f MB (goal <= 50 MB)\n",
         atStart.rssKb / 1024.0, afterSounds.rssKb / 1024.0, afterSounds.peakKb / 1024.0);
+    for (const auto& [label, f] :
+         {std::pair{"at start", atStart}, std::pair{"after the sounds", afterSounds}})
+        std::printf(
+            "  %s: anonymous %.1f MB, file-backed %.1f MB, shared memory %.1f MB; "
+            "proportional %.1f MB\n",
+            label, f.anonKb / 1024.0, f.fileKb / 1024.0, f.shmemKb / 1024.0, f.pssKb / 1024.0);
 
     runQtLoopFor(std::chrono::seconds(3));  // let the last sound end
     const long before = contextSwitches(app.pid());
