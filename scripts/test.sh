@@ -46,13 +46,15 @@ for target in build/fuzz/fuzz/*; do
   fi
 done
 
+# The Debian package of the release build: contents, dependencies, and a start of the unpacked
+# program until its tray item registers.
+scripts/package-check.sh build/release || status=1
+
+# CTest's summary of the sanitizer build closes the run.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir build/release -j "$jobs" --output-on-failure || status=1
 echo "Sanitizer build (AddressSanitizer + UBSan):"
 ctest --test-dir build/dev -j "$jobs" --output-on-failure || status=1
 
-# The Debian package of the release build: contents, dependencies, and a start of the unpacked
-# program until its tray item registers.
-scripts/package-check.sh build/release || status=1
 exit $status
