@@ -13,8 +13,6 @@
 
 #include <QCoreApplication>
 #include <QDBusMessage>
-#include <QDBusVariant>
-#include <QDBusVirtualObject>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -27,6 +25,7 @@
 
 // The test harness's session and process helpers, compiled into this one program.
 #include "shell/PrivateDesktop.cpp"
+#include "shell/WatcherObject.h"
 #include "support/QtLoop.cpp"
 #include "support/TempDir.cpp"
 
@@ -35,57 +34,6 @@ namespace {
 using namespace bellwick::test;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
-
-// A StatusNotifierWatcher with a host, answering by hand (no moc in benchmarks).
-class Watcher final : public QDBusVirtualObject {
-  public:
-    QString introspect(const QString&) const override {
-        return QStringLiteral(
-            "<interface name=\"org.kde.StatusNotifierWatcher\">"
-            "<method name=\"RegisterStatusNotifierItem\"><arg type=\"s\" "
-            "direction=\"in\"/></method>"
-            "<method name=\"RegisterStatusNotifierHost\"><arg type=\"s\" "
-            "direction=\"in\"/></method>"
-            "<property name=\"RegisteredStatusNotifierItems\" type=\"as\" access=\"read\"/>"
-            "<property name=\"IsStatusNotifierHostRegistered\" type=\"b\" access=\"read\"/>"
-            "<property name=\"ProtocolVersion\" type=\"i\" access=\"read\"/>"
-            "<signal name=\"StatusNotifierHostRegistered\"/>"
-            "</interface>");
-    }
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-        const QString member = message.member();
-        if (member == QLatin1String("RegisterStatusNotifierItem")) {
-            registeredAt = Clock::now();
-            connection.send(message.createReply());
-            return true;
-        }
-        if (member == QLatin1String("Get") || member == QLatin1String("GetAll")) {
-            const QString property = message.arguments().value(1).toString();
-            QVariant value;
-            if (member == QLatin1String("GetAll")) {
-                value = QVariantMap{{"IsStatusNotifierHostRegistered", true},
-                                    {"ProtocolVersion", 0},
-                                    {"RegisteredStatusNotifierItems", QStringList()}};
-                connection.send(message.createReply(value));
-                return true;
-            }
-            if (property == QLatin1String("IsStatusNotifierHostRegistered"))
-                value = true;
-            else if (property == QLatin1String("ProtocolVersion"))
-                value = 0;
-            else
-                value = QStringList();
-            connection.send(message.createReply(QVariant::fromValue(QDBusVariant(value))));
-            return true;
-        }
-        if (member == QLatin1String("RegisterStatusNotifierHost")) {
-            connection.send(message.createReply());
-            return true;
-        }
-        return false;  // introspection is Qt's, from introspect()
-    }
-    std::optional<Clock::time_point> registeredAt;
-};
 
 struct Figures {
     long rssKb = 0;
@@ -163,7 +111,7 @@ int main(int argc, char** argv) {
         std::printf("cannot set up a session: %s\n", desktop.error().c_str());
         return 1;
     }
-    Watcher watcher;
+    WatcherObject watcher;
     desktop.bus().registerVirtualObject(QStringLiteral("/StatusNotifierWatcher"), &watcher);
     desktop.bus().registerService(QStringLiteral("org.kde.StatusNotifierWatcher"));
 

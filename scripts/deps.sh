@@ -6,7 +6,7 @@ build_packages=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
   nlohmann-json3-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
-  libpulse-dev libudev-dev libsystemd-dev
+  libpulse-dev libudev-dev libsystemd-dev libxcb1-dev
   espeak-ng sox libsox-fmt-mp3 lame ffmpeg
 )
 test_packages=(
