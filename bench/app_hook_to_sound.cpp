@@ -123,6 +123,16 @@ struct Series {
     std::chrono::milliseconds quiet;  // silence that means the last sound has ended
 };
 
+// A line of /proc/<pid>/status such as "VmRSS:", in MB; most of VmRSS is shared libraries
+// (RssFile), what the process itself holds is RssAnon.
+double statusMb(pid_t pid, const std::string& key) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0) return std::atof(line.c_str() + key.size()) / 1024.0;
+    return 0;
+}
+
 // Hook started to first sound, one figure per run heard.
 std::vector<double> runSeries(const Series& series, const fs::path& dir,
                               const std::string& busAddress, const std::string& pulseServer,
@@ -212,6 +222,9 @@ std::vector<double> runSeries(const Series& series, const fs::path& dir,
     report("hook started to first sound", heard);
     report("hook started to hook ended", hook);
     std::printf("  runs without sound: %d; hook runs failed: %d\n", missed, failedHooks);
+    std::printf("  bellwick resident now %.1f MB (anonymous %.1f, files %.1f), peak %.1f MB\n",
+                statusMb(app, "VmRSS:"), statusMb(app, "RssAnon:"), statusMb(app, "RssFile:"),
+                statusMb(app, "VmHWM:"));
     const auto status = bench::stopProcess(app);
     std::printf("  bellwick exit status after SIGTERM: %d\n", status.value_or(-1));
     return heard;
