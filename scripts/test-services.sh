@@ -15,7 +15,9 @@ start_pulseaudio() {
   local dir=$1/pulse
   mkdir -p "$dir/home" "$dir/runtime"
   chmod 700 "$dir/runtime"
-  HOME="$dir/home" XDG_RUNTIME_DIR="$dir/runtime" pulseaudio -n --daemonize=no \
+  # Kept off the session bus, so daemons that tests start of their own can take its name.
+  env -u DBUS_SESSION_BUS_ADDRESS -u DISPLAY \
+    HOME="$dir/home" XDG_RUNTIME_DIR="$dir/runtime" pulseaudio -n --daemonize=no \
     --exit-idle-time=-1 --disallow-exit --use-pid-file=no --system=false \
     --log-target=file:"$dir/pulse.log" \
     -L "module-native-protocol-unix socket=$dir/native auth-anonymous=1" \

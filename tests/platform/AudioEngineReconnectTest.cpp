@@ -33,8 +33,11 @@ class PrivateServer {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             std::string_view v(*e);
+            // Off the session bus: a daemon there already holds PulseAudio's bus name, and a
+            // second one that cannot take it refuses to start.
             if (!v.starts_with("HOME=") && !v.starts_with("XDG_RUNTIME_DIR=") &&
-                !v.starts_with("PULSE_SERVER="))
+                !v.starts_with("PULSE_SERVER=") && !v.starts_with("DBUS_SESSION_BUS_ADDRESS=") &&
+                !v.starts_with("DISPLAY="))
                 env.emplace_back(v);
         }
         env.push_back("HOME=" + (dir_ / "home").string());
