@@ -5,7 +5,13 @@
 namespace bellwick {
 
 using nlohmann::json;
-using Status = HookFile::Contents::Status;
+
+namespace {
+
+constexpr AgentHookFile::EventWord hooks[] = {{"Stop", "done"}, {"Notification", "notification"}};
+constexpr AgentHookFile::Layout layout{"claude", hooks};
+
+}  // namespace
 
 ClaudeHookInstaller::ClaudeHookInstaller(const FileLocations& locations, Files& files)
     : locations_(locations), files_(files), tool_(locations) {}
@@ -14,11 +20,14 @@ std::filesystem::path ClaudeHookInstaller::settingsPath() const {
     return locations_.home() / ".claude" / "settings.json";
 }
 
-HookFile ClaudeHookInstaller::settingsFile() const { return HookFile(files_, settingsPath()); }
+AgentHookFile ClaudeHookInstaller::settingsFile() const {
+    return AgentHookFile(layout, HookFile(files_, settingsPath()),
+                         ClaudeHookError::settingsUnreadable);
+}
 
 std::string ClaudeHookInstaller::hookCommand(const std::filesystem::path& tool,
                                              std::string_view event) {
-    return hookgroups::command(tool, "claude", event);
+    return AgentHookFile::command(layout, tool, event);
 }
 
 std::string ClaudeHookInstaller::hookCommand(std::string_view event) const {
@@ -33,87 +42,28 @@ json ClaudeHookInstaller::mergedHookGroups(const std::optional<json>& existing,
 HookResult ClaudeHookInstaller::installHelper() { return tool_.install(); }
 
 json ClaudeHookInstaller::installedDocument(json root, const std::filesystem::path& tool) {
-    auto found = root.find("hooks");
-    json hooks = found != root.end() && found->is_object() ? *found : json::object();
-    for (auto [event, word] :
-         {std::pair{"Stop", "done"}, std::pair{"Notification", "notification"}}) {
-        std::optional<json> existing;
-        if (auto it = hooks.find(event); it != hooks.end() && hookgroups::isListOfObjects(*it))
-            existing = *it;
-        hooks[event] = hookgroups::mergedHookGroups(existing, hookCommand(tool, word));
-    }
-    root["hooks"] = std::move(hooks);
-    return root;
+    return AgentHookFile::installedDocument(layout, std::move(root), tool);
 }
 
 std::optional<json> ClaudeHookInstaller::uninstalledDocument(json root) {
-    auto found = root.find("hooks");
-    if (root.empty() || found == root.end() || !found->is_object()) return std::nullopt;
-    hookgroups::dropOwnGroups(*found, "Stop");
-    hookgroups::dropOwnGroups(*found, "Notification");
-    if (found->empty()) root.erase(found);
-    return root;
+    return AgentHookFile::uninstalledDocument(layout, std::move(root));
 }
 
 bool ClaudeHookInstaller::hasOwnGroups(const json& root) {
-    auto hooks = root.find("hooks");
-    if (hooks == root.end() || !hooks->is_object()) return false;
-    for (const char* event : {"Stop", "Notification"})
-        if (auto it = hooks->find(event); it != hooks->end() && hookgroups::holdsOwnGroup(*it))
-            return true;
-    return false;
+    return AgentHookFile::hasOwnGroups(layout, root);
 }
 
 HookResult ClaudeHookInstaller::install() {
     if (auto error = installHelper()) return error;
-    const auto file = settingsFile();
-    auto contents = file.read();
-    if (contents.status != Status::missing && contents.status != Status::unreadable)
-        file.backUp(contents.bytes);
-    switch (contents.status) {
-        case Status::unreadable:
-            // Never replace what we could not read: the user's hooks would be lost.
-            return PlatformError{contents.error, file.path()};
-        case Status::invalid:
-            return ClaudeHookError::settingsUnreadable;
-        case Status::missing:
-        case Status::empty:
-        case Status::object:
-            break;
-    }
-    return file.write(installedDocument(std::move(contents.root), tool_.installedPath()));
+    return settingsFile().install(tool_.installedPath());
 }
 
-HookResult ClaudeHookInstaller::uninstall() {
-    const auto file = settingsFile();
-    auto contents = file.read();
-    switch (contents.status) {
-        case Status::missing:
-            return std::nullopt;
-        case Status::unreadable:
-            return PlatformError{contents.error, file.path()};
-        case Status::empty:
-        case Status::invalid:
-            return ClaudeHookError::settingsUnreadable;
-        case Status::object:
-            break;
-    }
-    auto document = uninstalledDocument(std::move(contents.root));
-    if (!document) return std::nullopt;
-    return file.write(*document);
-}
+HookResult ClaudeHookInstaller::uninstall() { return settingsFile().uninstall(); }
 
-bool ClaudeHookInstaller::isInstalled() const {
-    auto contents = settingsFile().read();
-    return contents.status == Status::object && hasOwnGroups(contents.root);
-}
+bool ClaudeHookInstaller::isInstalled() const { return settingsFile().isInstalled(); }
 
 std::string ClaudeHookInstaller::hooksSnippet() const {
-    json snippet = {
-        {"hooks",
-         {{"Stop", json::array({hookgroups::ownGroup(hookCommand("done"))})},
-          {"Notification", json::array({hookgroups::ownGroup(hookCommand("notification"))})}}}};
-    return hookgroups::serialise(snippet).value_or(std::string());
+    return AgentHookFile::snippet(layout, tool_.installedPath());
 }
 
 }  // namespace bellwick

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "agents/AgentHookFile.h"
 #include "agents/HookError.h"
-#include "agents/HookFile.h"
 #include "agents/HookTool.h"
 #include "platform/FileLocations.h"
 #include "platform/Files.h"
@@ -45,10 +45,10 @@ class ClaudeHookInstaller {
     static std::string hookCommand(const std::filesystem::path& tool, std::string_view event);
 
     std::filesystem::path settingsPath() const;
-    std::filesystem::path backupPath() const { return settingsFile().backupPath(); }
+    std::filesystem::path backupPath() const { return settingsFile().file().backupPath(); }
 
   private:
-    HookFile settingsFile() const;
+    AgentHookFile settingsFile() const;
 
     const FileLocations& locations_;
     Files& files_;

@@ -1,25 +1,17 @@
 #include "agents/CodexHookInstaller.h"
 
-#include <algorithm>
-#include <vector>
-
-#include "agents/HookGroups.h"
 #include "settings/SettingsStore.h"
 
 namespace bellwick {
 
 using nlohmann::json;
-using Status = HookFile::Contents::Status;
 
 namespace {
 
-constexpr std::pair<std::string_view, std::string_view> eventWords[] = {
-    {"Stop", "done"}, {"PermissionRequest", "needs_you"}};
-
-bool isOwnEvent(const std::string& event) {
-    return std::find(CodexHookInstaller::events.begin(), CodexHookInstaller::events.end(), event) !=
-           CodexHookInstaller::events.end();
-}
+constexpr AgentHookFile::EventWord hooks[] = {{CodexHookInstaller::events[0], "done"},
+                                              {CodexHookInstaller::events[1], "needs_you"}};
+// Codex may import Claude Code's hooks under any event, so removal covers every event.
+constexpr AgentHookFile::Layout layout{"codex", hooks, true};
 
 }  // namespace
 
@@ -31,11 +23,13 @@ std::filesystem::path CodexHookInstaller::hooksPath() const {
     return locations_.home() / ".codex" / "hooks.json";
 }
 
-HookFile CodexHookInstaller::hooksFile() const { return HookFile(files_, hooksPath()); }
+AgentHookFile CodexHookInstaller::hooksFile() const {
+    return AgentHookFile(layout, HookFile(files_, hooksPath()), CodexHookError::hooksUnreadable);
+}
 
 std::string CodexHookInstaller::hookCommand(const std::filesystem::path& tool,
                                             std::string_view event) {
-    return hookgroups::command(tool, "codex", event);
+    return AgentHookFile::command(layout, tool, event);
 }
 
 std::string CodexHookInstaller::hookCommand(std::string_view event) const {
@@ -43,88 +37,25 @@ std::string CodexHookInstaller::hookCommand(std::string_view event) const {
 }
 
 json CodexHookInstaller::installedDocument(json root, const std::filesystem::path& tool) {
-    auto found = root.find("hooks");
-    json hooks = found != root.end() && found->is_object() ? *found : json::object();
-    // Imported entries may sit under events Codex does not send us; they would call the
-    // tool with the wrong agent word.
-    std::vector<std::string> others;
-    for (const auto& [event, value] : hooks.items())
-        if (!isOwnEvent(event) && hookgroups::holdsOwnGroup(value)) others.push_back(event);
-    for (const auto& event : others) hookgroups::dropOwnGroups(hooks, event);
-    for (auto [event, word] : eventWords) {
-        const std::string key(event);
-        std::optional<json> existing;
-        if (auto it = hooks.find(key); it != hooks.end() && hookgroups::isListOfObjects(*it))
-            existing = *it;
-        hooks[key] = hookgroups::mergedHookGroups(existing, hookCommand(tool, word));
-    }
-    root["hooks"] = std::move(hooks);
-    return root;
+    return AgentHookFile::installedDocument(layout, std::move(root), tool);
 }
 
 std::optional<json> CodexHookInstaller::uninstalledDocument(json root) {
-    auto found = root.find("hooks");
-    if (root.empty() || found == root.end() || !found->is_object()) return std::nullopt;
-    std::vector<std::string> keys;
-    for (const auto& [event, value] : found->items()) keys.push_back(event);
-    for (const auto& event : keys) hookgroups::dropOwnGroups(*found, event);
-    if (found->empty()) root.erase(found);
-    return root;
+    return AgentHookFile::uninstalledDocument(layout, std::move(root));
 }
 
 bool CodexHookInstaller::hasOwnGroups(const json& root) {
-    auto hooks = root.find("hooks");
-    if (hooks == root.end() || !hooks->is_object()) return false;
-    for (auto event : events)
-        if (auto it = hooks->find(std::string(event));
-            it != hooks->end() && hookgroups::holdsOwnGroup(*it))
-            return true;
-    return false;
+    return AgentHookFile::hasOwnGroups(layout, root);
 }
 
 HookResult CodexHookInstaller::install() {
     if (auto error = tool_.install()) return error;
-    const auto file = hooksFile();
-    auto contents = file.read();
-    if (contents.status != Status::missing && contents.status != Status::unreadable)
-        file.backUp(contents.bytes);
-    switch (contents.status) {
-        case Status::unreadable:
-            // Never replace what we could not read: the user's hooks would be lost.
-            return PlatformError{contents.error, file.path()};
-        case Status::invalid:
-            return CodexHookError::hooksUnreadable;
-        case Status::missing:
-        case Status::empty:
-        case Status::object:
-            break;
-    }
-    return file.write(installedDocument(std::move(contents.root), tool_.installedPath()));
+    return hooksFile().install(tool_.installedPath());
 }
 
-HookResult CodexHookInstaller::uninstall() {
-    const auto file = hooksFile();
-    auto contents = file.read();
-    switch (contents.status) {
-        case Status::missing:
-            return std::nullopt;
-        case Status::unreadable:
-            return PlatformError{contents.error, file.path()};
-        case Status::empty:
-        case Status::invalid:
-            return CodexHookError::hooksUnreadable;
-        case Status::object:
-            break;
-    }
-    auto document = uninstalledDocument(std::move(contents.root));
-    if (!document) return std::nullopt;
-    return file.write(*document);
-}
+HookResult CodexHookInstaller::uninstall() { return hooksFile().uninstall(); }
 
-bool CodexHookInstaller::isInstalled() const {
-    auto contents = hooksFile().read();
-    return contents.status == Status::object && hasOwnGroups(contents.root);
-}
+bool CodexHookInstaller::isInstalled() const { return hooksFile().isInstalled(); }
 
 HookResult CodexHookInstaller::syncWithSettings() {
     const bool present = isInstalled();
@@ -137,11 +68,7 @@ HookResult CodexHookInstaller::syncWithSettings() {
 }
 
 std::string CodexHookInstaller::hooksSnippet() const {
-    json snippet = {
-        {"hooks",
-         {{"Stop", json::array({hookgroups::ownGroup(hookCommand("done"))})},
-          {"PermissionRequest", json::array({hookgroups::ownGroup(hookCommand("needs_you"))})}}}};
-    return hookgroups::serialise(snippet).value_or(std::string());
+    return AgentHookFile::snippet(layout, tool_.installedPath());
 }
 
 }  // namespace bellwick

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "agents/AgentHookFile.h"
 #include "agents/HookError.h"
-#include "agents/HookFile.h"
 #include "agents/HookTool.h"
 #include "platform/FileLocations.h"
 #include "platform/Files.h"
@@ -46,10 +46,10 @@ class CodexHookInstaller {
     static std::string hookCommand(const std::filesystem::path& tool, std::string_view event);
 
     std::filesystem::path hooksPath() const;
-    std::filesystem::path backupPath() const { return hooksFile().backupPath(); }
+    std::filesystem::path backupPath() const { return hooksFile().file().backupPath(); }
 
   private:
-    HookFile hooksFile() const;
+    AgentHookFile hooksFile() const;
 
     const FileLocations& locations_;
     Files& files_;

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "agents/HookError.h"
+#include "agents/HookFile.h"
+
+namespace bellwick {
+
+// One agent's hook entries in its configuration file: the steps that are the same for every
+// agent, with what sets an agent apart in a Layout.
+class AgentHookFile {
+  public:
+    // A hook event of the agent and the event word its command passes to the tool.
+    struct EventWord {
+        std::string_view event;  // "Stop"
+        std::string_view word;   // "done"
+    };
+
+    struct Layout {
+        std::string_view agent;            // the tool's agent word
+        std::span<const EventWord> hooks;  // the events we hook, in this order
+        // Whether own groups under every other event are ours to remove as well: imported
+        // entries there would call the tool with the wrong agent word.
+        bool ownsEveryEvent = false;
+    };
+
+    // `invalid` is the error for a file that holds no JSON object.
+    AgentHookFile(const Layout& layout, HookFile file, HookError invalid);
+
+    const HookFile& file() const { return file_; }
+
+    // Backs the file up and writes the own groups that run `tool`. The file is never replaced
+    // when it could not be read or does not hold an object.
+    HookResult install(const std::filesystem::path& tool) const;
+    // Removes the own groups; a missing file is fine, an empty or invalid one is not.
+    HookResult uninstall() const;
+    // An own group under one of the hooked events.
+    bool isInstalled() const;
+
+    static std::string command(const Layout& layout, const std::filesystem::path& tool,
+                               std::string_view word);
+    // The JSON install() adds, pretty-printed; empty when it cannot be serialised.
+    static std::string snippet(const Layout& layout, const std::filesystem::path& tool);
+
+    // The document steps of install() and uninstall(), on a parsed root object. Uninstalling
+    // gives none when nothing is to be written.
+    static nlohmann::json installedDocument(const Layout& layout, nlohmann::json root,
+                                            const std::filesystem::path& tool);
+    static std::optional<nlohmann::json> uninstalledDocument(const Layout& layout,
+                                                             nlohmann::json root);
+    static bool hasOwnGroups(const Layout& layout, const nlohmann::json& root);
+
+  private:
+    const Layout& layout_;
+    HookFile file_;
+    HookError invalid_;
+};
+
+}  // namespace bellwick
