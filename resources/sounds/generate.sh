@@ -106,8 +106,8 @@ make_clip() {
     compand 0.0001,0.05 -90,-90,-11.5,-11.5,0,-11.4 0 -90 0.0003
   peak=$(sox "$work/level.wav" -n stats 2>&1 | awk '/^Pk lev dB/ { print $4 }')
   gain=$(awk -v p="$peak" 'BEGIN { g = -1.5 - p; printf "%.2f", g < 10 ? g : 10 }')
-  sox -R -V1 "$work/level.wav" -b 16 "$work/final.wav" gain "$gain" fade q 0.005 -0 0.03 \
-    pad 0.02 0.05
+  sox -R -V1 "$work/level.wav" -b 16 "$work/final.wav" gain "$gain" fade q 0.002 -0 0.03 \
+    pad 0 0.05
 
   case $ext in
     mp3) lame --quiet --noreplaygain -m m -b 96 "$work/final.wav" "$work/out.$ext" ;;
