@@ -9,10 +9,14 @@
 
 namespace bellwick::test {
 
-AppSession::AppSession() {
+AppSession::AppSession(bool panelFirst) {
     if (!desktop.ok()) return;
-    watcher_ = std::make_unique<FakeStatusNotifierWatcher>(desktop.bus());
+    if (panelFirst) startPanel();
     x11_ = std::make_unique<X11Windows>(desktop.display());
+}
+
+void AppSession::startPanel() {
+    watcher_ = std::make_unique<FakeStatusNotifierWatcher>(desktop.bus());
 }
 
 AppSession::~AppSession() {
@@ -24,7 +28,7 @@ AppSession::~AppSession() {
 
 std::string AppSession::problem() const {
     if (!desktop.ok()) return desktop.error();
-    if (!watcher_->ok()) return "the fake StatusNotifierWatcher could not register";
+    if (watcher_ && !watcher_->ok()) return "the fake StatusNotifierWatcher could not register";
     if (!x11_->ok()) return "cannot open the X display";
     return {};
 }
@@ -42,7 +46,7 @@ std::optional<nlohmann::json> AppSession::defaults() const {
 }
 
 ChildProcess& AppSession::start(const std::filesystem::path& executable) {
-    watcher_->items.clear();  // the next registration is this run's
+    if (watcher_) watcher_->items.clear();  // the next registration is this run's
     app_ = std::make_unique<ChildProcess>(desktop.command(executable), desktop.environment(home()),
                                           desktop.dir() / "app.log");
     return *app_;
@@ -55,7 +59,8 @@ std::optional<int> AppSession::launchAgain(std::chrono::milliseconds limit) {
 }
 
 bool AppSession::waitForTrayItem(std::chrono::milliseconds limit) {
-    if (!runQtLoopUntil([this] { return !watcher_->items.isEmpty(); }, limit)) return false;
+    if (!runQtLoopUntil([this] { return watcher_ && !watcher_->items.isEmpty(); }, limit))
+        return false;
     reader_ = std::make_unique<TrayMenuReader>(desktop.bus(), watcher_->items.front());
     return true;
 }
@@ -92,9 +97,9 @@ void AppSession::screenshot(const std::string& name) {
     [[maybe_unused]] int status = std::system(command.c_str());
 }
 
-std::optional<int> AppSession::terminate() {
+std::optional<int> AppSession::terminate(int signal) {
     if (!app_) return std::nullopt;
-    app_->signal(SIGTERM);
+    app_->signal(signal);
     return app_->waitForExit(std::chrono::seconds(15));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <signal.h>
+
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -17,7 +19,9 @@ namespace bellwick::test {
 // The real bellwick in a desktop of its own, with a temp HOME and a fake panel.
 class AppSession {
   public:
-    AppSession();
+    // With panelFirst false the fake panel comes up only when startPanel() is called.
+    explicit AppSession(bool panelFirst = true);
+    void startPanel();
     ~AppSession();
 
     // Empty when the session could be set up; the reason otherwise.
@@ -49,7 +53,7 @@ class AppSession {
     // Saves a picture of the whole screen into <build>/screenshots.
     void screenshot(const std::string& name);
     // Stops the app with SIGTERM and returns its exit status.
-    std::optional<int> terminate();
+    std::optional<int> terminate(int signal = SIGTERM);
     std::string output() const;
     std::string secondOutput() const;
 

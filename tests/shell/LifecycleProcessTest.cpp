@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDBusConnectionInterface>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -63,17 +65,46 @@ TEST_F(LifecycleProcessTest, FirstRunRegistersTheLoginItemAndAnnouncesOnceOnly) 
 }
 
 TEST_F(LifecycleProcessTest, TerminatingRightAfterAChangeStillStoresIt) {
-    session->writeDefaults({{"agentAnnouncementShown", true}});
-    session->start();
-    ASSERT_TRUE(session->waitForTrayItem()) << session->output();
-    auto usb = session->tray().entry("USB");
-    ASSERT_TRUE(usb);
-    session->tray().click(usb->id);
-    ASSERT_TRUE(session->waitForEntry("USB", [](auto& e) { return e.toggleState == 0; }));
-    EXPECT_EQ(session->terminate(), 0) << "SIGTERM ends it through the orderly shutdown";
-    auto d = session->defaults();
-    ASSERT_TRUE(d);
-    EXPECT_EQ(d->value("usbEnabled", true), false);
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        session->writeDefaults({{"agentAnnouncementShown", true}, {"usbEnabled", true}});
+        session->start();
+        ASSERT_TRUE(session->waitForTrayItem()) << session->output();
+        auto usb = session->tray().entry("USB");
+        ASSERT_TRUE(usb);
+        session->tray().click(usb->id);
+        ASSERT_TRUE(session->waitForEntry("USB", [](auto& e) { return e.toggleState == 0; }));
+        EXPECT_EQ(session->terminate(signal), 0)
+            << "the signal ends it through the orderly shutdown";
+        auto d = session->defaults();
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->value("usbEnabled", true), false);
+    }
+}
+
+TEST(LifecyclePanelTest, APanelThatComesUpAfterBellwickStillGetsTheItem) {
+    ensureQtApplication();
+    AppSession session(/*panelFirst=*/false);
+    if (auto p = session.problem(); !p.empty()) {
+        if (std::getenv("BELLWICK_TEST_SESSION_BUS")) FAIL() << p;
+        GTEST_SKIP() << p;
+    }
+    session.writeDefaults({{"agentAnnouncementShown", true}});
+    session.start();
+    // Up and running without a panel: it holds its name on the bus.
+    ASSERT_TRUE(runQtLoopUntil([&] {
+        return session.desktop.bus()
+            .interface()
+            ->isServiceRegistered("com.bellwick.Bellwick")
+            .value();
+    }));
+    runQtLoopFor(std::chrono::milliseconds(500));
+    session.startPanel();
+    ASSERT_TRUE(session.waitForTrayItem())
+        << "a StatusNotifierItem, not an XEmbed icon nobody shows";
+    auto entries = session.tray().entries();
+    ASSERT_TRUE(entries);
+    EXPECT_EQ(entries->size(), 12u);
 }
 
 TEST_F(LifecycleProcessTest, MalformedClaudeSettingsGiveTheSyncAlertThenTheMenuWorks) {

@@ -160,5 +160,15 @@ TEST_F(TrayProcessTest, ScreenshotsOfTheMenuAndTheSettingsWindow) {
         << "menu-bar only: no taskbar entry";
 }
 
+TEST_F(TrayProcessTest, ShownInTheDockTheSettingsWindowHasATaskbarEntry) {
+    session->writeDefaults({{"agentAnnouncementShown", true}, {"showInDock", true}});
+    launch();
+    EXPECT_EQ(session->launchAgain(), 0);
+    auto window = session->waitForWindow("Bellwick Settings");
+    ASSERT_TRUE(window) << session->output();
+    auto states = session->x11().states(window->id);
+    EXPECT_EQ(std::find(states.begin(), states.end(), "_NET_WM_STATE_SKIP_TASKBAR"), states.end());
+}
+
 }  // namespace
 }  // namespace bellwick::test
