@@ -37,11 +37,15 @@ TEST(XdgFileLocations, BaseDirectoriesFollowTheEnvironment) {
     }
 }
 
-TEST(XdgFileLocations, MissingHomeFallsBackToThePasswordDatabase) {
+TEST(XdgFileLocations, MissingOrRelativeHomeFallsBackToThePasswordDatabase) {
     const passwd* me = ::getpwuid(::getuid());
     ASSERT_NE(me, nullptr);
-    XdgFileLocations locations("/usr/bin/bellwick", {{"HOME", ""}});
-    EXPECT_EQ(locations.home(), fs::path(me->pw_dir));
+    // A relative HOME would put the settings wherever the program happened to start.
+    for (const char* home : {"", "relative/home", "."}) {
+        XdgFileLocations locations("/usr/bin/bellwick", {{"HOME", home}});
+        EXPECT_EQ(locations.home(), fs::path(me->pw_dir)) << home;
+        EXPECT_TRUE(locations.configHome().is_absolute()) << home;
+    }
     EXPECT_EQ(XdgFileLocations("/usr/bin/bellwick", {}).home(), fs::path(me->pw_dir));
 }
 

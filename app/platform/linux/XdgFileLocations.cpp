@@ -18,7 +18,7 @@ fs::path passwordHome() {
     passwd entry{};
     passwd* found = nullptr;
     if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
-        !found->pw_dir)
+        !found->pw_dir || found->pw_dir[0] != '/')
         return {};
     return found->pw_dir;
 }
@@ -40,8 +40,9 @@ XdgFileLocations::XdgFileLocations()
 
 XdgFileLocations::XdgFileLocations(fs::path executable, Environment environment)
     : executable_(std::move(executable)), environment_(std::move(environment)) {
+    // A relative home would make every file relative to wherever the program was started.
     auto it = environment_.find("HOME");
-    if (it != environment_.end() && !it->second.empty())
+    if (it != environment_.end() && fs::path(it->second).is_absolute())
         home_ = it->second;
     else
         home_ = passwordHome();
