@@ -1,11 +1,11 @@
 #include "platform/linux/SysfsPowerSources.h"
 
-#include <libudev.h>
-
 #include <algorithm>
 #include <fstream>
 #include <string>
 #include <system_error>
+
+#include "platform/linux/UdevMonitor.h"
 
 namespace bellwick {
 namespace {
@@ -85,11 +85,8 @@ std::optional<std::vector<PowerSourceDescription>> SysfsPowerSources::snapshot()
 
 bool SysfsPowerSources::startNotifications(std::function<void()> onChange) {
     if (onChange_) return true;
-    udev_ = udev_new();
-    if (udev_) monitor_ = udev_monitor_new_from_netlink(udev_, "udev");
-    if (!monitor_ ||
-        udev_monitor_filter_add_match_subsystem_devtype(monitor_, "power_supply", nullptr) < 0 ||
-        udev_monitor_enable_receiving(monitor_) < 0) {
+    monitor_ = UdevMonitor::open("power_supply", nullptr);
+    if (!monitor_) {
         log_.write("Bellwick: power sources cannot be watched (no udev monitor)");
         stopNotifications();
         return false;
@@ -97,9 +94,9 @@ bool SysfsPowerSources::startNotifications(std::function<void()> onChange) {
     onChange_ = std::move(onChange);
     last_ = read();
     if (!last_) log_.write("Bellwick: power sources unreadable at " + root_.string());
-    watch_ = queue_.watchReadable(udev_monitor_get_fd(monitor_), [this] {
-        while (udev_device* device = udev_monitor_receive_device(monitor_))
-            udev_device_unref(device);
+    watch_ = queue_.watchReadable(monitor_->fd(), [this] {
+        // Which supply changed does not matter: the whole reading is taken afresh.
+        monitor_->drain([](std::string_view) {});
         recheck();
     });
     slowTimer_ = queue_.repeatEvery(slowReread, [this] { recheck(); });
@@ -111,10 +108,7 @@ void SysfsPowerSources::stopNotifications() {
     slowTimer_.reset();
     quickTimer_.reset();
     quickLeft_ = 0;
-    if (monitor_) udev_monitor_unref(monitor_);
-    if (udev_) udev_unref(udev_);
-    monitor_ = nullptr;
-    udev_ = nullptr;
+    monitor_.reset();
     onChange_ = nullptr;
 }
 

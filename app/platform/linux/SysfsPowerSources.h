@@ -1,16 +1,16 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
 #include "platform/PowerSources.h"
 
-struct udev;
-struct udev_monitor;
-
 namespace bellwick {
+
+class UdevMonitor;
 
 // Power sources from /sys/class/power_supply, for systems without UPower. Many batteries
 // send no uevent when their level moves, hence the slow re-read; a charger edge is followed
@@ -45,8 +45,7 @@ class SysfsPowerSources final : public PowerSources {
     Log& log_;
     std::filesystem::path root_;
     std::function<void()> onChange_;
-    udev* udev_ = nullptr;
-    udev_monitor* monitor_ = nullptr;
+    std::unique_ptr<UdevMonitor> monitor_;
     TaskHandle watch_;
     TaskHandle slowTimer_;
     TaskHandle quickTimer_;

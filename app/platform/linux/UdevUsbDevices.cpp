@@ -1,8 +1,6 @@
 #include "platform/linux/UdevUsbDevices.h"
 
-#include <libudev.h>
-
-#include <cstring>
+#include "platform/linux/UdevMonitor.h"
 
 namespace bellwick {
 
@@ -13,19 +11,16 @@ UdevUsbDevices::~UdevUsbDevices() { stop(); }
 
 bool UdevUsbDevices::start(std::function<void(UsbBatch)> onBatch) {
     if (monitor_) return true;
-    udev_ = udev_new();
-    if (udev_) monitor_ = udev_monitor_new_from_netlink(udev_, "udev");
     // Subscribing before anything is read means devices present now never show up as
     // events, and nothing that arrives from here on is missed.
-    if (!monitor_ ||
-        udev_monitor_filter_add_match_subsystem_devtype(monitor_, "usb", "usb_device") < 0 ||
-        udev_monitor_enable_receiving(monitor_) < 0) {
+    monitor_ = UdevMonitor::open("usb", "usb_device");
+    if (!monitor_) {
         log_.write("Bellwick: USB devices cannot be watched (no udev monitor)");
         stop();
         return false;
     }
     onBatch_ = std::move(onBatch);
-    watch_ = queue_.watchReadable(udev_monitor_get_fd(monitor_), [this] { drain(); });
+    watch_ = queue_.watchReadable(monitor_->fd(), [this] { drain(); });
     return true;
 }
 
@@ -33,29 +28,24 @@ void UdevUsbDevices::stop() {
     watch_.reset();
     flushTask_.reset();
     added_ = removed_ = 0;
-    if (monitor_) udev_monitor_unref(monitor_);
-    if (udev_) udev_unref(udev_);
-    monitor_ = nullptr;
-    udev_ = nullptr;
+    monitor_.reset();
     onBatch_ = nullptr;
 }
 
 void UdevUsbDevices::drain() {
     bool counted = false;
-    while (udev_device* device = udev_monitor_receive_device(monitor_)) {
+    monitor_->drain([this, &counted](std::string_view action) {
         // Drivers binding and unbinding, and attribute changes, are not plugs.
-        const char* action = udev_device_get_action(device);
-        if (action && std::strcmp(action, "add") == 0) {
+        if (action == "add") {
             if (added_ == 0 && removed_ == 0) removedFirst_ = false;
             ++added_;
             counted = true;
-        } else if (action && std::strcmp(action, "remove") == 0) {
+        } else if (action == "remove") {
             if (added_ == 0 && removed_ == 0) removedFirst_ = true;
             ++removed_;
             counted = true;
         }
-        udev_device_unref(device);
-    }
+    });
     if (!counted) return;
     auto now = clock_.now();
     if (!flushTask_) burstStart_ = now;

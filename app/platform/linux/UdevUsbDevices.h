@@ -1,14 +1,15 @@
 #pragma once
 
+#include <memory>
+
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
 #include "platform/UsbDevices.h"
 
-struct udev;
-struct udev_monitor;
-
 namespace bellwick {
+
+class UdevMonitor;
 
 // USB devices arriving and leaving, from a udev monitor on the main loop. The events of one
 // burst (a hub and the devices behind it) come out as one batch per direction.
@@ -34,8 +35,7 @@ class UdevUsbDevices final : public UsbDevices {
     Clock& clock_;
     Log& log_;
     std::function<void(UsbBatch)> onBatch_;
-    udev* udev_ = nullptr;
-    udev_monitor* monitor_ = nullptr;
+    std::unique_ptr<UdevMonitor> monitor_;
     TaskHandle watch_;
     TaskHandle flushTask_;
     TimePoint burstStart_{};
