@@ -21,6 +21,8 @@ class Reset : public ::testing::Test, protected test::StoreFixture {
         s.cooldownSeconds = 4;
         s.showInDock = true;
         s.cpuThresholdPercent = 40;
+        s.cpuSustainedSeconds = 30;
+        s.wifiLatencyThresholdMs = 500;
         s.wifiPingIntervalSeconds = 60;
         s.claudeAgentEnabled = true;
         s.codexAgentEnabled = true;
@@ -65,6 +67,8 @@ TEST_F(Reset, PutsEverySettingBackAndSavesAtOnce) {
     EXPECT_TRUE(s.launchAtLogin());
     EXPECT_TRUE(s.batteryEnabled() && s.cpuEnabled() && s.wifiEnabled() && s.usbEnabled());
     EXPECT_EQ(s.cpuThresholdPercent(), 90.0);
+    EXPECT_EQ(s.cpuSustainedSeconds(), 10.0);
+    EXPECT_EQ(s.wifiLatencyThresholdMs(), 200.0);
     EXPECT_EQ(s.wifiPingIntervalSeconds(), 10.0);
     EXPECT_TRUE(s.claudeAgentEnabled());
     EXPECT_FALSE(s.codexAgentEnabled());

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 
+#include "StoreFixture.h"
 #include "settings/TriggerTable.h"
 
 namespace bellwick {
+namespace {
 
 TEST(TriggerTable, HasThirteenRowsWithDistinctKeysAndSettings) {
     auto rows = triggerTable();
@@ -19,4 +22,57 @@ TEST(TriggerTable, HasThirteenRowsWithDistinctKeysAndSettings) {
     EXPECT_EQ(trigger("usb_plug").category, "USB");
 }
 
+// These names are what older versions stored and what the player logs; a slip in one of them
+// silently loses a user's sound.
+struct Row {
+    std::string_view key, category, group, own, mode, paths, legacy;
+};
+
+TEST(TriggerTable, RowsCarryTheStoredKeysAndLabels) {
+    const Row expected[] = {
+        {"charger_plug", "Battery", "batteryEnabled", "chargerPlugSoundEnabled",
+         "chargerPlugSoundMode", "chargerPlugSoundPaths", "chargerPlugSoundPath"},
+        {"charger_unplug", "Battery", "batteryEnabled", "chargerUnplugSoundEnabled",
+         "chargerUnplugSoundMode", "chargerUnplugSoundPaths", "chargerUnplugSoundPath"},
+        {"fully_charged", "Battery", "batteryEnabled", "fullyChargedSoundEnabled",
+         "fullyChargedSoundMode", "fullyChargedSoundPaths", "fullyChargedSoundPath"},
+        {"cpu_throttle", "CPU", "cpuEnabled", "", "cpuSoundMode", "cpuSoundPaths", "cpuSoundPath"},
+        {"wifi_connect", "WiFi", "wifiEnabled", "wifiConnectSoundEnabled", "wifiConnectSoundMode",
+         "wifiConnectSoundPaths", "wifiConnectSoundPath"},
+        {"wifi_drop", "WiFi", "wifiEnabled", "wifiDisconnectSoundEnabled",
+         "wifiDisconnectSoundMode", "wifiDisconnectSoundPaths", "wifiDisconnectSoundPath"},
+        {"wifi_spike", "WiFi", "wifiEnabled", "wifiLatencySoundEnabled", "wifiLatencySoundMode",
+         "wifiLatencySoundPaths", "wifiLatencySoundPath"},
+        {"usb_plug", "USB", "usbEnabled", "usbPlugSoundEnabled", "usbPlugSoundMode",
+         "usbPlugSoundPaths", "usbPlugSoundPath"},
+        {"usb_unplug", "USB", "usbEnabled", "usbUnplugSoundEnabled", "usbUnplugSoundMode",
+         "usbUnplugSoundPaths", "usbUnplugSoundPath"},
+        {"claude_needs_you", "Claude", "claudeAgentEnabled", "claudeNeedsYouSoundEnabled",
+         "claudeNeedsYouSoundMode", "claudeNeedsYouSoundPaths", "claudeNeedsYouSoundPath"},
+        {"claude_done", "Claude", "claudeAgentEnabled", "claudeDoneSoundEnabled",
+         "claudeDoneSoundMode", "claudeDoneSoundPaths", "claudeDoneSoundPath"},
+        {"codex_needs_you", "Codex", "codexAgentEnabled", "codexNeedsYouSoundEnabled",
+         "codexNeedsYouSoundMode", "codexNeedsYouSoundPaths", "codexNeedsYouSoundPath"},
+        {"codex_done", "Codex", "codexAgentEnabled", "codexDoneSoundEnabled", "codexDoneSoundMode",
+         "codexDoneSoundPaths", "codexDoneSoundPath"},
+    };
+    test::StoreFixture fixture;
+    const auto& store = fixture.make();
+    auto rows = triggerTable();
+    ASSERT_EQ(rows.size(), std::size(expected));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto& row = rows[i];
+        const auto& want = expected[i];
+        SCOPED_TRACE(want.key);
+        EXPECT_EQ(row.defaultSoundKey, want.key);
+        EXPECT_EQ(row.category, want.category);
+        EXPECT_EQ((store.*row.groupSwitch).key(), want.group);
+        EXPECT_EQ(row.ownSwitch ? (store.*row.ownSwitch).key() : "", want.own);
+        EXPECT_EQ((store.*row.mode).key(), want.mode);
+        EXPECT_EQ((store.*row.paths).key(), want.paths);
+        EXPECT_EQ(row.legacyPathKey, want.legacy);
+    }
+}
+
+}  // namespace
 }  // namespace bellwick
