@@ -34,8 +34,7 @@ Setting<bool>* monitorSwitch(SettingsStore& store, int tag) {
 
 }  // namespace
 
-StatusBarController::StatusBarController(UpdateController& updater, ShellContext& context,
-                                         std::chrono::milliseconds hostWait)
+StatusBarController::StatusBarController(UpdateController& updater, ShellContext& context)
     : updater_(updater), context_(context) {
     initShellResources();
 
@@ -73,7 +72,8 @@ StatusBarController::StatusBarController(UpdateController& updater, ShellContext
 
     // The item goes up once a panel can host it (see TrayHostWatch).
     hostWatch_ = new TrayHostWatch(
-        hostWait, [this] { createStatusItem(); }, this);
+        context_.mainQueue, TrayHostWatch::watcherWait, [this] { createStatusItem(); },
+        QDBusConnection::sessionBus(), this);
 
     refreshMenu();
     openSettingsObservation_ =

@@ -21,10 +21,7 @@ class TrayHostWatch;
 // The tray item, its menu and the settings window.
 class StatusBarController final : public QObject {
   public:
-    static constexpr std::chrono::milliseconds trayHostWait{30000};
-
-    StatusBarController(UpdateController& updater, ShellContext& context,
-                        std::chrono::milliseconds hostWait = trayHostWait);
+    StatusBarController(UpdateController& updater, ShellContext& context);
     ~StatusBarController() override;
 
     void toggleMute();

@@ -10,27 +10,25 @@
 
 namespace bellwick {
 
-TrayHostWatch::TrayHostWatch(std::chrono::milliseconds limit, std::function<void()> ready,
-                             QObject* parent)
-    : QObject(parent), ready_(std::move(ready)) {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface()) {
-        QTimer::singleShot(0, this, [this] { fire(); });
-        return;
-    }
-    deadline_.setSingleShot(true);
-    connect(&deadline_, &QTimer::timeout, this, [this] { fire(); });
-    deadline_.start(limit);
+TrayHostWatch::TrayHostWatch(MainQueue& queue, Duration limit, std::function<void()> ready,
+                             QDBusConnection bus, QObject* parent)
+    : QObject(parent), ready_(std::move(ready)), bus_(bus) {
+    // The deadline task dies with this object: the destructor cancels it.
+    deadline_ = queue.postAfter(bus_.isConnected() && bus_.interface() ? limit : Duration{0},
+                                [this] { fire(); });
+    if (!bus_.isConnected() || !bus_.interface()) return;
 
-    bus.connect(watcherService, watcherPath, watcherService,
-                QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(hostRegistered()));
-    serviceWatcher_ = new QDBusServiceWatcher(QString::fromLatin1(watcherService), bus,
+    bus_.connect(watcherService, watcherPath, watcherService,
+                 QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(hostRegistered()));
+    serviceWatcher_ = new QDBusServiceWatcher(QString::fromLatin1(watcherService), bus_,
                                               QDBusServiceWatcher::WatchForRegistration, this);
     connect(serviceWatcher_, &QDBusServiceWatcher::serviceRegistered, this,
             [this] { watcherAppeared(); });
-    if (bus.interface()->isServiceRegistered(QString::fromLatin1(watcherService)))
+    if (bus_.interface()->isServiceRegistered(QString::fromLatin1(watcherService)))
         watcherAppeared();
 }
+
+TrayHostWatch::~TrayHostWatch() { deadline_.cancel(); }
 
 void TrayHostWatch::hostRegistered() { fire(); }
 
@@ -39,7 +37,7 @@ void TrayHostWatch::watcherAppeared() {
                                               QStringLiteral("org.freedesktop.DBus.Properties"),
                                               QStringLiteral("Get"));
     get << QString::fromLatin1(watcherService) << QStringLiteral("IsStatusNotifierHostRegistered");
-    auto* call = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(get), this);
+    auto* call = new QDBusPendingCallWatcher(bus_.asyncCall(get), this);
     connect(call, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         QDBusPendingReply<QDBusVariant> reply = *w;
         w->deleteLater();
@@ -50,7 +48,7 @@ void TrayHostWatch::watcherAppeared() {
 
 void TrayHostWatch::fire() {
     if (!ready_) return;
-    deadline_.stop();
+    deadline_.cancel();
     auto ready = std::exchange(ready_, {});
     ready();
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QObject>
-#include <QTimer>
-#include <chrono>
 #include <functional>
+
+#include "platform/MainQueue.h"
 
 class QDBusServiceWatcher;
 
@@ -18,9 +19,11 @@ class TrayHostWatch final : public QObject {
   public:
     static constexpr const char* watcherService = "org.kde.StatusNotifierWatcher";
     static constexpr const char* watcherPath = "/StatusNotifierWatcher";
+    static constexpr Duration watcherWait = std::chrono::seconds(30);
 
-    TrayHostWatch(std::chrono::milliseconds limit, std::function<void()> ready,
-                  QObject* parent = nullptr);
+    TrayHostWatch(MainQueue& queue, Duration limit, std::function<void()> ready,
+                  QDBusConnection bus = QDBusConnection::sessionBus(), QObject* parent = nullptr);
+    ~TrayHostWatch() override;
 
     bool isWaiting() const { return static_cast<bool>(ready_); }
 
@@ -32,7 +35,8 @@ class TrayHostWatch final : public QObject {
     void fire();
 
     std::function<void()> ready_;
-    QTimer deadline_;
+    QDBusConnection bus_;
+    TaskHandle deadline_;
     QDBusServiceWatcher* serviceWatcher_ = nullptr;
 };
 

@@ -6,7 +6,7 @@
 namespace bellwick::test {
 
 FakeStatusNotifierWatcher::FakeStatusNotifierWatcher(QDBusConnection bus) : bus_(bus) {
-    new FakeWatcherAdaptor(this);
+    adaptor_ = new FakeWatcherAdaptor(this);
     ok_ = bus_.registerObject(QStringLiteral("/StatusNotifierWatcher"), this,
                               QDBusConnection::ExportAdaptors) &&
           bus_.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"));
@@ -18,6 +18,11 @@ FakeStatusNotifierWatcher::~FakeStatusNotifierWatcher() {
 }
 
 void FakeStatusNotifierWatcher::registerItem(const QString& service) { items.push_back(service); }
+
+void FakeStatusNotifierWatcher::announceHost() {
+    hostRegistered = true;
+    adaptor_->announceHost();
+}
 
 FakeWatcherAdaptor::FakeWatcherAdaptor(FakeStatusNotifierWatcher* watcher)
     : QDBusAbstractAdaptor(watcher), watcher_(watcher) {}

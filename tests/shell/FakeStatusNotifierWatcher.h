@@ -8,6 +8,8 @@
 
 namespace bellwick::test {
 
+class FakeWatcherAdaptor;
+
 // The panel side of the tray protocol: org.kde.StatusNotifierWatcher with a host registered.
 // Qt finds the host by introspecting the object and reading IsStatusNotifierHostRegistered, so
 // the properties are real Qt properties of the adaptor (and thus in its introspection XML).
@@ -22,9 +24,13 @@ class FakeStatusNotifierWatcher final : public QObject, protected QDBusContext {
     QStringList items;
 
     void registerItem(const QString& service);
+    // Whether a host (the panel's tray) is there; announceHost() brings one.
+    bool hostRegistered = true;
+    void announceHost();
 
   private:
     QDBusConnection bus_;
+    FakeWatcherAdaptor* adaptor_ = nullptr;
     bool ok_ = false;
 };
 
@@ -38,12 +44,14 @@ class FakeWatcherAdaptor final : public QDBusAbstractAdaptor {
     explicit FakeWatcherAdaptor(FakeStatusNotifierWatcher* watcher);
 
     QStringList registeredItems() const { return watcher_->items; }
-    bool hostRegistered() const { return true; }
+    bool hostRegistered() const { return watcher_->hostRegistered; }
     int protocolVersion() const { return 0; }
 
   public slots:
     void RegisterStatusNotifierItem(const QString& service, const QDBusMessage& message);
     void RegisterStatusNotifierHost(const QString&) {}
+
+    void announceHost() { emit StatusNotifierHostRegistered(); }
 
   signals:
     void StatusNotifierItemRegistered(const QString& service);
