@@ -12,7 +12,10 @@ namespace {
 
 fs::path temporarySibling(const fs::path& target) {
     static std::mt19937_64 rng{std::random_device{}()};
-    auto name = "." + target.filename().string() + ".tmp-" + std::to_string(rng() & 0xffffffU);
+    std::string name = ".";
+    name += target.filename().string();
+    name += ".tmp-";
+    name += std::to_string(rng() & 0xffffffU);
     return target.parent_path() / name;
 }
 

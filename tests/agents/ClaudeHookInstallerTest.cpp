@@ -18,7 +18,7 @@ class ClaudeHookInstallerTest : public ::testing::Test {
   protected:
     std::string tool() const { return home.home(".bellwick/bin/bellwick-hook").string(); }
     std::string command(const std::string& word) const {
-        return "\"" + tool() + "\" claude " + word;
+        return std::string("\"") + tool() + "\" claude " + word;
     }
     json own(const std::string& word) const {
         return {{"hooks", {{{"type", "command"}, {"command", command(word)}}}}};

@@ -20,7 +20,8 @@ class CodexHookInstallerTest : public ::testing::Test {
     std::string tool() const { return home.home(".bellwick/bin/bellwick-hook").string(); }
     json group(const std::string& agent, const std::string& word) const {
         return {{"hooks",
-                 {{{"type", "command"}, {"command", "\"" + tool() + "\" " + agent + " " + word}}}}};
+                 {{{"type", "command"},
+                   {"command", std::string("\"") + tool() + "\" " + agent + " " + word}}}}};
     }
     json fileDocument() const { return json::parse(readText(home.home(hooksFile))); }
 
@@ -162,7 +163,7 @@ TEST_F(CodexHookInstallerTest, SnippetShowsTheGroupsInstallAdds) {
                      {{"Stop", {group("codex", "done")}},
                       {"PermissionRequest", {group("codex", "needs_you")}}}}}));
     EXPECT_LT(snippet.find("PermissionRequest"), snippet.find("Stop"));
-    EXPECT_EQ(installer.hookCommand("done"), "\"" + tool() + "\" codex done");
+    EXPECT_EQ(installer.hookCommand("done"), std::string("\"") + tool() + "\" codex done");
 }
 
 }  // namespace

@@ -124,7 +124,7 @@ class Generator {
 
     json document() {
         json root = json::object();
-        for (int i = below(4); i > 0; --i) root["k" + text()] = value(3);
+        for (int i = below(4); i > 0; --i) root[std::string("k") + text()] = value(3);
         if (chance(0.9)) {
             if (chance(0.08)) {
                 root["hooks"] = value(2);
