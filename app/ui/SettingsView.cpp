@@ -40,6 +40,9 @@ SettingsView::SettingsView(SettingsStore& store, Defaults& defaults, QWidget* pa
         page->setAlignment(Qt::AlignCenter);
         tabs_->addTab(page, symbolIcon(tabRows[i].symbol), label);
     }
+    // All seven tabs show at the window's 600 points; no scroll arrows.
+    tabs_->setUsesScrollButtons(false);
+    tabs_->setIconSize(QSize(14, 14));
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) { tabShown(index); });
 }
 
