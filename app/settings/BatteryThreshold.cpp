@@ -38,10 +38,6 @@ std::optional<std::int64_t> integer(const json& value) {
     return std::nullopt;
 }
 
-SoundSelectionMode countRule(const std::vector<std::string>& paths) {
-    return paths.size() > 1 ? SoundSelectionMode::shuffle : SoundSelectionMode::single;
-}
-
 std::optional<BatteryThreshold> fromJson(const json& object) {
     if (!object.is_object()) return std::nullopt;
     BatteryThreshold t;
@@ -73,7 +69,7 @@ std::optional<BatteryThreshold> fromJson(const json& object) {
             if (!parsed) return std::nullopt;
             t.customSoundMode = *parsed;
         } else {
-            t.customSoundMode = countRule(t.customSoundPaths);
+            t.customSoundMode = modeForPathCount(t.customSoundPaths.size());
         }
     } else {
         if (const auto* legacy = member(object, "customSoundPath")) {

@@ -45,12 +45,6 @@ std::vector<fs::path> resourcesWithExtension(const fs::path& folder, std::string
     return found;
 }
 
-void sortByFileName(std::vector<fs::path>& paths) {
-    std::stable_sort(paths.begin(), paths.end(), [](const fs::path& a, const fs::path& b) {
-        return a.filename().string() < b.filename().string();
-    });
-}
-
 std::string lowered(std::string_view text) {
     std::string out(text);
     for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -75,6 +69,12 @@ bool fileExists(const std::string& path) {
 }
 
 }  // namespace
+
+void sortByFileName(std::vector<fs::path>& paths) {
+    std::stable_sort(paths.begin(), paths.end(), [](const fs::path& a, const fs::path& b) {
+        return a.filename().string() < b.filename().string();
+    });
+}
 
 Catalogue loadBuiltInCatalogue(const Resources& resources) {
     auto root = soundsRoot(resources);

@@ -20,12 +20,19 @@ struct SoundCategory {
 };
 using Catalogue = std::vector<SoundCategory>;
 
-inline constexpr std::string_view voiceFolders[] = {
-    "Thick Australian", "Italian Opera Man",           "New Yorkern",
-    "Cheeky Irish Lad", "British Race Car Commentator", "Valley Girl"};
+inline constexpr std::string_view voiceFolders[] = {"Thick Australian",
+                                                    "Italian Opera Man",
+                                                    "New Yorkern",
+                                                    "Cheeky Irish Lad",
+                                                    "British Race Car Commentator",
+                                                    "Valley Girl"};
 
 // Categories in code-point order of their names, files in code-point order of their names.
 Catalogue loadBuiltInCatalogue(const Resources& resources);
+
+// By file name (last component, extension included), code-point order, stable. Built-in and
+// custom sounds are ordered alike.
+void sortByFileName(std::vector<std::filesystem::path>& paths);
 
 // Every file of the catalogue, category by category.
 std::vector<std::filesystem::path> allSoundFiles(const Catalogue& catalogue);

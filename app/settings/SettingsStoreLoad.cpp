@@ -44,10 +44,6 @@ std::optional<std::vector<BatteryThreshold>> storedThresholds(const Defaults& de
         std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
 }
 
-SoundSelectionMode countRule(const PathList& paths) {
-    return paths.size() > 1 ? SoundSelectionMode::shuffle : SoundSelectionMode::single;
-}
-
 }  // namespace
 
 void SettingsStore::migrateCheekyIrishMan() {
@@ -127,7 +123,7 @@ void SettingsStore::load() {
         auto& modeSetting = this->*row.mode;
         auto raw = defaults_.get<std::string>(modeSetting.key());
         auto parsed = raw ? soundSelectionMode(*raw) : std::nullopt;
-        auto mode = parsed.value_or(countRule(paths));
+        auto mode = parsed.value_or(modeForPathCount(paths.size()));
         if (!paths.empty()) paths = relocateSoundPaths(paths, builtIns);
         if (paths.empty()) {
             paths = defaultSoundPaths(resources_, row.defaultSoundKey);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -13,6 +14,11 @@ inline constexpr std::array<SoundSelectionMode, 2> allSoundSelectionModes{
 
 constexpr std::string_view rawValue(SoundSelectionMode mode) {
     return mode == SoundSelectionMode::single ? "single" : "shuffle";
+}
+
+// The mode of a list stored without one: shuffle several paths, play a lone one.
+constexpr SoundSelectionMode modeForPathCount(std::size_t count) {
+    return count > 1 ? SoundSelectionMode::shuffle : SoundSelectionMode::single;
 }
 
 // Exact and case-sensitive.

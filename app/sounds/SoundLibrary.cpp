@@ -23,12 +23,6 @@ bool isSoundFile(const fs::directory_entry& entry) {
     return ext == ".wav" || ext == ".mp3" || ext == ".m4a";
 }
 
-void sortByFileName(SoundList& sounds) {
-    std::stable_sort(sounds.begin(), sounds.end(), [](const fs::path& a, const fs::path& b) {
-        return a.filename().string() < b.filename().string();
-    });
-}
-
 SoundList scan(const fs::path& directory) {
     SoundList found;
     std::error_code ec;
