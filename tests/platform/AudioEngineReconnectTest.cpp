@@ -76,22 +76,15 @@ class PrivateServer {
     pid_t pid_ = -1;
 };
 
+// Starting and losing a server can take a while on a loaded machine.
+constexpr auto patience = 10000ms;
+
 PlayRequest quietRequest(const std::filesystem::path& file, std::function<void()> onFinished) {
     PlayRequest request;
     request.file = file;
     request.volume = 0.0f;
     request.onFinished = std::move(onFinished);
     return request;
-}
-
-bool runUntil(test::VirtualQueue& queue, const std::function<bool()>& done,
-              std::chrono::milliseconds limit = 10000ms) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        queue.waitForPost(10ms);
-    }
-    return true;
 }
 
 TEST(AudioEngineReconnect, RequestsFailQuietlyWithoutAServerAndPlaybackResumesWhenItIsBack) {
@@ -112,15 +105,15 @@ TEST(AudioEngineReconnect, RequestsFailQuietlyWithoutAServerAndPlaybackResumesWh
     bool ended = false;
     auto dropped = engine.play(quietRequest(clip, [&] { ended = true; }));
     ASSERT_TRUE(dropped);
-    EXPECT_TRUE(runUntil(queue, [&] { return ended; }));
+    EXPECT_TRUE(queue.runUntil([&] { return ended; }, patience));
 
     ASSERT_TRUE(server.start());
-    ASSERT_TRUE(runUntil(queue, [&] { return engine.connected(); })) << "never connected";
+    ASSERT_TRUE(queue.runUntil([&] { return engine.connected(); }, patience)) << "never connected";
 
     auto played = [&] {
         bool finished = false;
         auto p = engine.play(quietRequest(clip, [&] { finished = true; }));
-        return p && runUntil(queue, [&] { return finished; });
+        return p && queue.runUntil([&] { return finished; }, patience);
     };
     EXPECT_TRUE(played());
 
@@ -131,16 +124,15 @@ TEST(AudioEngineReconnect, RequestsFailQuietlyWithoutAServerAndPlaybackResumesWh
     auto playing = engine.play(quietRequest(longClip, [&] { cut = true; }));
     ASSERT_TRUE(playing);
     test::VirtualQueue idle;
-    runUntil(
-        idle, [] { return false; }, 200ms);  // let it start
+    idle.runUntil([] { return false; }, 200ms);  // let it start
     server.stop();
-    ASSERT_TRUE(runUntil(queue, [&] { return !engine.connected(); }));
-    EXPECT_TRUE(runUntil(
-        queue, [&] { return cut; }, 1000ms));
+    ASSERT_TRUE(queue.runUntil([&] { return !engine.connected(); }, patience));
+    EXPECT_TRUE(queue.runUntil([&] { return cut; }, 1000ms));
     EXPECT_TRUE(played()) << "a request without a server still ends";
 
     ASSERT_TRUE(server.start());
-    ASSERT_TRUE(runUntil(queue, [&] { return engine.connected(); })) << "did not reconnect";
+    ASSERT_TRUE(queue.runUntil([&] { return engine.connected(); }, patience))
+        << "did not reconnect";
     EXPECT_EQ(engine.connections(), 2);
     EXPECT_TRUE(played());
 }

@@ -20,18 +20,6 @@ using namespace std::chrono_literals;
 
 bool underTestScript() { return std::getenv("BELLWICK_TEST_PULSE_SERVER") != nullptr; }
 
-// Runs the queue until the condition holds, within a real-time bound.
-bool runUntil(test::VirtualQueue& queue, const std::function<bool()>& done,
-              std::chrono::milliseconds limit = 5000ms) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        queue.waitForPost(10ms);
-        queue.runPending();
-    }
-    return true;
-}
-
 struct Ending {
     bool finished = false;
     bool failed = false;
@@ -77,7 +65,7 @@ class AudioEngineTest : public ::testing::Test {
             GTEST_SKIP() << "needs PULSE_SERVER with the bellwick_null sink, and ffmpeg";
         }
         engine_ = std::make_unique<AudioEngine>(queue_, options());
-        ASSERT_TRUE(runUntil(queue_, [&] { return engine_->connected(); }));
+        ASSERT_TRUE(queue_.runUntil([&] { return engine_->connected(); }));
         // The sink settles on its low latency with the first stream; let that pass unheard.
         playAndRecord(*dir_ / "short1000.wav", 0.0f);
     }
@@ -90,13 +78,13 @@ class AudioEngineTest : public ::testing::Test {
         auto ending = std::make_shared<Ending>();
         auto playback = engine_->play(request(file, volume, ending));
         EXPECT_TRUE(playback);
-        if (seconds > 0 && runUntil(queue_, [&] {
+        if (seconds > 0 && queue_.runUntil([&] {
                 return ending->finished || recorder_->firstSoundAfter(mark, 1).has_value();
             })) {
             recorder_->waitForSeconds(recorder_->seconds() + seconds, 3000ms);
             playback->stop();
         } else {
-            EXPECT_TRUE(runUntil(queue_, [&] { return ending->finished; }));
+            EXPECT_TRUE(queue_.runUntil([&] { return ending->finished; }));
         }
         recorder_->waitForSeconds(recorder_->seconds() + 0.05, 1000ms);
         return test::leftChannel(recorder_->since(mark));
@@ -184,10 +172,10 @@ TEST_F(AudioEngineTest, ASoundThatReplacesAnotherCutsItOff) {
     auto second = std::make_shared<Ending>();
     auto a = engine_->play(request(*dir_ / "long440.wav", 1.0f, first));
     ASSERT_TRUE(a);
-    ASSERT_TRUE(runUntil(queue_, [&] { return recorder_->firstSoundAfter(mark).has_value(); }));
+    ASSERT_TRUE(queue_.runUntil([&] { return recorder_->firstSoundAfter(mark).has_value(); }));
     auto b = engine_->play(request(*dir_ / "short1000.wav", 1.0f, second, a));
     ASSERT_TRUE(b);
-    ASSERT_TRUE(runUntil(queue_, [&] { return second->finished; }));
+    ASSERT_TRUE(queue_.runUntil([&] { return second->finished; }));
     auto afterEnd = recorder_->mark();
     recorder_->waitForSeconds(recorder_->seconds() + 0.3, 2000ms);
     auto tail = test::leftChannel(recorder_->since(afterEnd));
@@ -202,7 +190,7 @@ TEST_F(AudioEngineTest, APreviewOverlapsATriggerSoundAndReportsItsEnd) {
     auto a = engine_->play(request(*dir_ / "long440.wav", 1.0f, trigger));
     auto p = engine_->play(request(*dir_ / "short1000.wav", 1.0f, preview));
     ASSERT_TRUE(a && p);
-    ASSERT_TRUE(runUntil(queue_, [&] { return preview->finished && trigger->finished; }));
+    ASSERT_TRUE(queue_.runUntil([&] { return preview->finished && trigger->finished; }));
     auto heard = test::leftChannel(recorder_->since(mark));
     auto start = test::firstAbove(heard, 300);
     ASSERT_TRUE(start);
@@ -234,7 +222,7 @@ TEST_F(AudioEngineTest, FilesThatAreNoAudioFailAndTheCurrentSoundGoesOn) {
     auto mark = recorder_->mark();
     auto current = std::make_shared<Ending>();
     auto playing = engine_->play(request(*dir_ / "long440.wav", 1.0f, current));
-    ASSERT_TRUE(runUntil(queue_, [&] { return recorder_->firstSoundAfter(mark).has_value(); }));
+    ASSERT_TRUE(queue_.runUntil([&] { return recorder_->firstSoundAfter(mark).has_value(); }));
 
     for (auto name : {"empty.mp3", "text.mp3", "x.m4a", "huge.wav", "missing.wav"}) {
         auto ending = std::make_shared<Ending>();
@@ -243,24 +231,24 @@ TEST_F(AudioEngineTest, FilesThatAreNoAudioFailAndTheCurrentSoundGoesOn) {
     auto late = std::make_shared<Ending>();
     auto fake = engine_->play(request(*dir_ / "fake.mp3", 1.0f, late, playing));
     ASSERT_TRUE(fake);
-    ASSERT_TRUE(runUntil(queue_, [&] { return late->failed; }));
+    ASSERT_TRUE(queue_.runUntil([&] { return late->failed; }));
 
     auto cut = std::make_shared<Ending>();
     auto truncated = engine_->play(request(*dir_ / "truncated.mp3", 1.0f, cut));
     ASSERT_TRUE(truncated) << "what can be decoded of a cut file still plays";
-    ASSERT_TRUE(runUntil(queue_, [&] { return cut->finished || cut->failed; }));
+    ASSERT_TRUE(queue_.runUntil([&] { return cut->finished || cut->failed; }));
     EXPECT_TRUE(cut->finished);
 
     auto before = recorder_->mark();
     recorder_->waitForSeconds(recorder_->seconds() + 0.1, 1000ms);
     EXPECT_GT(test::rms(test::leftChannel(recorder_->since(before)), 0, 4800), 1000)
         << "the sound that was playing stopped";
-    EXPECT_TRUE(runUntil(queue_, [&] { return current->finished; }));
+    EXPECT_TRUE(queue_.runUntil([&] { return current->finished; }));
 }
 
 TEST_F(AudioEngineTest, DecodedClipsStayWithinTheCacheBound) {
     AudioEngine small(queue_, options(200 * 1024));
-    ASSERT_TRUE(runUntil(queue_, [&] { return small.connected(); }));
+    ASSERT_TRUE(queue_.runUntil([&] { return small.connected(); }));
     // Plays until heard (so decoded), then stops.
     auto hear = [&](const char* name) {
         recorder_->waitForSeconds(recorder_->seconds() + 0.05, 1000ms);
@@ -268,7 +256,7 @@ TEST_F(AudioEngineTest, DecodedClipsStayWithinTheCacheBound) {
         auto ending = std::make_shared<Ending>();
         auto p = small.play(request(*dir_ / name, 1.0f, ending));
         bool heard =
-            p && runUntil(queue_, [&] { return recorder_->firstSoundAfter(mark).has_value(); });
+            p && queue_.runUntil([&] { return recorder_->firstSoundAfter(mark).has_value(); });
         if (p) p->stop();
         return heard;
     };
@@ -294,7 +282,7 @@ TEST_F(AudioEngineTest, RapidRequestsStopsAndTeardownStaySound) {
     }
     for (int round = 0; round < 3; ++round) {
         auto engine = std::make_unique<AudioEngine>(queue_, options(256 * 1024));
-        ASSERT_TRUE(runUntil(queue_, [&] { return engine->connected(); }));
+        ASSERT_TRUE(queue_.runUntil([&] { return engine->connected(); }));
         std::shared_ptr<AudioPlayback> current;
         std::vector<std::shared_ptr<AudioPlayback>> previews;
         for (int i = 0; i < 120; ++i) {
@@ -311,9 +299,7 @@ TEST_F(AudioEngineTest, RapidRequestsStopsAndTeardownStaySound) {
             }
             if (i % 4 == 0) queue_.runPending();
         }
-        if (round == 1)
-            runUntil(
-                queue_, [] { return false; }, 50ms);
+        if (round == 1) queue_.runUntil([] { return false; }, 50ms);
         // The engine goes away with sounds decoding and playing; the handles outlive it.
         engine.reset();
         if (current) current->stop();

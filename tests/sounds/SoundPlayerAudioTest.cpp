@@ -31,17 +31,9 @@ class SoundPlayerAudioTest : public SoundsFixture {
             queue, AudioEngine::Options{.server = std::nullopt, .sink = sink.name()});
         player = std::make_unique<SoundPlayer>(
             SoundPlayerPorts{*store, *library, *engine, queue, log, {}});
-        ASSERT_TRUE(until([&] { return engine->connected(); }));
+        ASSERT_TRUE(queue.runUntil([&] { return engine->connected(); }));
     }
 
-    bool until(const std::function<bool()>& done, std::chrono::milliseconds limit = 5000ms) {
-        auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            queue.waitForPost(10ms);
-        }
-        return true;
-    }
     double levelOfNext(double seconds) {
         auto mark = recorder.mark();
         recorder.waitForSeconds(recorder.seconds() + seconds, 2000ms);
@@ -81,9 +73,9 @@ TEST_F(SoundPlayerAudioTest, BadFilesAreLoggedAndTheCurrentSoundGoesOn) {
 
     auto mark = recorder.mark();
     player->playSingle("USB", "usb_plug", tone.string());
-    ASSERT_TRUE(until([&] { return recorder.firstSoundAfter(mark).has_value(); }));
+    ASSERT_TRUE(queue.runUntil([&] { return recorder.firstSoundAfter(mark).has_value(); }));
     for (auto& file : files) player->playSingle("USB", "usb_plug", file);
-    ASSERT_TRUE(until([&] { return log.snapshot().size() >= files.size(); }));
+    ASSERT_TRUE(queue.runUntil([&] { return log.snapshot().size() >= files.size(); }));
     auto lines = log.snapshot();
     for (auto& file : files)
         EXPECT_NE(
@@ -96,7 +88,7 @@ TEST_F(SoundPlayerAudioTest, BadFilesAreLoggedAndTheCurrentSoundGoesOn) {
     // What can be decoded of a cut file plays, and replaces the tone.
     auto cut = bad("cut.mp3", mp3.substr(0, mp3.size() / 2));
     player->playSingle("USB", "usb_plug", cut);
-    ASSERT_TRUE(until([&] { return !player->isPlaying(); }));
+    ASSERT_TRUE(queue.runUntil([&] { return !player->isPlaying(); }));
     EXPECT_LT(levelOfNext(0.3), 5.0) << "the tone went on after it was replaced";
     EXPECT_EQ(log.snapshot().size(), files.size());
 }
@@ -123,7 +115,7 @@ TEST_F(SoundPlayerAudioTest, AFileDeletedBetweenChoosingAndPlayingIsLogged) {
     ASSERT_TRUE(makeTone(dir / "doomed.wav", 660, 0.5));
     auto mark = recorder.mark();
     player->playShuffle("USB", "usb_plug", {(dir / "tone.wav").string()});
-    ASSERT_TRUE(until([&] { return recorder.firstSoundAfter(mark).has_value(); }));
+    ASSERT_TRUE(queue.runUntil([&] { return recorder.firstSoundAfter(mark).has_value(); }));
     player->playShuffle("USB", "usb_plug", {(dir / "doomed.wav").string()});
     EXPECT_EQ(log.snapshot(), std::vector<std::string>{"Bellwick: Failed to create player for " +
                                                        (dir / "doomed.wav").string()});

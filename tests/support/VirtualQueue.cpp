@@ -108,9 +108,19 @@ bool VirtualQueue::waitForPost(std::chrono::milliseconds limit) {
         std::unique_lock lock(mutex_);
         auto seen = postCount_;
         bool due = !tasks_.empty() && tasks_.begin()->first.first <= now_;
-        if (!due && !posted_.wait_for(lock, limit, [&] { return postCount_ != seen; })) return false;
+        if (!due && !posted_.wait_for(lock, limit, [&] { return postCount_ != seen; }))
+            return false;
     }
     runPending();
+    return true;
+}
+
+bool VirtualQueue::runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        waitForPost(std::chrono::milliseconds(10));
+    }
     return true;
 }
 

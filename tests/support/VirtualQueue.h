@@ -15,7 +15,7 @@ namespace bellwick::test {
 
 // The main queue and clock in virtual time: due tasks run in order as the test advances time.
 class VirtualQueue final : public MainQueue, public Clock {
-public:
+  public:
     VirtualQueue();
     ~VirtualQueue() override;
 
@@ -33,13 +33,17 @@ public:
     void advanceSeconds(double s) { advance(seconds(s)); }
     // Waits (real time, bounded) until a background thread posts, then runs what is due.
     bool waitForPost(std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
+    // Runs what background threads post until the condition holds; false after the real-time
+    // limit.
+    bool runUntil(const std::function<bool()>& done,
+                  std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
     // Calls the watcher of a descriptor, as the event loop would when it becomes readable.
     void fireReadable(int fd);
 
     std::size_t scheduledCount() const;
     Duration elapsed() const { return now_ - start_; }
 
-private:
+  private:
     struct Entry;
     bool runNextDue(TimePoint limit);
 
