@@ -14,7 +14,7 @@ class SettingsStore;
 
 // What a trigger asks of the sound player. SoundPlayer implements it; tests record it.
 class SoundRequests {
-public:
+  public:
     virtual ~SoundRequests() = default;
     virtual void playSingle(std::string_view category, std::string_view defaultKey,
                             const std::optional<std::string>& path) = 0;

@@ -10,7 +10,7 @@ namespace bellwick {
 
 // Ends an observation when destroyed or reset.
 class Subscription {
-public:
+  public:
     Subscription() = default;
     explicit Subscription(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
     Subscription(Subscription&& other) noexcept : cancel_(std::exchange(other.cancel_, {})) {}
@@ -28,14 +28,14 @@ public:
         if (cancel_) std::exchange(cancel_, {})();
     }
 
-private:
+  private:
     std::function<void()> cancel_;
 };
 
 // A list of observers that tolerates observers leaving while it notifies.
 template <typename... Args>
 class ObserverList {
-public:
+  public:
     using Observer = std::function<void(const Args&...)>;
 
     Subscription add(Observer observer) {
@@ -43,7 +43,8 @@ public:
         entries_->push_back({id, std::make_shared<Observer>(std::move(observer))});
         std::weak_ptr<std::vector<Entry>> weak = entries_;
         return Subscription([weak, id] {
-            if (auto entries = weak.lock()) std::erase_if(*entries, [id](auto& e) { return e.id == id; });
+            if (auto entries = weak.lock())
+                std::erase_if(*entries, [id](auto& e) { return e.id == id; });
         });
     }
 
@@ -52,7 +53,7 @@ public:
         for (auto& e : snapshot) (*e.observer)(args...);
     }
 
-private:
+  private:
     struct Entry {
         unsigned long id;
         std::shared_ptr<Observer> observer;
@@ -64,7 +65,7 @@ private:
 // One observable setting. Writing stores the value, tells observers, then runs the change action.
 template <typename T>
 class Setting {
-public:
+  public:
     Setting(std::string_view key, T initial) : key_(key), value_(std::move(initial)) {}
     Setting(const Setting&) = delete;
     Setting& operator=(const Setting&) = delete;
@@ -94,7 +95,7 @@ public:
     void setChangeAction(std::function<void()> action) { changeAction_ = std::move(action); }
     void setAfterWrite(std::function<void()> hook) { afterWrite_ = std::move(hook); }
 
-private:
+  private:
     std::string_view key_;
     T value_;
     ObserverList<T> observers_;

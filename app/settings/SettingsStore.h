@@ -35,7 +35,7 @@ struct SettingsPorts {
 
 // Every persistent setting, observable, mirrored into the user defaults.
 class SettingsStore {
-public:
+  public:
     explicit SettingsStore(SettingsPorts ports);
     ~SettingsStore();
     SettingsStore(const SettingsStore&) = delete;
@@ -53,13 +53,16 @@ public:
 
     Setting<bool> batteryEnabled{"batteryEnabled", true};
     Setting<bool> chargerPlugSoundEnabled{"chargerPlugSoundEnabled", true};
-    Setting<SoundSelectionMode> chargerPlugSoundMode{"chargerPlugSoundMode", SoundSelectionMode::shuffle};
+    Setting<SoundSelectionMode> chargerPlugSoundMode{"chargerPlugSoundMode",
+                                                     SoundSelectionMode::shuffle};
     Setting<PathList> chargerPlugSoundPaths{"chargerPlugSoundPaths", {}};
     Setting<bool> chargerUnplugSoundEnabled{"chargerUnplugSoundEnabled", true};
-    Setting<SoundSelectionMode> chargerUnplugSoundMode{"chargerUnplugSoundMode", SoundSelectionMode::shuffle};
+    Setting<SoundSelectionMode> chargerUnplugSoundMode{"chargerUnplugSoundMode",
+                                                       SoundSelectionMode::shuffle};
     Setting<PathList> chargerUnplugSoundPaths{"chargerUnplugSoundPaths", {}};
     Setting<bool> fullyChargedSoundEnabled{"fullyChargedSoundEnabled", true};
-    Setting<SoundSelectionMode> fullyChargedSoundMode{"fullyChargedSoundMode", SoundSelectionMode::shuffle};
+    Setting<SoundSelectionMode> fullyChargedSoundMode{"fullyChargedSoundMode",
+                                                      SoundSelectionMode::shuffle};
     Setting<PathList> fullyChargedSoundPaths{"fullyChargedSoundPaths", {}};
     Setting<std::vector<BatteryThreshold>> batteryThresholds{"batteryThresholds", {}};
 
@@ -71,13 +74,16 @@ public:
 
     Setting<bool> wifiEnabled{"wifiEnabled", true};
     Setting<bool> wifiConnectSoundEnabled{"wifiConnectSoundEnabled", true};
-    Setting<SoundSelectionMode> wifiConnectSoundMode{"wifiConnectSoundMode", SoundSelectionMode::shuffle};
+    Setting<SoundSelectionMode> wifiConnectSoundMode{"wifiConnectSoundMode",
+                                                     SoundSelectionMode::shuffle};
     Setting<PathList> wifiConnectSoundPaths{"wifiConnectSoundPaths", {}};
     Setting<bool> wifiDisconnectSoundEnabled{"wifiDisconnectSoundEnabled", true};
-    Setting<SoundSelectionMode> wifiDisconnectSoundMode{"wifiDisconnectSoundMode", SoundSelectionMode::shuffle};
+    Setting<SoundSelectionMode> wifiDisconnectSoundMode{"wifiDisconnectSoundMode",
+                                                        SoundSelectionMode::shuffle};
     Setting<PathList> wifiDisconnectSoundPaths{"wifiDisconnectSoundPaths", {}};
     Setting<bool> wifiLatencySoundEnabled{"wifiLatencySoundEnabled", true};
-    Setting<SoundSelectionMode> wifiLatencySoundMode{"wifiLatencySoundMode", SoundSelectionMode::shuffle};
+    Setting<SoundSelectionMode> wifiLatencySoundMode{"wifiLatencySoundMode",
+                                                     SoundSelectionMode::shuffle};
     Setting<PathList> wifiLatencySoundPaths{"wifiLatencySoundPaths", {}};
     Setting<double> wifiLatencyThresholdMs{"wifiLatencyThresholdMs", 200.0};
     Setting<double> wifiPingIntervalSeconds{"wifiPingIntervalSeconds", 10.0};
@@ -87,22 +93,27 @@ public:
     Setting<SoundSelectionMode> usbPlugSoundMode{"usbPlugSoundMode", SoundSelectionMode::shuffle};
     Setting<PathList> usbPlugSoundPaths{"usbPlugSoundPaths", {}};
     Setting<bool> usbUnplugSoundEnabled{"usbUnplugSoundEnabled", true};
-    Setting<SoundSelectionMode> usbUnplugSoundMode{"usbUnplugSoundMode", SoundSelectionMode::shuffle};
+    Setting<SoundSelectionMode> usbUnplugSoundMode{"usbUnplugSoundMode",
+                                                   SoundSelectionMode::shuffle};
     Setting<PathList> usbUnplugSoundPaths{"usbUnplugSoundPaths", {}};
 
     Setting<bool> claudeAgentEnabled{"claudeAgentEnabled", false};
     Setting<bool> claudeNeedsYouSoundEnabled{"claudeNeedsYouSoundEnabled", true};
-    Setting<SoundSelectionMode> claudeNeedsYouSoundMode{"claudeNeedsYouSoundMode", SoundSelectionMode::shuffle};
+    Setting<SoundSelectionMode> claudeNeedsYouSoundMode{"claudeNeedsYouSoundMode",
+                                                        SoundSelectionMode::shuffle};
     Setting<PathList> claudeNeedsYouSoundPaths{"claudeNeedsYouSoundPaths", {}};
     Setting<bool> claudeDoneSoundEnabled{"claudeDoneSoundEnabled", true};
-    Setting<SoundSelectionMode> claudeDoneSoundMode{"claudeDoneSoundMode", SoundSelectionMode::shuffle};
+    Setting<SoundSelectionMode> claudeDoneSoundMode{"claudeDoneSoundMode",
+                                                    SoundSelectionMode::shuffle};
     Setting<PathList> claudeDoneSoundPaths{"claudeDoneSoundPaths", {}};
     Setting<bool> codexAgentEnabled{"codexAgentEnabled", false};
     Setting<bool> codexNeedsYouSoundEnabled{"codexNeedsYouSoundEnabled", true};
-    Setting<SoundSelectionMode> codexNeedsYouSoundMode{"codexNeedsYouSoundMode", SoundSelectionMode::shuffle};
+    Setting<SoundSelectionMode> codexNeedsYouSoundMode{"codexNeedsYouSoundMode",
+                                                       SoundSelectionMode::shuffle};
     Setting<PathList> codexNeedsYouSoundPaths{"codexNeedsYouSoundPaths", {}};
     Setting<bool> codexDoneSoundEnabled{"codexDoneSoundEnabled", true};
-    Setting<SoundSelectionMode> codexDoneSoundMode{"codexDoneSoundMode", SoundSelectionMode::shuffle};
+    Setting<SoundSelectionMode> codexDoneSoundMode{"codexDoneSoundMode",
+                                                   SoundSelectionMode::shuffle};
     Setting<PathList> codexDoneSoundPaths{"codexDoneSoundPaths", {}};
 
     // Observers of any write to any setting (the windows redraw).
@@ -121,7 +132,7 @@ public:
     Defaults& defaults() { return defaults_; }
     std::vector<BatteryThreshold> defaultThresholds() const;
 
-private:
+  private:
     void applyShowInDock();
     void applyLaunchAtLogin();
     void migrateCheekyIrishMan();

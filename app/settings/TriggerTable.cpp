@@ -10,8 +10,9 @@ namespace {
 using S = SettingsStore;
 
 const std::array<TriggerRow, 13> rows{{
-    {"charger plugged in", "charger_plug", "Battery", &S::batteryEnabled, &S::chargerPlugSoundEnabled,
-     &S::chargerPlugSoundMode, &S::chargerPlugSoundPaths, "chargerPlugSoundPath"},
+    {"charger plugged in", "charger_plug", "Battery", &S::batteryEnabled,
+     &S::chargerPlugSoundEnabled, &S::chargerPlugSoundMode, &S::chargerPlugSoundPaths,
+     "chargerPlugSoundPath"},
     {"charger unplugged", "charger_unplug", "Battery", &S::batteryEnabled,
      &S::chargerUnplugSoundEnabled, &S::chargerUnplugSoundMode, &S::chargerUnplugSoundPaths,
      "chargerUnplugSoundPath"},
@@ -50,7 +51,8 @@ std::span<const TriggerRow> triggerTable() { return rows; }
 const TriggerRow& trigger(std::string_view defaultSoundKey) {
     for (const auto& row : rows)
         if (row.defaultSoundKey == defaultSoundKey) return row;
-    throw std::invalid_argument("no trigger with default sound key " + std::string(defaultSoundKey));
+    throw std::invalid_argument("no trigger with default sound key " +
+                                std::string(defaultSoundKey));
 }
 
 }  // namespace bellwick

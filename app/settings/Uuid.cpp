@@ -21,7 +21,8 @@ Uuid Uuid::random() {
     Uuid id;
     for (std::size_t i = 0; i < 16; i += 8) {
         auto r = rng();
-        for (std::size_t j = 0; j < 8; ++j) id.bytes_[i + j] = static_cast<std::uint8_t>(r >> (8 * j));
+        for (std::size_t j = 0; j < 8; ++j)
+            id.bytes_[i + j] = static_cast<std::uint8_t>(r >> (8 * j));
     }
     id.bytes_[6] = static_cast<std::uint8_t>((id.bytes_[6] & 0x0f) | 0x40);
     id.bytes_[8] = static_cast<std::uint8_t>((id.bytes_[8] & 0x3f) | 0x80);

@@ -10,13 +10,13 @@ namespace bellwick {
 
 // A random (version 4) UUID in its 36-character hyphenated form.
 class Uuid {
-public:
+  public:
     static Uuid random();
     static std::optional<Uuid> parse(std::string_view text);
     std::string string() const;  // upper-case hex, as stored
     bool operator==(const Uuid&) const = default;
 
-private:
+  private:
     std::array<std::uint8_t, 16> bytes_{};
 };
 
