@@ -1,4 +1,5 @@
 #include <fstream>
+#include <thread>
 
 #include "sounds/SoundsFixture.h"
 
@@ -64,6 +65,26 @@ TEST_F(SoundLibraryTest, ImportingOverAnExistingNameKeepsOneEntryWithTheNewConte
     EXPECT_EQ(customNames(), std::vector<std::string>{"x.mp3"});
     EXPECT_EQ(contents(*imported), "new");
     EXPECT_FALSE(library->importSound(temp / "nowhere.mp3"));
+}
+
+TEST_F(SoundLibraryTest, OffTheMainThreadTheListChangesOnlyThroughTheMainQueue) {
+    build();
+    auto source = temp.write("elsewhere/z.mp3", "z");
+    int before = counting.posts;
+    std::optional<fs::path> imported;
+    std::thread([&] { imported = library->importSound(source); }).join();
+    ASSERT_EQ(imported, customDir() / "z.mp3");
+    EXPECT_TRUE(library->customSounds().empty());
+    settle(before + 2);  // the provisional entry and the scan
+    EXPECT_EQ(customNames(), std::vector<std::string>{"z.mp3"});
+
+    before = counting.posts;
+    std::optional<fs::path> renamed;
+    std::thread([&] { renamed = library->renameCustomSound(*imported, "Zed"); }).join();
+    ASSERT_EQ(renamed, customDir() / "Zed.mp3");
+    EXPECT_EQ(customNames(), std::vector<std::string>{"z.mp3"});
+    settle(before + 2);
+    EXPECT_EQ(customNames(), std::vector<std::string>{"Zed.mp3"});
 }
 
 TEST_F(SoundLibraryTest, ImportShowsTheSoundBeforeTheScanConfirmsIt) {
