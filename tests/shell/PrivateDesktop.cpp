@@ -164,11 +164,13 @@ std::map<std::string, std::string> PrivateDesktop::environment(
         {"LANG", "C.UTF-8"},
         {"ASAN_OPTIONS", "detect_leaks=0"},
     };
-    // Without a server of the suite's own, the sound output must fail rather than start one.
+    // No sound output: the suite's null sink belongs to the audio tests, which a stray
+    // trigger sound from here would disturb. Benchmarks hand their own server in.
     env["PULSE_SERVER"] = "unix:" + (home / ".run" / "no-pulse").string();
-    for (const char* keep : {"PULSE_SERVER", "UBSAN_OPTIONS"})
-        if (const char* v = std::getenv(keep)) env[keep] = v;
-    if (const char* v = std::getenv("ASAN_OPTIONS")) env["ASAN_OPTIONS"] = v;
+    // Qt keeps caches until exit that a leak check would report as the app's failure.
+    if (const char* v = std::getenv("ASAN_OPTIONS"))
+        env["ASAN_OPTIONS"] = std::string(v) + ":detect_leaks=0";
+    if (const char* v = std::getenv("UBSAN_OPTIONS")) env["UBSAN_OPTIONS"] = v;
     return env;
 }
 
