@@ -181,7 +181,11 @@ std::optional<fs::path> SoundLibrary::importSound(const fs::path& source) {
     if (directory_.empty() || source.filename().empty()) return std::nullopt;
     auto destination = directory_ / source.filename();
     // The old sound of that name stays until the new copy is complete.
-    auto partial = directory_ / ("." + source.filename().string() + ".importing");
+    // Built up piece by piece: GCC 12 warns falsely (-Wrestrict) about "." + string.
+    std::string partialName = ".";
+    partialName += source.filename().string();
+    partialName += ".importing";
+    auto partial = directory_ / partialName;
     std::error_code ec;
     fs::copy_file(source, partial, fs::copy_options::overwrite_existing, ec);
     if (!ec) fs::rename(partial, destination, ec);
