@@ -255,9 +255,7 @@ TEST_F(SoundLibraryTest, AScanThatFinishesAfterTheLibraryIsGoneIsDropped) {
     library->reload();
     library->reload();
     library.reset();
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-    while (counting.posts < before + 1 && std::chrono::steady_clock::now() < deadline)
-        queue.waitForPost(std::chrono::milliseconds(20));
+    queue.runUntil([&] { return counting.posts >= before + 1; }, std::chrono::milliseconds(300));
     queue.runPending();  // nothing to publish to, and nothing crashes
     SUCCEED();
 }

@@ -36,9 +36,10 @@ class TempLocations final : public FileLocations {
 class CountingQueue final : public MainQueue {
   public:
     explicit CountingQueue(VirtualQueue& queue) : queue_(queue) {}
+    // Counted once queued, so a waiter that sees the count can run the task at once.
     void post(std::function<void()> task) override {
-        ++posts;
         queue_.post(std::move(task));
+        ++posts;
     }
     TaskHandle postAfter(Duration d, std::function<void()> t) override {
         return queue_.postAfter(d, std::move(t));
@@ -89,9 +90,7 @@ class SoundsFixture : public ::testing::Test {
 
     // Waits until background work has handed back `total` results, then runs them.
     void settle(int total) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (counting.posts < total && std::chrono::steady_clock::now() < deadline)
-            queue.waitForPost(std::chrono::milliseconds(20));
+        queue.runUntil([&] { return counting.posts >= total; });
         queue.runPending();
         ASSERT_GE(counting.posts, total) << "a custom-directory scan never reported";
     }
