@@ -1,5 +1,6 @@
 #include "sounds/SoundPlayer.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 
@@ -85,7 +86,8 @@ void SoundPlayer::start(const std::string& path, TimePoint now) {
     const std::string failure = "Bellwick: Failed to create player for " + path;
     PlayRequest request;
     request.file = path;
-    request.volume = static_cast<float>(store_.globalVolume());
+    // The store keeps whatever was written; a float cannot hold every double.
+    request.volume = static_cast<float>(std::clamp(store_.globalVolume(), 0.0, 1.0));
     request.replaces = player_;
     std::weak_ptr<Token> weak = token_;
     std::weak_ptr<AudioPlayback> previous = player_;

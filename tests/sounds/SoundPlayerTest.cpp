@@ -63,9 +63,11 @@ TEST_F(SoundPlayerTest, WithoutCooldownEveryRequestPlaysAndCutsThePreviousOff) {
     EXPECT_TRUE(audio.plays[0]->stopped);
     EXPECT_TRUE(audio.plays[1]->stopped);
     EXPECT_FALSE(audio.plays[2]->stopped);
-    store->globalVolume = 0.25;
-    player->playSingle("USB", "usb_plug", b);
-    EXPECT_FLOAT_EQ(audio.last()->request.volume, 0.25f);
+    for (auto [stored, handed] : {std::pair{0.25, 0.25f}, {1e300, 1.0f}, {-2.0, 0.0f}}) {
+        store->globalVolume = stored;
+        player->playSingle("USB", "usb_plug", b);
+        EXPECT_FLOAT_EQ(audio.last()->request.volume, handed) << stored;
+    }
 }
 
 TEST_F(SoundPlayerTest, SinglePlayWithoutAUsableFilePlaysADefaultOfTheKey) {
