@@ -49,7 +49,9 @@ bool moveWithoutReplacing(const fs::path& from, const fs::path& to) {
         fs::remove(from, ec);
         return true;
     }
-    if (ec == std::errc::file_exists || fs::exists(to)) return false;
+    // A name the file system refuses (too long, say) must not throw out of here.
+    std::error_code probe;
+    if (ec == std::errc::file_exists || fs::exists(to, probe) || probe) return false;
     fs::rename(from, to, ec);
     return !ec;
 }

@@ -103,6 +103,7 @@ struct RenameCase {
 };
 
 TEST_F(SoundLibraryTest, RenameFollowsTheNamingRules) {
+    const std::string tooLong(300, 'x');  // longer than a file name may be
     const RenameCase cases[] = {
         {"  Hello  ", "Hello.mp3"},
         {"\tHello\t", "Hello.mp3"},
@@ -117,6 +118,7 @@ TEST_F(SoundLibraryTest, RenameFollowsTheNamingRules) {
         {".", ""},
         {"../escape", ""},
         {"clip", ""},
+        {tooLong.c_str(), ""},
     };
     build();
     for (const auto& c : cases) {
