@@ -19,10 +19,16 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
+fs::path program(const test::TempDir& dir) {
+    auto file = dir.write("bin/bellwick", "#!/bin/sh\n");
+    fs::permissions(file, fs::perms(0755));
+    return file;
+}
+
 class StoreOnDisk : public ::testing::Test {
   protected:
     StoreOnDisk()
-        : locations("/opt/bellwick/bin/bellwick", {{"HOME", home.path().string()}}),
+        : locations(program(home), {{"HOME", home.path().string()}}),
           login(files, locations.configHome(), locations.executable()) {
         home.write("res/Sounds/Valley Girl/USB In 1.mp3", "");
         home.write("res/Sounds/Valley Girl/CPU 1.mp3", "");

@@ -9,6 +9,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A program the entry can point at.
+fs::path program(const test::TempDir& dir, const std::string& relative) {
+    auto file = dir.write(relative, "#!/bin/sh\n");
+    fs::permissions(file, fs::perms(0755));
+    return file;
+}
+
 std::string line(const std::string& text, const std::string& key) {
     auto at = text.find("\n" + key + "=");
     if (at == std::string::npos) return {};
@@ -19,7 +26,8 @@ std::string line(const std::string& text, const std::string& key) {
 TEST(XdgAutostartLoginItem, RegisterWritesTheEntryAndUnregisterDeletesIt) {
     test::TempDir config;
     PosixFiles files;
-    XdgAutostartLoginItem item(files, config.path(), "/opt/bell wick/bin/bellwick");
+    const auto exe = program(config, "opt/bell wick/bin/bellwick");
+    XdgAutostartLoginItem item(files, config.path(), exe);
     EXPECT_EQ(item.file(), config.path() / "autostart/bellwick.desktop");
     EXPECT_EQ(item.status(), LoginItemStatus::notRegistered);
 
@@ -28,8 +36,8 @@ TEST(XdgAutostartLoginItem, RegisterWritesTheEntryAndUnregisterDeletesIt) {
     auto text = files.read(item.file()).bytes;
     EXPECT_TRUE(text.starts_with("[Desktop Entry]\n"));
     EXPECT_EQ(line(text, "Type"), "Application");
-    EXPECT_EQ(line(text, "Exec"), "\"/opt/bell wick/bin/bellwick\"");
-    EXPECT_EQ(line(text, "TryExec"), "/opt/bell wick/bin/bellwick");
+    EXPECT_EQ(line(text, "Exec"), "\"" + exe.string() + "\"");
+    EXPECT_EQ(line(text, "TryExec"), exe.string());
     EXPECT_EQ(line(text, "X-KDE-autostart-after"), "panel");
     EXPECT_EQ(line(text, "X-LXQt-Need-Tray"), "true");
     EXPECT_FALSE(line(text, "X-GNOME-Autostart-Delay").empty());
@@ -44,7 +52,9 @@ TEST(XdgAutostartLoginItem, RegisterWritesTheEntryAndUnregisterDeletesIt) {
 TEST(XdgAutostartLoginItem, EntryTheDesktopWasToldToSkipIsNotEnabled) {
     test::TempDir config;
     PosixFiles files;
-    XdgAutostartLoginItem item(files, config.path(), "/usr/bin/bellwick");
+    const auto exe = program(config, "bin/bell wick");
+    const auto notExecutable = config.write("bin/plain", "");
+    XdgAutostartLoginItem item(files, config.path(), exe);
     const std::vector<std::pair<std::string, LoginItemStatus>> cases{
         {"[Desktop Entry]\nExec=bellwick\n", LoginItemStatus::enabled},
         {"[Desktop Entry]\nHidden=true\n", LoginItemStatus::notRegistered},
@@ -53,6 +63,15 @@ TEST(XdgAutostartLoginItem, EntryTheDesktopWasToldToSkipIsNotEnabled) {
         {"[Desktop Entry]\nX-GNOME-Autostart-enabled=false\n", LoginItemStatus::notRegistered},
         {"[Desktop Entry]\n[Other]\nHidden=true\n", LoginItemStatus::enabled},
         {"# Hidden=true\n[Desktop Entry]\n", LoginItemStatus::enabled},
+        // Desktops skip an entry whose program is gone or cannot run.
+        {"[Desktop Entry]\nTryExec=" + exe.string() + "\n", LoginItemStatus::enabled},
+        {"[Desktop Entry]\nTryExec=" + (config.path() / "bin/bell\\swick").string() + "\n",
+         LoginItemStatus::enabled},
+        {"[Desktop Entry]\nTryExec=" + (config.path() / "gone/bellwick").string() + "\n",
+         LoginItemStatus::notRegistered},
+        {"[Desktop Entry]\nTryExec=" + notExecutable.string() + "\n",
+         LoginItemStatus::notRegistered},
+        {"[Desktop Entry]\nTryExec=bellwick\n", LoginItemStatus::enabled},
     };
     for (const auto& [text, status] : cases) {
         config.write("autostart/bellwick.desktop", text);

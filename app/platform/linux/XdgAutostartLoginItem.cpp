@@ -1,5 +1,7 @@
 #include "platform/linux/XdgAutostartLoginItem.h"
 
+#include <unistd.h>
+
 #include <sstream>
 #include <string_view>
 #include <system_error>
@@ -44,6 +46,34 @@ std::string execArgument(std::string_view argument) {
     }
     quoted += '"';
     return escapeString(quoted);
+}
+
+// The string escapes undone: \s, \n, \t, \r and \\.
+std::string unescapeString(std::string_view value) {
+    std::string out;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\' || i + 1 == value.size()) {
+            out += value[i];
+            continue;
+        }
+        switch (value[++i]) {
+            case 's':
+                out += ' ';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            default:
+                out += value[i];
+        }
+    }
+    return out;
 }
 
 std::string_view trimmed(std::string_view s) {
@@ -106,6 +136,7 @@ LoginItemStatus XdgAutostartLoginItem::status() const {
     std::istringstream lines(read.bytes);
     std::string line;
     bool inMainGroup = false;
+    std::string tryExec;
     while (std::getline(lines, line)) {
         auto text = trimmed(line);
         if (text.empty() || text.front() == '#') continue;
@@ -121,7 +152,11 @@ LoginItemStatus XdgAutostartLoginItem::status() const {
         if (key == "Hidden" && value == "true") return LoginItemStatus::notRegistered;
         if (key == "X-GNOME-Autostart-enabled" && value == "false")
             return LoginItemStatus::notRegistered;
+        if (key == "TryExec") tryExec = unescapeString(value);
     }
+    // Desktops skip an entry whose program is gone, as when the application was moved.
+    if (!tryExec.empty() && tryExec.front() == '/' && ::access(tryExec.c_str(), X_OK) != 0)
+        return LoginItemStatus::notRegistered;
     return LoginItemStatus::enabled;
 }
 
