@@ -36,7 +36,7 @@ TEST(XdgAutostartLoginItem, RegisterWritesTheEntryAndUnregisterDeletesIt) {
     auto text = files.read(item.file()).bytes;
     EXPECT_TRUE(text.starts_with("[Desktop Entry]\n"));
     EXPECT_EQ(line(text, "Type"), "Application");
-    EXPECT_EQ(line(text, "Exec"), "\"" + exe.string() + "\"");
+    EXPECT_EQ(line(text, "Exec"), std::string(R"(")").append(exe.string()).append(R"(")"));
     EXPECT_EQ(line(text, "TryExec"), exe.string());
     EXPECT_EQ(line(text, "X-KDE-autostart-after"), "panel");
     EXPECT_EQ(line(text, "X-LXQt-Need-Tray"), "true");
