@@ -1,16 +1,22 @@
 #include "BusSignal.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <systemd/sd-bus.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "BusMessage.h"
+
 namespace bellwick {
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // A connected, non-blocking socket, or -1. A unix connect never waits: a bus whose
 // backlog is full refuses at once.
@@ -33,46 +39,67 @@ int connectTo(const BusSocket& target) {
     return fd;
 }
 
-std::uint64_t microsecondsLeft(std::chrono::steady_clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
-        deadline - std::chrono::steady_clock::now());
-    return left.count() > 0 ? static_cast<std::uint64_t>(left.count()) : 0;
-}
-
-// Runs the connection until everything queued is written, the bus fails, or time is up.
-bool flush(sd_bus* bus, std::chrono::steady_clock::time_point deadline) {
+// Waits for the socket until the deadline; false when time is up or the socket failed.
+bool waitFor(int fd, short events, Clock::time_point deadline) {
     for (;;) {
-        const int processed = sd_bus_process(bus, nullptr);
-        if (processed < 0) return false;
-        std::uint64_t queued = 0;
-        if (sd_bus_get_n_queued_write(bus, &queued) < 0) return false;
-        if (queued == 0) return true;
-        if (processed > 0) continue;
-        const std::uint64_t left = microsecondsLeft(deadline);
-        if (left == 0) return false;
-        if (sd_bus_wait(bus, left) < 0) return false;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) return false;
+        pollfd p{fd, events, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(left.count()) + 1);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return false;
+        if ((p.revents & events) != 0) return true;
+        if ((p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return false;
     }
 }
 
-bool send(sd_bus* bus, int fd, const std::string& interface, const std::string& member,
-          std::chrono::steady_clock::time_point deadline) {
-    if (sd_bus_set_fd(bus, fd, fd) < 0) {
-        ::close(fd);
+bool writeAll(int fd, std::string_view bytes, Clock::time_point deadline) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitFor(fd, POLLOUT, deadline))
+            continue;
         return false;
     }
+    return true;
+}
+
+// The server's answer to our AUTH line: true for "OK <guid>".
+bool authenticated(int fd, Clock::time_point deadline) {
+    std::string line;
+    char buffer[256];
+    while (line.find("\r\n") == std::string::npos) {
+        if (line.size() > 1024) return false;
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0) {
+            line.append(buffer, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n == 0) return false;
+        if (errno == EINTR) continue;
+        if ((errno == EAGAIN || errno == EWOULDBLOCK) && waitFor(fd, POLLIN, deadline)) continue;
+        return false;
+    }
+    return line.rfind("OK ", 0) == 0;
+}
+
+bool send(int fd, std::string_view interface, std::string_view member, Clock::time_point deadline) {
+    // EXTERNAL: the bus knows who we are from the socket; we name our uid in hex.
+    std::string auth("\0AUTH EXTERNAL ", 15);
+    auth += hexEncode(std::to_string(::geteuid()));
+    auth += "\r\n";
+    if (!writeAll(fd, auth, deadline) || !authenticated(fd, deadline)) return false;
+
     // The hello goes out first; its answer is not awaited, the bus reads our messages in order.
-    if (sd_bus_set_bus_client(bus, 1) < 0 || sd_bus_negotiate_fds(bus, 0) < 0 ||
-        sd_bus_start(bus) < 0) {
-        return false;
-    }
-    sd_bus_message* message = nullptr;
-    if (sd_bus_message_new_signal(bus, &message, std::string(BusSignal::kPath).c_str(),
-                                  interface.c_str(), member.c_str()) < 0) {
-        return false;
-    }
-    const int sent = sd_bus_send(bus, message, nullptr);
-    sd_bus_message_unref(message);
-    return sent >= 0 && flush(bus, deadline);
+    std::string messages = "BEGIN\r\n";
+    messages += helloMessage(1);
+    messages += signalMessage(2, BusSignal::kPath, interface, member);
+    return writeAll(fd, messages, deadline);
 }
 
 }  // namespace
@@ -81,20 +108,15 @@ bool BusSignal::post(const std::vector<BusSocket>& sockets, std::string_view nam
                      std::chrono::steady_clock::time_point deadline) {
     const auto dot = name.rfind('.');
     if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) return false;
-    const std::string interface(name.substr(0, dot));
-    const std::string member(name.substr(dot + 1));
+    const std::string_view interface = name.substr(0, dot);
+    const std::string_view member = name.substr(dot + 1);
 
     for (const auto& target : sockets) {
-        if (microsecondsLeft(deadline) == 0) return false;
+        if (Clock::now() >= deadline) return false;
         const int fd = connectTo(target);
         if (fd < 0) continue;
-        sd_bus* bus = nullptr;
-        if (sd_bus_new(&bus) < 0) {
-            ::close(fd);
-            return false;
-        }
-        const bool posted = send(bus, fd, interface, member, deadline);
-        sd_bus_close_unref(bus);
+        const bool posted = send(fd, interface, member, deadline);
+        ::close(fd);
         return posted;
     }
     return false;
