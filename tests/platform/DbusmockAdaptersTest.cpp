@@ -25,6 +25,7 @@
 #include "platform/linux/NetworkManagerPath.h"
 #include "platform/linux/SocketTcpProbe.h"
 #include "platform/linux/UPowerPowerSources.h"
+#include "support/BatteryReading.h"
 #include "support/CapturingLog.h"
 #include "support/QtLoop.h"
 #include "support/TempDir.h"
@@ -103,25 +104,8 @@ class MockedSystemBus : public ::testing::Test {
     test::CapturingLog log;
 };
 
-struct Battery {
-    std::string state;
-    std::int64_t capacity;
-    bool operator==(const Battery&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Battery& b) {
-    return os << b.state << " " << b.capacity;
-}
-
-std::optional<Battery> internalBattery(PowerSources& sources) {
-    auto snapshot = sources.snapshot();
-    if (!snapshot) return std::nullopt;
-    for (auto& d : *snapshot)
-        if (std::get<std::string>(d.at("Type")) == "InternalBattery")
-            return Battery{std::get<std::string>(d.at("Power Source State")),
-                           std::get<std::int64_t>(d.at("Current Capacity"))};
-    return std::nullopt;
-}
+using test::Battery;
+using test::internalBattery;
 
 class UPowerMock : public MockedSystemBus {
   protected:

@@ -15,6 +15,7 @@
 #include "monitors/USBMonitor.h"
 #include "platform/linux/SysfsPowerSources.h"
 #include "platform/linux/UdevUsbDevices.h"
+#include "support/BatteryReading.h"
 #include "support/CapturingLog.h"
 
 namespace bellwick {
@@ -79,25 +80,8 @@ class Testbed {
     UMockdevTestbed* bed_;
 };
 
-struct Battery {
-    std::string state;
-    std::int64_t capacity;
-    bool operator==(const Battery&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Battery& b) {
-    return os << b.state << " " << b.capacity;
-}
-
-std::optional<Battery> internalBattery(PowerSources& sources) {
-    auto snapshot = sources.snapshot();
-    if (!snapshot) return std::nullopt;
-    for (auto& d : *snapshot)
-        if (std::get<std::string>(d.at("Type")) == "InternalBattery")
-            return Battery{std::get<std::string>(d.at("Power Source State")),
-                           std::get<std::int64_t>(d.at("Current Capacity"))};
-    return std::nullopt;
-}
+using test::Battery;
+using test::internalBattery;
 
 class SysfsPower : public ::testing::Test {
   protected:
