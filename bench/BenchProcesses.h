@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/PulseDaemonLaunch.h"
+
 namespace bellwick::bench {
 
 using Environment = std::map<std::string, std::string>;
@@ -132,24 +134,15 @@ inline Daemon startSessionBus(const std::filesystem::path& dir) {
     return daemon;
 }
 
-// A PulseAudio daemon of its own with the null sink "bellwick_null" as its default sink. As
-// root it needs a home and runtime folder of its own and anonymous access to its socket.
+// A PulseAudio daemon of its own with the null sink "bellwick_null" as its default sink.
 inline Daemon startPulseAudio(const std::filesystem::path& dir) {
     namespace fs = std::filesystem;
-    fs::create_directories(dir / "home");
-    fs::create_directories(dir / "runtime");
-    fs::permissions(dir / "runtime", fs::perms::owner_all);
-    const auto socket = dir / "native";
+    const auto launch = test::pulseDaemonLaunch(dir, "bellwick_null");
+    std::map<std::string, std::string> env{{"PATH", "/usr/bin:/bin"}};
+    for (const auto& [key, value] : launch.setEnvironment) env[key] = value;
+    const auto socket = launch.socket;
     Daemon daemon;
-    daemon.pid = spawnProcess(
-        {"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
-         "--use-pid-file=no", "--system=false", "--log-target=file:" + (dir / "pulse.log").string(),
-         "-L", "module-native-protocol-unix socket=" + socket.string() + " auth-anonymous=1", "-L",
-         "module-null-sink sink_name=bellwick_null rate=48000", "-L", "module-always-sink"},
-        {{"PATH", "/usr/bin:/bin"},
-         {"HOME", (dir / "home").string()},
-         {"XDG_RUNTIME_DIR", (dir / "runtime").string()}},
-        dir / "pulse.out");
+    daemon.pid = spawnProcess(launch.argv, env, dir / "pulse.out");
     if (daemon.pid <= 0) return {};
     for (int i = 0; i < 500 && !fs::exists(socket); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -17,6 +17,7 @@
 #include "platform/linux/AudioEngine.h"
 #include "platform/linux/FfmpegDecoder.h"
 #include "support/MonitorRecorder.h"
+#include "support/PulseDaemonLaunch.h"
 #include "support/ToneFiles.h"
 
 extern char** environ;
@@ -79,31 +80,11 @@ bool waitFor(PumpedQueue& queue, const std::function<bool()>& done,
 }
 
 pid_t startPulse(const fs::path& dir) {
-    fs::create_directories(dir / "home");
-    fs::create_directories(dir / "runtime");
-    fs::permissions(dir / "runtime", fs::perms::owner_all);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        std::string_view v(*e);
-        if (!v.starts_with("HOME=") && !v.starts_with("XDG_RUNTIME_DIR=")) env.emplace_back(v);
-    }
-    env.push_back("HOME=" + (dir / "home").string());
-    env.push_back("XDG_RUNTIME_DIR=" + (dir / "runtime").string());
-    std::vector<std::string> args = {
-        "pulseaudio",
-        "-n",
-        "--daemonize=no",
-        "--exit-idle-time=-1",
-        "--disallow-exit",
-        "--use-pid-file=no",
-        "--system=false",
-        "--log-target=file:" + (dir / "log").string(),
-        "-L",
-        "module-native-protocol-unix socket=" + (dir / "native").string() + " auth-anonymous=1",
-        "-L",
-        "module-null-sink sink_name=bellwick_null rate=48000",
-        "-L",
-        "module-always-sink"};
+    const auto launch = test::pulseDaemonLaunch(dir, "bellwick_null");
+    std::vector<std::string> base;
+    for (char** e = environ; *e; ++e) base.emplace_back(*e);
+    auto env = test::pulseDaemonEnvironment(launch, base);
+    auto args = launch.argv;
     std::vector<char*> argv, envp;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -112,8 +93,8 @@ pid_t startPulse(const fs::path& dir) {
     pid_t pid = -1;
     if (posix_spawnp(&pid, "pulseaudio", nullptr, nullptr, argv.data(), envp.data()) != 0)
         return -1;
-    setenv("PULSE_SERVER", ("unix:" + (dir / "native").string()).c_str(), 1);
-    for (int i = 0; i < 200 && !fs::exists(dir / "native"); ++i) std::this_thread::sleep_for(10ms);
+    setenv("PULSE_SERVER", launch.address().c_str(), 1);
+    for (int i = 0; i < 200 && !fs::exists(launch.socket); ++i) std::this_thread::sleep_for(10ms);
     std::this_thread::sleep_for(100ms);
     return pid;
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/linux/AudioEngine.h"
+#include "support/PulseDaemonLaunch.h"
 #include "support/TempDir.h"
 #include "support/ToneFiles.h"
 #include "support/VirtualQueue.h"
@@ -21,40 +22,16 @@ using namespace std::chrono_literals;
 // come back.
 class PrivateServer {
   public:
-    explicit PrivateServer(const std::filesystem::path& dir) : dir_(dir) {
-        std::filesystem::create_directories(dir_ / "home");
-        std::filesystem::create_directories(dir_ / "runtime");
-        std::filesystem::permissions(dir_ / "runtime", std::filesystem::perms::owner_all);
-    }
+    explicit PrivateServer(const std::filesystem::path& dir)
+        : launch_(test::pulseDaemonLaunch(dir, "reconnect_null")) {}
     ~PrivateServer() { stop(); }
-    std::string address() const { return "unix:" + (dir_ / "native").string(); }
+    std::string address() const { return launch_.address(); }
 
     bool start() {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            std::string_view v(*e);
-            // Off the session bus: a daemon there already holds PulseAudio's bus name, and a
-            // second one that cannot take it refuses to start.
-            if (!v.starts_with("HOME=") && !v.starts_with("XDG_RUNTIME_DIR=") &&
-                !v.starts_with("PULSE_SERVER=") && !v.starts_with("DBUS_SESSION_BUS_ADDRESS=") &&
-                !v.starts_with("DISPLAY="))
-                env.emplace_back(v);
-        }
-        env.push_back("HOME=" + (dir_ / "home").string());
-        env.push_back("XDG_RUNTIME_DIR=" + (dir_ / "runtime").string());
-        std::vector<std::string> args = {"pulseaudio",
-                                         "-n",
-                                         "--daemonize=no",
-                                         "--exit-idle-time=-1",
-                                         "--disallow-exit",
-                                         "--use-pid-file=no",
-                                         "--system=false",
-                                         "--log-target=file:" + (dir_ / "log").string(),
-                                         "-L",
-                                         "module-native-protocol-unix socket=" +
-                                             (dir_ / "native").string() + " auth-anonymous=1",
-                                         "-L",
-                                         "module-null-sink sink_name=reconnect_null rate=48000"};
+        std::vector<std::string> base;
+        for (char** e = environ; *e; ++e) base.emplace_back(*e);
+        auto env = test::pulseDaemonEnvironment(launch_, base);
+        auto args = launch_.argv;
         std::vector<char*> argv, envp;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -68,11 +45,11 @@ class PrivateServer {
         waitpid(pid_, nullptr, 0);
         pid_ = -1;
         std::error_code ec;
-        std::filesystem::remove(dir_ / "native", ec);
+        std::filesystem::remove(launch_.socket, ec);
     }
 
   private:
-    std::filesystem::path dir_;
+    test::PulseDaemonLaunch launch_;
     pid_t pid_ = -1;
 };
 
