@@ -83,16 +83,8 @@ pid_t startPulse(const fs::path& dir) {
     const auto launch = test::pulseDaemonLaunch(dir, "bellwick_null");
     std::vector<std::string> base;
     for (char** e = environ; *e; ++e) base.emplace_back(*e);
-    auto env = test::pulseDaemonEnvironment(launch, base);
-    auto args = launch.argv;
-    std::vector<char*> argv, envp;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, "pulseaudio", nullptr, nullptr, argv.data(), envp.data()) != 0)
-        return -1;
+    const pid_t pid = test::spawnPulseDaemon(launch, base);
+    if (pid < 0) return -1;
     setenv("PULSE_SERVER", launch.address().c_str(), 1);
     for (int i = 0; i < 200 && !fs::exists(launch.socket); ++i) std::this_thread::sleep_for(10ms);
     std::this_thread::sleep_for(100ms);

@@ -9,7 +9,7 @@ static void initIconResources() { Q_INIT_RESOURCE(icons); }
 namespace bellwick {
 namespace {
 
-// Symbol name → freedesktop icon name (the naming spec where it has one, else the common
+// Symbol name → freedesktop icon name (the standard icon names where there is one, else the common
 // names of Breeze and Adwaita).
 constexpr std::array<std::pair<std::string_view, std::string_view>, 27> symbolTable{{
     {"speaker.slash.fill", "audio-volume-muted"},

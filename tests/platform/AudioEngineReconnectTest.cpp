@@ -30,14 +30,8 @@ class PrivateServer {
     bool start() {
         std::vector<std::string> base;
         for (char** e = environ; *e; ++e) base.emplace_back(*e);
-        auto env = test::pulseDaemonEnvironment(launch_, base);
-        auto args = launch_.argv;
-        std::vector<char*> argv, envp;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        return posix_spawnp(&pid_, "pulseaudio", nullptr, nullptr, argv.data(), envp.data()) == 0;
+        pid_ = test::spawnPulseDaemon(launch_, base);
+        return pid_ > 0;
     }
     void stop() {
         if (pid_ <= 0) return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <spawn.h>
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -62,6 +64,21 @@ inline std::vector<std::string> pulseDaemonEnvironment(const PulseDaemonLaunch& 
     }
     for (const auto& [key, value] : launch.setEnvironment) env.push_back(key + "=" + value);
     return env;
+}
+
+// Starts the daemon with the launch's environment on top of the given one; -1 on failure.
+inline pid_t spawnPulseDaemon(const PulseDaemonLaunch& launch,
+                              const std::vector<std::string>& baseEnvironment) {
+    auto env = pulseDaemonEnvironment(launch, baseEnvironment);
+    auto args = launch.argv;
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+    return pid;
 }
 
 }  // namespace bellwick::test

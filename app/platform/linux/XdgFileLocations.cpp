@@ -65,7 +65,7 @@ XdgFileLocations::Environment XdgFileLocations::processEnvironment() {
     return env;
 }
 
-// The base directory specification says relative values are invalid and must be ignored.
+// XDG base directories: a relative value is invalid and must be ignored.
 std::optional<fs::path> XdgFileLocations::absoluteVariable(const std::string& name) const {
     auto it = environment_.find(name);
     if (it == environment_.end() || it->second.empty()) return std::nullopt;
