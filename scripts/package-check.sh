@@ -97,7 +97,7 @@ dpkg-deb -c "$deb" >"$work/listing"
 awk '{ $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }' "$work/listing" | sed 's|^\./|/|' |
   grep -v '/$' | sort >"$work/files"
 grep -v '^/usr/share/bellwick/Sounds/' "$work/files" >"$work/other-files" || true
-printf '%s\n' /usr/bin/bellwick /usr/libexec/bellwick/bellwick-hook \
+printf '%s\n' /usr/bin/bellwick /usr/libexec/bellwick/bellwick-hook /usr/libexec/bellwick/bellwick-decode \
   /usr/share/applications/bellwick.desktop /usr/share/icons/hicolor/scalable/apps/bellwick.svg |
   sort >"$work/expected-files"
 if ! diff -u "$work/expected-files" "$work/other-files" >"$work/files.diff"; then
@@ -116,7 +116,7 @@ grep -v '^#' resources/sounds/manifest.tsv | awk -F'\t' 'NF > 2 { print $2 }' | 
 if [[ -s "$work/missing-folders" ]]; then
   fail "sound folders missing: $(paste -sd, "$work/missing-folders")"
 fi
-for exe in ./usr/bin/bellwick ./usr/libexec/bellwick/bellwick-hook; do
+for exe in ./usr/bin/bellwick ./usr/libexec/bellwick/bellwick-hook ./usr/libexec/bellwick/bellwick-decode; do
   grep -Eq "^-rwxr-xr-x root/root .* $exe\$" "$work/listing" ||
     fail "$exe is not an executable owned by root"
 done
@@ -124,7 +124,7 @@ done
 # Unpacked into a clean root, as dpkg would lay it out.
 unpacked=$work/root
 dpkg-deb -x "$deb" "$unpacked"
-for exe in usr/bin/bellwick usr/libexec/bellwick/bellwick-hook; do
+for exe in usr/bin/bellwick usr/libexec/bellwick/bellwick-hook usr/libexec/bellwick/bellwick-decode; do
   if ! ldd "$unpacked/$exe" >"$work/ldd" 2>&1 || grep -q 'not found' "$work/ldd"; then
     cat "$work/ldd" >&2
     fail "$exe has unresolved libraries"

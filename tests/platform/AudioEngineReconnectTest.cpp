@@ -68,8 +68,9 @@ TEST(AudioEngineReconnect, RequestsFailQuietlyWithoutAServerAndPlaybackResumesWh
     ASSERT_TRUE(test::makeTone(clip, 800, 0.1));
     PrivateServer server(dir / "pulse");
     test::VirtualQueue queue;
-    AudioEngine engine(queue,
-                       {.server = server.address(), .sink = std::nullopt, .cacheBytes = 1u << 20});
+    AudioEngine engine(
+        queue,
+        {.server = server.address(), .sink = std::nullopt, .cacheBytes = 1u << 20, .decoder = {}});
 
     // No server yet: a request is accepted and let go, and nothing waits on it.
     EXPECT_FALSE(engine.connected());

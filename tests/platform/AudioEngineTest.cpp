@@ -91,7 +91,8 @@ class AudioEngineTest : public ::testing::Test {
     }
 
     static AudioEngine::Options options(std::size_t cacheBytes = 16u * 1024 * 1024) {
-        return {.server = std::nullopt, .sink = sink_->name(), .cacheBytes = cacheBytes};
+        return {
+            .server = std::nullopt, .sink = sink_->name(), .cacheBytes = cacheBytes, .decoder = {}};
     }
 
     static test::TempDir* dir_;

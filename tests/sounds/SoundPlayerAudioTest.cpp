@@ -27,8 +27,10 @@ class SoundPlayerAudioTest : public SoundsFixture {
         build();
         store->cooldownSeconds = 0.0;
         store->globalVolume = 1.0;
-        engine = std::make_unique<AudioEngine>(
-            queue, AudioEngine::Options{.server = std::nullopt, .sink = sink.name()});
+        engine = std::make_unique<AudioEngine>(queue, AudioEngine::Options{.server = std::nullopt,
+                                                                           .sink = sink.name(),
+                                                                           .cacheBytes = 16u << 20,
+                                                                           .decoder = {}});
         player = std::make_unique<SoundPlayer>(
             SoundPlayerPorts{*store, *library, *engine, queue, log, {}});
         ASSERT_TRUE(queue.runUntil([&] { return engine->connected(); }));

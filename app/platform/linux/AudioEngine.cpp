@@ -8,13 +8,15 @@
 
 #include "platform/linux/AudioFileCheck.h"
 #include "platform/linux/ClipCache.h"
-#include "platform/linux/FfmpegDecoder.h"
+#include "platform/linux/DecoderProcess.h"
 #include "platform/linux/PulseAudioOutput.h"
 
 namespace bellwick {
 namespace {
 
 class EnginePlayback;
+
+constexpr auto decoderIdleTime = std::chrono::seconds(10);
 
 std::string cacheKey(const std::filesystem::path& file, const AudioFileInfo& info) {
     return file.string() + '\n' + std::to_string(info.size) + '\n' +
@@ -28,7 +30,9 @@ class AudioEngine::Core {
     Core(MainQueue& mainQueue, Options options)
         : mainQueue(mainQueue),
           output(std::move(options.server), std::move(options.sink)),
-          cache(options.cacheBytes) {
+          cache(options.cacheBytes),
+          decoder_(options.decoder.empty() ? DecoderProcess::defaultHelper()
+                                           : std::move(options.decoder)) {
         worker_ = std::thread([this] { runWorker(); });
     }
     ~Core() { stopWorker(); }
@@ -77,6 +81,7 @@ class AudioEngine::Core {
     std::condition_variable wake_;
     std::deque<Job> jobs_;
     bool quitting_ = false;
+    DecoderProcess decoder_;  // the worker's only
     std::thread worker_;
 };
 
@@ -170,8 +175,23 @@ void AudioEngine::Core::runWorker() {
         Job job;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return quitting_ || !jobs_.empty(); });
-            if (quitting_) return;
+            auto ready = [this] { return quitting_ || !jobs_.empty(); };
+            // The helper goes once decoding has been quiet for a while; while it is gone,
+            // the worker sleeps without a time-out.
+            if (decoder_.running()) {
+                if (!wake_.wait_for(lock, decoderIdleTime, ready)) {
+                    lock.unlock();
+                    decoder_.close();
+                    continue;
+                }
+            } else {
+                wake_.wait(lock, ready);
+            }
+            if (quitting_) {
+                lock.unlock();
+                decoder_.close();
+                return;
+            }
             job = std::move(jobs_.front());
             jobs_.pop_front();
         }
@@ -186,7 +206,7 @@ void AudioEngine::Core::process(Job& job) {
         bool wanted = job.playback->state == EnginePlayback::State::decoding;
         output.unlock();
         if (!wanted) return;
-        clip = decodeAudioFile(job.file);
+        clip = decoder_.decode(job.file);
         cache.put(job.key, clip);
     }
     output.lock();

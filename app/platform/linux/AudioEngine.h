@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,13 +12,16 @@
 namespace bellwick {
 
 // The audio port on FFmpeg and PulseAudio. play() checks the file, then either starts a cached
-// clip at once or hands the file to a decoding thread; callbacks come back on the main queue.
+// clip at once or hands the file to a decoding thread, which has it decoded by the
+// bellwick-decode helper; callbacks come back on the main queue.
 class AudioEngine final : public Audio {
   public:
     struct Options {
         std::optional<std::string> server;  // as PULSE_SERVER; none: the environment's
         std::optional<std::string> sink;    // none: the server's default sink
         std::size_t cacheBytes = 16u * 1024 * 1024;
+        // The decoding helper; by default the one beside the running program.
+        std::filesystem::path decoder;
     };
 
     explicit AudioEngine(MainQueue& mainQueue);

@@ -1,0 +1,149 @@
+#include "platform/linux/DecoderProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/linux/DecodeProtocol.h"
+#include "platform/linux/FfmpegDecoder.h"
+
+extern char** environ;
+
+namespace bellwick {
+namespace {
+
+bool readAll(int fd, void* data, std::size_t size) {
+    auto* p = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::read(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// A socket, so a helper that died gives an error here instead of a SIGPIPE for the app.
+bool sendAll(int fd, const void* data, std::size_t size) {
+    const auto* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::send(fd, p, size, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+DecoderProcess::DecoderProcess(std::filesystem::path helper) : helper_(std::move(helper)) {}
+
+DecoderProcess::~DecoderProcess() { close(); }
+
+std::filesystem::path DecoderProcess::defaultHelper() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    return exe.parent_path().parent_path() / "libexec" / "bellwick" / "bellwick-decode";
+}
+
+bool DecoderProcess::start() {
+    int in[2], out[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in) != 0) return false;
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+        ::close(in[0]);
+        ::close(in[1]);
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    // FFmpeg's own complaints about a damaged file are not ours to show.
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const std::string path = helper_.string();
+    std::vector<char*> argv{const_cast<char*>(path.c_str()), nullptr};
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    ::close(out[1]);
+    if (spawned != 0) {
+        ::close(in[1]);
+        ::close(out[0]);
+        return false;
+    }
+    pid_ = pid;
+    toHelper_ = in[1];
+    fromHelper_ = out[0];
+    return true;
+}
+
+void DecoderProcess::close() {
+    if (toHelper_ >= 0) ::close(toHelper_);
+    if (fromHelper_ >= 0) ::close(fromHelper_);
+    toHelper_ = fromHelper_ = -1;
+    if (pid_ > 0) {
+        // Closing its input ends it; a helper stuck in a decode is not waited for.
+        if (::waitpid(pid_, nullptr, WNOHANG) == 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+    }
+}
+
+std::shared_ptr<const AudioClip> DecoderProcess::request(const std::filesystem::path& file,
+                                                         bool& broken) {
+    namespace protocol = decodeprotocol;
+    broken = true;
+    const std::string path = file.string();
+    if (path.size() > protocol::maxPathBytes) {
+        broken = false;
+        return nullptr;
+    }
+    const auto length = static_cast<std::uint32_t>(path.size());
+    if (!sendAll(toHelper_, &length, sizeof length) ||
+        !sendAll(toHelper_, path.data(), path.size()))
+        return nullptr;
+    std::uint32_t status = protocol::failed;
+    std::uint64_t count = 0;
+    if (!readAll(fromHelper_, &status, sizeof status) ||
+        !readAll(fromHelper_, &count, sizeof count))
+        return nullptr;
+    if (count > maxDecodedFrames * AudioClip::channels) return nullptr;
+    broken = false;
+    if (status != protocol::ok) return nullptr;
+    auto clip = std::make_shared<AudioClip>();
+    clip->samples.resize(count);
+    if (!readAll(fromHelper_, clip->samples.data(), count * sizeof(std::int16_t))) {
+        broken = true;
+        return nullptr;
+    }
+    return clip;
+}
+
+std::shared_ptr<const AudioClip> DecoderProcess::decode(const std::filesystem::path& file) {
+    // A helper that died (or was killed with a bad file) is started once more.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!running() && !start()) return nullptr;
+        bool broken = false;
+        auto clip = request(file, broken);
+        if (!broken) return clip;
+        close();
+    }
+    return nullptr;
+}
+
+}  // namespace bellwick
