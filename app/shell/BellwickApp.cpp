@@ -1,5 +1,7 @@
 #include "shell/BellwickApp.h"
 
+#include <malloc.h>
+
 #include <QApplication>
 #include <QSessionManager>
 #include <QTimer>
@@ -25,6 +27,10 @@ bool hasVisibleWindows() {
 }  // namespace
 
 int BellwickApp::run(int argc, char** argv) {
+    // Decoded clips are large buffers that come and go with the cache; a fixed threshold keeps
+    // them in their own mappings, so an evicted clip's memory goes back to the system instead
+    // of staying in the heap (glibc otherwise raises the threshold after the first free).
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Bellwick"));
     QApplication::setApplicationDisplayName(QStringLiteral("Bellwick"));
