@@ -60,8 +60,8 @@ class MonitorRecorder {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         pa_threaded_mainloop_lock(loop_);
-        pa_sample_spec spec{PA_SAMPLE_S16LE, rate, channels};
-        stream_ = pa_stream_new(context_, "monitor", &spec, nullptr);
+        pa_sample_spec format{PA_SAMPLE_S16LE, rate, channels};
+        stream_ = pa_stream_new(context_, "monitor", &format, nullptr);
         pa_buffer_attr attr{};
         attr.maxlength = static_cast<std::uint32_t>(-1);
         attr.fragsize = static_cast<std::uint32_t>(fragment_ * rate) * channels * 2;

@@ -129,12 +129,12 @@ void PulseAudioOutput::reconnectDue(void* raw) {
 
 bool PulseAudioOutput::startLocked(const std::shared_ptr<PulseVoice>& voice) {
     if (!connected_ || !voice->clip) return false;
-    pa_sample_spec spec{PA_SAMPLE_S16LE, AudioClip::rate, AudioClip::channels};
+    pa_sample_spec format{PA_SAMPLE_S16LE, AudioClip::rate, AudioClip::channels};
     auto* props = pa_proplist_new();
     pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "event");
     const char* name = voice->name.empty() ? "sound" : voice->name.c_str();
     pa_proplist_sets(props, PA_PROP_MEDIA_NAME, name);
-    auto* stream = pa_stream_new_with_proplist(context_, name, &spec, nullptr, props);
+    auto* stream = pa_stream_new_with_proplist(context_, name, &format, nullptr, props);
     pa_proplist_free(props);
     if (!stream) return false;
 
