@@ -1,15 +1,45 @@
 #pragma once
 
+#include <sys/socket.h>
+#include <sys/types.h>
+
+#include <cerrno>
+#include <cstddef>
 #include <cstdint>
 
 namespace bellwick::decodeprotocol {
 
-// Between the audio engine and bellwick-decode, over the helper's stdin and stdout, native
-// byte order (both ends are one build):
+// Between the audio engine and bellwick-decode, over socket pairs on the helper's stdin and
+// stdout, native byte order (both ends are one build):
 //   request:  uint32 path length, the path's bytes
 //   response: uint32 status (ok or failed), uint64 sample count, the int16 samples
 inline constexpr std::uint32_t ok = 0;
 inline constexpr std::uint32_t failed = 1;
 inline constexpr std::uint32_t maxPathBytes = 64 * 1024;
+
+// Whole reads and writes on a socket; a peer that went away is an error, never a SIGPIPE.
+inline bool receiveAll(int fd, void* data, std::size_t size) {
+    auto* p = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::recv(fd, p, size, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+inline bool sendAll(int fd, const void* data, std::size_t size) {
+    const auto* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::send(fd, p, size, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
 
 }  // namespace bellwick::decodeprotocol

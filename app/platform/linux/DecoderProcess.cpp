@@ -18,35 +18,6 @@
 extern char** environ;
 
 namespace bellwick {
-namespace {
-
-bool readAll(int fd, void* data, std::size_t size) {
-    auto* p = static_cast<char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::read(fd, p, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// A socket, so a helper that died gives an error here instead of a SIGPIPE for the app.
-bool sendAll(int fd, const void* data, std::size_t size) {
-    const auto* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::send(fd, p, size, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-}  // namespace
-
 DecoderProcess::DecoderProcess(std::filesystem::path helper) : helper_(std::move(helper)) {}
 
 DecoderProcess::~DecoderProcess() { close(); }
@@ -61,7 +32,7 @@ std::filesystem::path DecoderProcess::defaultHelper() {
 bool DecoderProcess::start() {
     int in[2], out[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in) != 0) return false;
-    if (::pipe2(out, O_CLOEXEC) != 0) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, out) != 0) {
         ::close(in[0]);
         ::close(in[1]);
         return false;
@@ -114,20 +85,21 @@ std::shared_ptr<const AudioClip> DecoderProcess::request(const std::filesystem::
         return nullptr;
     }
     const auto length = static_cast<std::uint32_t>(path.size());
-    if (!sendAll(toHelper_, &length, sizeof length) ||
-        !sendAll(toHelper_, path.data(), path.size()))
+    if (!decodeprotocol::sendAll(toHelper_, &length, sizeof length) ||
+        !decodeprotocol::sendAll(toHelper_, path.data(), path.size()))
         return nullptr;
     std::uint32_t status = protocol::failed;
     std::uint64_t count = 0;
-    if (!readAll(fromHelper_, &status, sizeof status) ||
-        !readAll(fromHelper_, &count, sizeof count))
+    if (!decodeprotocol::receiveAll(fromHelper_, &status, sizeof status) ||
+        !decodeprotocol::receiveAll(fromHelper_, &count, sizeof count))
         return nullptr;
     if (count > maxDecodedFrames * AudioClip::channels) return nullptr;
     broken = false;
     if (status != protocol::ok) return nullptr;
     auto clip = std::make_shared<AudioClip>();
     clip->samples.resize(count);
-    if (!readAll(fromHelper_, clip->samples.data(), count * sizeof(std::int16_t))) {
+    if (!decodeprotocol::receiveAll(fromHelper_, clip->samples.data(),
+                                    count * sizeof(std::int16_t))) {
         broken = true;
         return nullptr;
     }
