@@ -16,7 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "BenchProcesses.h"
-#include "platform/linux/FfmpegDecoder.h"
+#include "platform/linux/audio/FfmpegDecoder.h"
 #include "settings/BuiltInCatalogue.h"
 #include "support/MonitorRecorder.h"
 #include "support/ToneFiles.h"

@@ -14,8 +14,8 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/linux/AudioEngine.h"
-#include "platform/linux/FfmpegDecoder.h"
+#include "platform/linux/audio/AudioEngine.h"
+#include "platform/linux/audio/FfmpegDecoder.h"
 #include "support/MonitorRecorder.h"
 #include "support/PulseDaemonLaunch.h"
 #include "support/ToneFiles.h"

@@ -26,7 +26,7 @@
 #include "monitors/USBMonitor.h"
 #include "monitors/WiFiMonitor.h"
 #include "platform/linux/LinuxMonitorAdapters.h"
-#include "platform/linux/QtMainQueue.h"
+#include "platform/linux/session/QtMainQueue.h"
 #include "settings/SettingsStore.h"
 #include "support/FakeLoginItem.h"
 #include "support/MemoryDefaults.h"

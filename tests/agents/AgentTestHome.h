@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/FileLocations.h"
-#include "platform/linux/PosixFiles.h"
+#include "platform/linux/files/PosixFiles.h"
 #include "support/TempDir.h"
 
 namespace bellwick::test {

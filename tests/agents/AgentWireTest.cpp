@@ -12,8 +12,8 @@
 
 #include "TestStore.h"
 #include "agents/ClaudeAgentMonitor.h"
-#include "platform/linux/DBusAgentBus.h"
-#include "platform/linux/QtMainQueue.h"
+#include "platform/linux/session/DBusAgentBus.h"
+#include "platform/linux/session/QtMainQueue.h"
 #include "support/QtLoop.h"
 #include "support/RecordingSoundRequests.h"
 #include "support/TempDir.h"

@@ -1,6 +1,6 @@
 #include <fstream>
 
-#include "platform/linux/AudioEngine.h"
+#include "platform/linux/audio/AudioEngine.h"
 #include "sounds/SoundPlayer.h"
 #include "sounds/SoundsFixture.h"
 #include "support/MonitorRecorder.h"

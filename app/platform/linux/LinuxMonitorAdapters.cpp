@@ -1,12 +1,12 @@
 #include "platform/linux/LinuxMonitorAdapters.h"
 
-#include "platform/linux/NetlinkNetworkPath.h"
-#include "platform/linux/NetworkManagerPath.h"
-#include "platform/linux/ProcStatCpuTicks.h"
-#include "platform/linux/SocketTcpProbe.h"
-#include "platform/linux/SysfsPowerSources.h"
-#include "platform/linux/UPowerPowerSources.h"
-#include "platform/linux/UdevUsbDevices.h"
+#include "platform/linux/cpu/ProcStatCpuTicks.h"
+#include "platform/linux/network/NetlinkNetworkPath.h"
+#include "platform/linux/network/NetworkManagerPath.h"
+#include "platform/linux/network/SocketTcpProbe.h"
+#include "platform/linux/power/SysfsPowerSources.h"
+#include "platform/linux/power/UPowerPowerSources.h"
+#include "platform/linux/usb/UdevUsbDevices.h"
 
 namespace bellwick {
 

@@ -1,0 +1,274 @@
+#include "platform/linux/audio/AudioEngine.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "platform/linux/audio/AudioFileCheck.h"
+#include "platform/linux/audio/ClipCache.h"
+#include "platform/linux/audio/DecoderProcess.h"
+#include "platform/linux/audio/PulseAudioOutput.h"
+
+namespace bellwick {
+namespace {
+
+class EnginePlayback;
+
+constexpr auto decoderIdleTime = std::chrono::seconds(10);
+
+std::string cacheKey(const std::filesystem::path& file, const AudioFileInfo& info) {
+    return file.string() + '\n' + std::to_string(info.size) + '\n' +
+           std::to_string(info.modified.time_since_epoch().count());
+}
+
+}  // namespace
+
+class AudioEngine::Core {
+  public:
+    Core(MainQueue& mainQueue, Options options)
+        : mainQueue(mainQueue),
+          output(std::move(options.server), std::move(options.sink)),
+          cache(options.cacheBytes),
+          decoder_(options.decoder.empty() ? DecoderProcess::defaultHelper()
+                                           : std::move(options.decoder)) {
+        worker_ = std::thread([this] { runWorker(); });
+    }
+    ~Core() { stopWorker(); }
+
+    void stopWorker() {
+        {
+            std::lock_guard lock(mutex_);
+            quitting_ = true;
+        }
+        wake_.notify_all();
+        if (worker_.joinable()) worker_.join();
+    }
+
+    void enqueue(std::shared_ptr<EnginePlayback> playback, std::string key,
+                 std::filesystem::path file) {
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back({std::move(playback), std::move(key), std::move(file)});
+        }
+        wake_.notify_one();
+    }
+
+    void startLocked(const std::shared_ptr<EnginePlayback>& playback,
+                     std::shared_ptr<const AudioClip> clip);
+    void failLocked(EnginePlayback& playback);
+    void stopOneLocked(EnginePlayback& playback);
+    void stopReplacedLocked(EnginePlayback& playback);
+    void post(std::function<void()> task) {
+        if (task) mainQueue.post(std::move(task));
+    }
+
+    MainQueue& mainQueue;
+    PulseAudioOutput output;
+    ClipCache cache;
+
+  private:
+    struct Job {
+        std::shared_ptr<EnginePlayback> playback;
+        std::string key;
+        std::filesystem::path file;
+    };
+    void runWorker();
+    void process(Job& job);
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> jobs_;
+    bool quitting_ = false;
+    DecoderProcess decoder_;  // the worker's only
+    std::thread worker_;
+};
+
+namespace {
+
+// The handle the caller holds; every field is guarded by the output's loop lock.
+class EnginePlayback final : public AudioPlayback {
+  public:
+    enum class State { decoding, playing, ended, stopped, failed };
+
+    ~EnginePlayback() override { stop(); }
+
+    void stop() override {
+        auto core = core_.lock();
+        if (!core) return;
+        bool inLoop = core->output.inLoopThread();
+        if (!inLoop) core->output.lock();
+        core->stopOneLocked(*this);
+        auto dropped = std::move(replaces);
+        if (!inLoop) core->output.unlock();
+    }
+
+    std::weak_ptr<AudioEngine::Core> core_;
+    State state = State::decoding;
+    float volume = 1.0f;
+    std::string name;
+    std::shared_ptr<PulseVoice> voice;
+    std::shared_ptr<EnginePlayback> replaces;
+    std::function<void()> onFinished;
+    std::function<void()> onFailed;
+};
+
+}  // namespace
+
+void AudioEngine::Core::startLocked(const std::shared_ptr<EnginePlayback>& playback,
+                                    std::shared_ptr<const AudioClip> clip) {
+    if (playback->state != EnginePlayback::State::decoding) return;
+    auto voice = std::make_shared<PulseVoice>();
+    voice->clip = std::move(clip);
+    voice->volume = playback->volume;
+    voice->name = playback->name;
+    std::weak_ptr<EnginePlayback> weak = playback;
+    voice->onStarted = [this, weak] {
+        if (auto p = weak.lock()) stopReplacedLocked(*p);
+    };
+    voice->onEnded = [this, weak](bool) {
+        auto p = weak.lock();
+        if (!p || p->state != EnginePlayback::State::playing) return;
+        p->state = EnginePlayback::State::ended;
+        p->voice.reset();
+        post(std::move(p->onFinished));
+    };
+    if (!output.startLocked(voice)) {
+        // No server: the request is dropped, quietly.
+        playback->state = EnginePlayback::State::ended;
+        post(std::move(playback->onFinished));
+        return;
+    }
+    playback->state = EnginePlayback::State::playing;
+    playback->voice = std::move(voice);
+}
+
+void AudioEngine::Core::failLocked(EnginePlayback& playback) {
+    if (playback.state != EnginePlayback::State::decoding) return;
+    playback.state = EnginePlayback::State::failed;
+    post(std::move(playback.onFailed));
+}
+
+void AudioEngine::Core::stopOneLocked(EnginePlayback& playback) {
+    if (playback.state == EnginePlayback::State::playing && playback.voice)
+        output.stopLocked(*playback.voice);
+    playback.voice.reset();
+    if (playback.state == EnginePlayback::State::playing ||
+        playback.state == EnginePlayback::State::decoding)
+        playback.state = EnginePlayback::State::stopped;
+}
+
+// Everything this sound was meant to replace: the one playing, and any still on their way or
+// undecodable, which hold on to theirs.
+void AudioEngine::Core::stopReplacedLocked(EnginePlayback& playback) {
+    auto next = std::move(playback.replaces);
+    while (next) {
+        stopOneLocked(*next);
+        auto after = std::move(next->replaces);
+        next = std::move(after);
+    }
+}
+
+void AudioEngine::Core::runWorker() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            auto ready = [this] { return quitting_ || !jobs_.empty(); };
+            // The helper goes once decoding has been quiet for a while; while it is gone,
+            // the worker sleeps without a time-out.
+            if (decoder_.running()) {
+                if (!wake_.wait_for(lock, decoderIdleTime, ready)) {
+                    lock.unlock();
+                    decoder_.close();
+                    continue;
+                }
+            } else {
+                wake_.wait(lock, ready);
+            }
+            if (quitting_) {
+                lock.unlock();
+                decoder_.close();
+                return;
+            }
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        process(job);
+    }
+}
+
+void AudioEngine::Core::process(Job& job) {
+    auto clip = cache.get(job.key);
+    if (!clip) {
+        output.lock();
+        bool wanted = job.playback->state == EnginePlayback::State::decoding;
+        output.unlock();
+        if (!wanted) return;
+        clip = decoder_.decode(job.file);
+        cache.put(job.key, clip);
+    }
+    output.lock();
+    if (clip)
+        startLocked(job.playback, std::move(clip));
+    else
+        failLocked(*job.playback);
+    output.unlock();
+    // The caller may have let go meanwhile; its last reference then stops it here, unlocked.
+    job.playback.reset();
+}
+
+AudioEngine::AudioEngine(MainQueue& mainQueue) : AudioEngine(mainQueue, Options{}) {}
+
+AudioEngine::AudioEngine(MainQueue& mainQueue, Options options)
+    : core_(std::make_shared<Core>(mainQueue, std::move(options))) {}
+
+AudioEngine::~AudioEngine() {
+    core_->stopWorker();
+    core_.reset();
+}
+
+std::shared_ptr<AudioPlayback> AudioEngine::play(PlayRequest request) {
+    auto info = checkAudioFile(request.file);
+    if (!info) return nullptr;
+    auto playback = std::make_shared<EnginePlayback>();
+    playback->core_ = core_;
+    playback->volume = std::clamp(request.volume, 0.0f, 1.0f);
+    playback->name = request.file.filename().string();
+    // Only a sound of this engine can be replaced by it.
+    if (auto replaced = std::dynamic_pointer_cast<EnginePlayback>(request.replaces);
+        replaced && replaced->core_.lock() == core_)
+        playback->replaces = std::move(replaced);
+    playback->onFinished = std::move(request.onFinished);
+    playback->onFailed = std::move(request.onFailed);
+
+    auto key = cacheKey(request.file, *info);
+    if (auto clip = core_->cache.get(key)) {
+        core_->output.lock();
+        core_->startLocked(playback, std::move(clip));
+        core_->output.unlock();
+    } else {
+        core_->enqueue(playback, std::move(key), request.file);
+    }
+    return playback;
+}
+
+bool AudioEngine::connected() const {
+    core_->output.lock();
+    bool connected = core_->output.connectedLocked();
+    core_->output.unlock();
+    return connected;
+}
+
+int AudioEngine::connections() const {
+    core_->output.lock();
+    int count = core_->output.connectionsLocked();
+    core_->output.unlock();
+    return count;
+}
+
+std::size_t AudioEngine::cachedBytes() const { return core_->cache.bytes(); }
+std::size_t AudioEngine::cachedClips() const { return core_->cache.size(); }
+
+}  // namespace bellwick

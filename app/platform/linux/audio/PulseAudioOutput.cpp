@@ -1,0 +1,245 @@
+#include "platform/linux/audio/PulseAudioOutput.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace bellwick {
+namespace {
+
+constexpr long firstBackoffMs = 100;
+constexpr long lastBackoffMs = 5000;
+constexpr std::size_t frameBytes = sizeof(std::int16_t) * AudioClip::channels;
+
+std::uint32_t bytesFor(double seconds) {
+    return static_cast<std::uint32_t>(seconds * AudioClip::rate) * frameBytes;
+}
+
+pa_proplist* applicationProperties() {
+    auto* props = pa_proplist_new();
+    pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Bellwick");
+    pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "com.bellwick.Bellwick");
+    pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "event");
+    return props;
+}
+
+void copyScaled(const std::int16_t* from, std::int16_t* to, std::size_t count, float volume) {
+    if (volume >= 1.0f) {
+        std::memcpy(to, from, count * sizeof(std::int16_t));
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        to[i] = static_cast<std::int16_t>(static_cast<float>(from[i]) * volume);
+}
+
+}  // namespace
+
+PulseAudioOutput::PulseAudioOutput(std::optional<std::string> server,
+                                   std::optional<std::string> sink)
+    : server_(std::move(server)), sink_(std::move(sink)) {
+    loop_ = pa_threaded_mainloop_new();
+    pa_threaded_mainloop_set_name(loop_, "bellwick-audio");
+    lock();
+    connect();
+    unlock();
+    pa_threaded_mainloop_start(loop_);
+}
+
+PulseAudioOutput::~PulseAudioOutput() {
+    lock();
+    auto live = live_;
+    for (auto& [raw, voice] : live) detach(*voice);
+    auto* api = pa_threaded_mainloop_get_api(loop_);
+    if (reconnectTimer_) api->time_free(reconnectTimer_);
+    reconnectTimer_ = nullptr;
+    if (context_) {
+        pa_context_set_state_callback(context_, nullptr, nullptr);
+        pa_context_disconnect(context_);
+        pa_context_unref(context_);
+        context_ = nullptr;
+    }
+    unlock();
+    pa_threaded_mainloop_stop(loop_);
+    pa_threaded_mainloop_free(loop_);
+}
+
+void PulseAudioOutput::lock() { pa_threaded_mainloop_lock(loop_); }
+void PulseAudioOutput::unlock() { pa_threaded_mainloop_unlock(loop_); }
+bool PulseAudioOutput::inLoopThread() const { return pa_threaded_mainloop_in_thread(loop_) != 0; }
+
+void PulseAudioOutput::connect() {
+    auto* props = applicationProperties();
+    context_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_), "Bellwick", props);
+    pa_proplist_free(props);
+    pa_context_set_state_callback(context_, &PulseAudioOutput::contextState, this);
+    if (pa_context_connect(context_, server_ ? server_->c_str() : nullptr, PA_CONTEXT_NOAUTOSPAWN,
+                           nullptr) < 0)
+        scheduleReconnect();
+}
+
+void PulseAudioOutput::contextState(pa_context* context, void* raw) {
+    auto& self = *static_cast<PulseAudioOutput*>(raw);
+    switch (pa_context_get_state(context)) {
+        case PA_CONTEXT_READY:
+            self.connected_ = true;
+            ++self.connections_;
+            self.backoffMs_ = 0;
+            break;
+        case PA_CONTEXT_FAILED:
+        case PA_CONTEXT_TERMINATED: {
+            self.connected_ = false;
+            auto live = self.live_;
+            for (auto& [voice, keep] : live) self.end(*voice, false);
+            self.scheduleReconnect();
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void PulseAudioOutput::scheduleReconnect() {
+    if (reconnectTimer_) return;
+    backoffMs_ = backoffMs_ == 0 ? firstBackoffMs : std::min(backoffMs_ * 2, lastBackoffMs);
+    timeval due{};
+    pa_gettimeofday(&due);
+    pa_timeval_add(&due, static_cast<pa_usec_t>(backoffMs_) * PA_USEC_PER_MSEC);
+    auto* api = pa_threaded_mainloop_get_api(loop_);
+    reconnectTimer_ = api->time_new(
+        api, &due,
+        [](pa_mainloop_api*, pa_time_event*, const timeval*, void* self) { reconnectDue(self); },
+        this);
+}
+
+void PulseAudioOutput::reconnectDue(void* raw) {
+    auto& self = *static_cast<PulseAudioOutput*>(raw);
+    auto* api = pa_threaded_mainloop_get_api(self.loop_);
+    api->time_free(self.reconnectTimer_);
+    self.reconnectTimer_ = nullptr;
+    if (self.context_) {
+        pa_context_set_state_callback(self.context_, nullptr, nullptr);
+        pa_context_disconnect(self.context_);
+        pa_context_unref(self.context_);
+        self.context_ = nullptr;
+    }
+    self.connect();
+}
+
+bool PulseAudioOutput::startLocked(const std::shared_ptr<PulseVoice>& voice) {
+    if (!connected_ || !voice->clip) return false;
+    pa_sample_spec format{PA_SAMPLE_S16LE, AudioClip::rate, AudioClip::channels};
+    auto* props = pa_proplist_new();
+    pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "event");
+    const char* name = voice->name.empty() ? "sound" : voice->name.c_str();
+    pa_proplist_sets(props, PA_PROP_MEDIA_NAME, name);
+    auto* stream = pa_stream_new_with_proplist(context_, name, &format, nullptr, props);
+    pa_proplist_free(props);
+    if (!stream) return false;
+
+    // Small buffers so the first sample reaches the sink within a few milliseconds.
+    pa_buffer_attr attr{};
+    attr.maxlength = static_cast<std::uint32_t>(-1);
+    attr.tlength = bytesFor(0.040);
+    attr.prebuf = static_cast<std::uint32_t>(-1);
+    attr.minreq = bytesFor(0.010);
+    attr.fragsize = static_cast<std::uint32_t>(-1);
+
+    voice->stream = stream;
+    voice->position = 0;
+    voice->draining = false;
+    live_[voice.get()] = voice;
+    pa_stream_set_state_callback(stream, &PulseAudioOutput::streamState, this);
+    pa_stream_set_write_callback(stream, &PulseAudioOutput::streamWrite, this);
+    auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_UNMUTED);
+    if (pa_stream_connect_playback(stream, sink_ ? sink_->c_str() : nullptr, &attr, flags, nullptr,
+                                   nullptr) < 0) {
+        detach(*voice);
+        return false;
+    }
+    return true;
+}
+
+void PulseAudioOutput::stopLocked(PulseVoice& voice) { detach(voice); }
+
+static PulseVoice* findVoice(const std::map<PulseVoice*, std::shared_ptr<PulseVoice>>& live,
+                             pa_stream* stream) {
+    for (auto& [raw, voice] : live)
+        if (raw->stream == stream) return raw;
+    return nullptr;
+}
+
+void PulseAudioOutput::streamState(pa_stream* stream, void* raw) {
+    auto& self = *static_cast<PulseAudioOutput*>(raw);
+    auto* voice = findVoice(self.live_, stream);
+    if (!voice) return;
+    switch (pa_stream_get_state(stream)) {
+        case PA_STREAM_READY:
+            if (auto started = std::exchange(voice->onStarted, {})) started();
+            break;
+        case PA_STREAM_FAILED:
+            self.end(*voice, false);
+            break;
+        default:
+            break;
+    }
+}
+
+void PulseAudioOutput::streamWrite(pa_stream* stream, std::size_t bytes, void* raw) {
+    auto& self = *static_cast<PulseAudioOutput*>(raw);
+    if (auto* voice = findVoice(self.live_, stream)) self.write(*voice, bytes);
+}
+
+void PulseAudioOutput::streamDrained(pa_stream* stream, int success, void* raw) {
+    auto& self = *static_cast<PulseAudioOutput*>(raw);
+    auto* voice = findVoice(self.live_, stream);
+    if (voice && success) self.end(*voice, true);
+}
+
+void PulseAudioOutput::write(PulseVoice& voice, std::size_t bytes) {
+    const auto& samples = voice.clip->samples;
+    while (bytes >= frameBytes && voice.position < samples.size()) {
+        std::size_t left = (samples.size() - voice.position) * sizeof(std::int16_t);
+        std::size_t n = std::min(bytes, left);
+        void* data = nullptr;
+        if (pa_stream_begin_write(voice.stream, &data, &n) < 0 || !data) return;
+        n = std::min({n, bytes, left}) / frameBytes * frameBytes;
+        if (n == 0) {
+            pa_stream_cancel_write(voice.stream);
+            break;
+        }
+        copyScaled(samples.data() + voice.position, static_cast<std::int16_t*>(data),
+                   n / sizeof(std::int16_t), voice.volume);
+        if (pa_stream_write(voice.stream, data, n, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
+        voice.position += n / sizeof(std::int16_t);
+        bytes -= n;
+    }
+    if (voice.position >= samples.size() && !voice.draining) {
+        voice.draining = true;
+        if (auto* op = pa_stream_drain(voice.stream, &PulseAudioOutput::streamDrained, this))
+            pa_operation_unref(op);
+    }
+}
+
+void PulseAudioOutput::end(PulseVoice& voice, bool natural) {
+    auto keep = live_.count(&voice) ? live_[&voice] : nullptr;
+    auto ended = std::exchange(voice.onEnded, {});
+    detach(voice);
+    if (ended) ended(natural);
+}
+
+void PulseAudioOutput::detach(PulseVoice& voice) {
+    voice.onStarted = {};
+    voice.onEnded = {};
+    if (voice.stream) {
+        pa_stream_set_state_callback(voice.stream, nullptr, nullptr);
+        pa_stream_set_write_callback(voice.stream, nullptr, nullptr);
+        pa_stream_disconnect(voice.stream);
+        pa_stream_unref(voice.stream);
+        voice.stream = nullptr;
+    }
+    live_.erase(&voice);
+}
+
+}  // namespace bellwick

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/linux/audio/AudioClip.h"
+
+struct pa_context;
+struct pa_stream;
+struct pa_threaded_mainloop;
+struct pa_time_event;
+
+namespace bellwick {
+
+// One clip on its way to the server. Owned by whoever started it; the output keeps it alive
+// while its stream exists.
+struct PulseVoice {
+    std::shared_ptr<const AudioClip> clip;
+    float volume = 1.0f;
+    std::string name;
+    // Both run on the loop thread with the loop locked, at most once each.
+    std::function<void()> onStarted;
+    std::function<void(bool natural)> onEnded;  // not after stop()
+
+    std::size_t position = 0;  // samples written
+    bool draining = false;
+    pa_stream* stream = nullptr;
+};
+
+// A PulseAudio client on its own loop thread: one context, kept connected (it reconnects with
+// backoff after the server goes away), a low-latency stream per voice.
+// Every *Locked call needs lock() from other threads; callbacks already hold it.
+class PulseAudioOutput {
+  public:
+    // server: as PULSE_SERVER; none uses the environment's default. sink: none plays to the
+    // server's default sink.
+    explicit PulseAudioOutput(std::optional<std::string> server = std::nullopt,
+                              std::optional<std::string> sink = std::nullopt);
+    ~PulseAudioOutput();
+    PulseAudioOutput(const PulseAudioOutput&) = delete;
+    PulseAudioOutput& operator=(const PulseAudioOutput&) = delete;
+
+    void lock();
+    void unlock();
+    bool inLoopThread() const;
+
+    bool connectedLocked() const { return connected_; }
+    int connectionsLocked() const { return connections_; }
+    // False when no server is connected; the voice is then left untouched.
+    bool startLocked(const std::shared_ptr<PulseVoice>& voice);
+    // Silences the voice at once; no callback follows.
+    void stopLocked(PulseVoice& voice);
+
+  private:
+    static void contextState(pa_context* context, void* self);
+    static void reconnectDue(void* self);
+    static void streamState(pa_stream* stream, void* voice);
+    static void streamWrite(pa_stream* stream, std::size_t bytes, void* voice);
+    static void streamDrained(pa_stream* stream, int success, void* voice);
+
+    void connect();
+    void scheduleReconnect();
+    void end(PulseVoice& voice, bool natural);
+    void detach(PulseVoice& voice);
+    void write(PulseVoice& voice, std::size_t bytes);
+
+    std::optional<std::string> server_;
+    std::optional<std::string> sink_;
+    pa_threaded_mainloop* loop_ = nullptr;
+    pa_context* context_ = nullptr;
+    pa_time_event* reconnectTimer_ = nullptr;
+    bool connected_ = false;
+    int connections_ = 0;
+    long backoffMs_ = 0;
+    std::map<PulseVoice*, std::shared_ptr<PulseVoice>> live_;
+};
+
+}  // namespace bellwick

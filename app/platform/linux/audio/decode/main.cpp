@@ -1,0 +1,30 @@
+// bellwick-decode: decodes sound files for the running app, which keeps FFmpeg and the many
+// libraries it pulls in out of its own memory. Requests come on stdin until it closes.
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/linux/audio/DecodeProtocol.h"
+#include "platform/linux/audio/FfmpegDecoder.h"
+
+int main() {
+    namespace protocol = bellwick::decodeprotocol;
+    for (;;) {
+        std::uint32_t length = 0;
+        if (!protocol::receiveAll(STDIN_FILENO, &length, sizeof length) ||
+            length > protocol::maxPathBytes)
+            return 0;
+        std::string path(length, '\0');
+        if (!protocol::receiveAll(STDIN_FILENO, path.data(), length)) return 0;
+
+        auto clip = bellwick::decodeAudioFile(path);
+        const std::uint32_t status = clip ? protocol::ok : protocol::failed;
+        const std::uint64_t count = clip ? clip->samples.size() : 0;
+        if (!protocol::sendAll(STDOUT_FILENO, &status, sizeof status) ||
+            !protocol::sendAll(STDOUT_FILENO, &count, sizeof count) ||
+            (count > 0 &&
+             !protocol::sendAll(STDOUT_FILENO, clip->samples.data(), count * sizeof(std::int16_t))))
+            return 0;
+    }
+}

@@ -1,0 +1,191 @@
+#include "platform/linux/files/JsonFileDefaults.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <ctime>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace bellwick {
+namespace {
+
+constexpr const char* dataKey = "$data";
+
+json toJson(const DefaultsValue& value) {
+    struct Visitor {
+        json operator()(bool b) const { return b; }
+        json operator()(double d) const { return d; }
+        json operator()(const std::string& s) const { return s; }
+        json operator()(const StringList& list) const { return list; }
+        json operator()(const Bytes& bytes) const {
+            QByteArray raw(reinterpret_cast<const char*>(bytes.data()),
+                           static_cast<qsizetype>(bytes.size()));
+            return json{{dataKey, raw.toBase64().toStdString()}};
+        }
+    };
+    return std::visit(Visitor{}, value);
+}
+
+std::optional<DefaultsValue> fromJson(const json& value) {
+    if (value.is_boolean()) return value.get<bool>();
+    if (value.is_number()) return value.get<double>();
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_array()) {
+        StringList list;
+        for (const auto& element : value) {
+            if (!element.is_string()) return std::nullopt;
+            list.push_back(element.get<std::string>());
+        }
+        return list;
+    }
+    if (value.is_object() && value.size() == 1 && value.contains(dataKey) &&
+        value[dataKey].is_string()) {
+        const auto& text = value[dataKey].get_ref<const std::string&>();
+        auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(text),
+                                                      QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded) return std::nullopt;
+        return Bytes(decoded.decoded.begin(), decoded.decoded.end());
+    }
+    return std::nullopt;
+}
+
+std::string utcStamp() {
+    auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
+    return buf;
+}
+
+// Renames without ever replacing an existing file.
+std::error_code renameNoReplace(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+    if (errno != EINVAL && errno != ENOSYS) return {errno, std::generic_category()};
+    // File systems without RENAME_NOREPLACE: a hard link fails on an existing name too.
+    if (::link(from.c_str(), to.c_str()) != 0) return {errno, std::generic_category()};
+    ::unlink(from.c_str());
+    return {};
+}
+
+bool processGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+}  // namespace
+
+JsonFileDefaults::JsonFileDefaults(Files& files, fs::path file, Log* log)
+    : files_(files), file_(std::move(file)), log_(log) {
+    load();
+    removeStaleTempFiles();
+}
+
+fs::path JsonFileDefaults::defaultFile(const FileLocations& locations) {
+    return locations.configHome() / "bellwick" / "defaults.json";
+}
+
+void JsonFileDefaults::load() {
+    auto read = files_.read(file_);
+    if (read.status == FileRead::Status::missing) return;
+    if (read.status == FileRead::Status::unreadable) {
+        moveAside("could not be read (" + read.error.message() + ")");
+        return;
+    }
+    auto document = json::parse(read.bytes, nullptr, false);
+    if (document.is_discarded() || !document.is_object()) {
+        moveAside("is not a JSON object");
+        return;
+    }
+    for (auto& [key, member] : document.items()) {
+        if (auto v = fromJson(member))
+            values_.emplace(key, std::move(*v));
+        else
+            foreign_[key] = member;
+    }
+}
+
+void JsonFileDefaults::moveAside(std::string_view why) {
+    const auto base = file_.string() + ".corrupt-" + utcStamp();
+    std::error_code ec;
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        fs::path target = attempt == 1 ? base : base + "-" + std::to_string(attempt);
+        ec = renameNoReplace(file_, target);
+        if (!ec) {
+            setAside_ = target;
+            log("Bellwick: " + file_.string() + " " + std::string(why) + "; moved to " +
+                target.string() + ", using the defaults");
+            return;
+        }
+        if (ec != std::errc::file_exists) break;
+    }
+    // Never overwrite what we could not keep safe elsewhere.
+    writable_ = false;
+    log("Bellwick: " + file_.string() + " " + std::string(why) + " and could not be moved aside (" +
+        ec.message() + "); settings will not be saved");
+}
+
+// Writers killed between creating and renaming their temp file leave it behind.
+void JsonFileDefaults::removeStaleTempFiles() {
+    const auto prefix = file_.filename().string() + ".tmp-";
+    std::error_code ec;
+    fs::directory_iterator it(file_.parent_path(), ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const auto name = it->path().filename().string();
+        if (!name.starts_with(prefix)) continue;
+        std::string_view rest(name);
+        rest.remove_prefix(prefix.size());
+        pid_t pid = 0;
+        auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+        if (error != std::errc() || end == rest.data() || pid <= 0 || pid == ::getpid()) continue;
+        if (processGone(pid)) {
+            std::error_code removeError;
+            fs::remove(it->path(), removeError);
+        }
+    }
+}
+
+std::optional<DefaultsValue> JsonFileDefaults::value(std::string_view key) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return std::nullopt;
+    return it->second;
+}
+
+void JsonFileDefaults::update(const std::vector<std::pair<std::string, DefaultsValue>>& values,
+                              const std::vector<std::string>& removals) {
+    for (const auto& [key, v] : values) {
+        values_.insert_or_assign(key, v);
+        foreign_.erase(key);
+    }
+    for (const auto& key : removals) {
+        values_.erase(key);
+        foreign_.erase(key);
+    }
+    if (!writable_) {
+        lastWriteError_ = std::make_error_code(std::errc::operation_not_permitted);
+        return;
+    }
+
+    json document = foreign_;
+    for (const auto& [key, v] : values_) document[key] = toJson(v);
+    // Paths are bytes on Linux; one that is not UTF-8 must not cost the whole file.
+    auto text = document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+
+    std::error_code ec;
+    fs::create_directories(file_.parent_path(), ec);
+    lastWriteError_ = files_.writeAtomically(file_, text, 0600);
+    if (lastWriteError_)
+        log("Bellwick: could not write " + file_.string() + ": " + lastWriteError_.message());
+}
+
+void JsonFileDefaults::log(const std::string& line) {
+    if (log_) log_->write(line);
+}
+
+}  // namespace bellwick

@@ -1,0 +1,56 @@
+#include "platform/linux/files/SystemLog.h"
+
+#include <syslog.h>
+#include <systemd/sd-journal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+namespace bellwick {
+namespace {
+
+SystemLog::Sink availableSink() {
+    std::error_code ec;
+    if (std::filesystem::exists("/run/systemd/journal/socket", ec)) return SystemLog::Sink::journal;
+    return SystemLog::Sink::syslog;
+}
+
+}  // namespace
+
+SystemLog::SystemLog() : SystemLog(availableSink(), STDERR_FILENO) {}
+
+SystemLog::SystemLog(Sink sink, int terminalFd)
+    : sink_(sink), terminalFd_(terminalFd), toTerminal_(isatty(terminalFd) == 1) {
+    if (sink_ == Sink::syslog) openlog("bellwick", LOG_PID, LOG_USER);
+}
+
+SystemLog::~SystemLog() {
+    if (sink_ == Sink::syslog) closelog();
+}
+
+void SystemLog::write(std::string_view line) {
+    std::string text(line);
+    std::lock_guard lock(mutex_);
+    switch (sink_) {
+        case Sink::journal:
+            sd_journal_send("MESSAGE=%s", text.c_str(), "PRIORITY=%i", LOG_NOTICE,
+                            "SYSLOG_IDENTIFIER=bellwick", nullptr);
+            break;
+        case Sink::syslog:
+            syslog(LOG_NOTICE, "%s", text.c_str());
+            break;
+        case Sink::none:
+            break;
+    }
+    if (toTerminal_) {
+        text += '\n';
+        for (std::size_t done = 0; done < text.size();) {
+            auto n = ::write(terminalFd_, text.data() + done, text.size() - done);
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+    }
+}
+
+}  // namespace bellwick

@@ -1,0 +1,163 @@
+#include "platform/linux/session/XdgAutostartLoginItem.h"
+
+#include <unistd.h>
+
+#include <sstream>
+#include <string_view>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace bellwick {
+namespace {
+
+// The escapes of a desktop entry's string values.
+std::string escapeString(std::string_view value) {
+    std::string out;
+    for (char c : value) {
+        switch (c) {
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+// One Exec argument: always quoted, with ", `, $ and \ escaped inside the quotes, and % doubled
+// so it is no field code; then written with the string escapes.
+std::string execArgument(std::string_view argument) {
+    std::string quoted = "\"";
+    for (char c : argument) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+        if (c == '%') quoted += '%';
+        quoted += c;
+    }
+    quoted += '"';
+    return escapeString(quoted);
+}
+
+// The string escapes undone: \s, \n, \t, \r and \\.
+std::string unescapeString(std::string_view value) {
+    std::string out;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\' || i + 1 == value.size()) {
+            out += value[i];
+            continue;
+        }
+        switch (value[++i]) {
+            case 's':
+                out += ' ';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            default:
+                out += value[i];
+        }
+    }
+    return out;
+}
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+XdgAutostartLoginItem::XdgAutostartLoginItem(Files& files, fs::path configHome, fs::path executable)
+    : files_(files),
+      file_(std::move(configHome) / "autostart" / "bellwick.desktop"),
+      executable_(std::move(executable)) {}
+
+std::string XdgAutostartLoginItem::desktopEntry(const fs::path& executable) {
+    std::string out;
+    out += "[Desktop Entry]\n";
+    out += "Type=Application\n";
+    out += "Version=1.5\n";
+    out += "Name=Bellwick\n";
+    out +=
+        "Comment=Plays funny voice clips when your laptop or your coding agents have something to "
+        "say\n";
+    out += "Exec=" + execArgument(executable.string()) + "\n";
+    out += "TryExec=" + escapeString(executable.string()) + "\n";
+    out += "Icon=bellwick\n";
+    out += "Terminal=false\n";
+    out += "StartupNotify=false\n";
+    out += "X-GNOME-Autostart-enabled=true\n";
+    // The tray item needs the panel; give it a moment and tell the desktops so.
+    out += "X-GNOME-Autostart-Delay=5\n";
+    out += "X-KDE-autostart-after=panel\n";
+    out += "X-LXQt-Need-Tray=true\n";
+    return out;
+}
+
+bool XdgAutostartLoginItem::registerItem() {
+    if (executable_.empty()) return false;
+    std::error_code ec;
+    fs::create_directories(file_.parent_path(), ec);
+    if (files_.writeAtomically(file_, desktopEntry(executable_), 0644)) return false;
+    return status() == LoginItemStatus::enabled;
+}
+
+bool XdgAutostartLoginItem::unregisterItem() {
+    std::error_code ec;
+    fs::remove(file_, ec);
+    return !ec;
+}
+
+LoginItemStatus XdgAutostartLoginItem::status() const {
+    auto read = files_.read(file_);
+    if (read.status == FileRead::Status::missing) return LoginItemStatus::notRegistered;
+    if (read.status == FileRead::Status::unreadable) {
+        // The desktop cannot read it either.
+        return LoginItemStatus::notRegistered;
+    }
+    std::istringstream lines(read.bytes);
+    std::string line;
+    bool inMainGroup = false;
+    std::string tryExec;
+    while (std::getline(lines, line)) {
+        auto text = trimmed(line);
+        if (text.empty() || text.front() == '#') continue;
+        if (text.front() == '[') {
+            inMainGroup = text == "[Desktop Entry]";
+            continue;
+        }
+        if (!inMainGroup) continue;
+        auto eq = text.find('=');
+        if (eq == std::string_view::npos) continue;
+        auto key = trimmed(text.substr(0, eq));
+        auto value = trimmed(text.substr(eq + 1));
+        if (key == "Hidden" && value == "true") return LoginItemStatus::notRegistered;
+        if (key == "X-GNOME-Autostart-enabled" && value == "false")
+            return LoginItemStatus::notRegistered;
+        if (key == "TryExec") tryExec = unescapeString(value);
+    }
+    // Desktops skip an entry whose program is gone, as when the application was moved.
+    if (!tryExec.empty() && tryExec.front() == '/' && ::access(tryExec.c_str(), X_OK) != 0)
+        return LoginItemStatus::notRegistered;
+    return LoginItemStatus::enabled;
+}
+
+}  // namespace bellwick

@@ -1,0 +1,122 @@
+// The settings store over the real defaults file and autostart entry in a temp home.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/linux/files/JsonFileDefaults.h"
+#include "platform/linux/files/PosixFiles.h"
+#include "platform/linux/files/XdgFileLocations.h"
+#include "platform/linux/session/XdgAutostartLoginItem.h"
+#include "settings/SettingsStore.h"
+#include "support/RecordingAppPresence.h"
+#include "support/TempDir.h"
+#include "support/VirtualQueue.h"
+
+namespace bellwick {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+fs::path program(const test::TempDir& dir) {
+    auto file = dir.write("bin/bellwick", "#!/bin/sh\n");
+    fs::permissions(file, fs::perms(0755));
+    return file;
+}
+
+class StoreOnDisk : public ::testing::Test {
+  protected:
+    StoreOnDisk()
+        : locations(program(home), {{"HOME", home.path().string()}}),
+          login(files, locations.configHome(), locations.executable()) {
+        home.write("res/Sounds/Valley Girl/USB In 1.mp3", "");
+        home.write("res/Sounds/Valley Girl/CPU 1.mp3", "");
+    }
+    std::unique_ptr<SettingsStore> start() {
+        store.reset();
+        defaults =
+            std::make_unique<JsonFileDefaults>(files, JsonFileDefaults::defaultFile(locations));
+        return std::make_unique<SettingsStore>(
+            SettingsPorts{*defaults, queue, login, presence, Resources{home.path() / "res"}});
+    }
+    fs::path file() const { return home.path() / ".config/bellwick/defaults.json"; }
+    json document() const { return json::parse(files.read(file()).bytes); }
+    std::string sound(const std::string& name) const {
+        return (home.path() / "res/Sounds/Valley Girl" / name).string();
+    }
+
+    test::TempDir home;
+    PosixFiles files;
+    XdgFileLocations locations;
+    XdgAutostartLoginItem login;
+    test::VirtualQueue queue;
+    test::RecordingAppPresence presence;
+    std::unique_ptr<JsonFileDefaults> defaults;
+    std::unique_ptr<SettingsStore> store;
+};
+
+TEST_F(StoreOnDisk, FirstStartStoresTwoFlagsAndRegistersTheLoginItemOnce) {
+    store = start();
+    EXPECT_EQ(document(), json::parse(R"({"launchAtLoginConfigured": true,
+                                          "didMigrateCheekyIrishMan": true})"));
+    EXPECT_TRUE(fs::exists(login.file()));
+    EXPECT_TRUE(store->launchAtLogin());
+
+    fs::remove(login.file());  // the user removed it in the desktop's settings
+    store = start();
+    EXPECT_FALSE(fs::exists(login.file()));
+    EXPECT_FALSE(store->launchAtLogin());
+}
+
+TEST_F(StoreOnDisk, SavedSettingsComeBackAfterARestart) {
+    store = start();
+    store->cooldownSeconds = 3.5;
+    store->usbPlugSoundMode = SoundSelectionMode::single;
+    store->usbPlugSoundPaths = {"/custom/a.mp3", sound("USB In 1.mp3")};
+    auto thresholds = store->batteryThresholds();
+    thresholds.resize(2);
+    thresholds[1].percentage = 15;
+    store->batteryThresholds = thresholds;
+    queue.advanceSeconds(1);
+    EXPECT_TRUE(document()["batteryThresholds"].contains("$data"));
+
+    store = start();
+    EXPECT_EQ(store->cooldownSeconds(), 3.5);
+    EXPECT_EQ(store->usbPlugSoundMode(), SoundSelectionMode::single);
+    EXPECT_EQ(store->usbPlugSoundPaths(), (PathList{"/custom/a.mp3", sound("USB In 1.mp3")}));
+    EXPECT_EQ(store->batteryThresholds(), thresholds);
+}
+
+TEST_F(StoreOnDisk, BadStoredDataLoadsTheFallbacks) {
+    auto notJson = std::string("{\"$data\": \"") + "bm90IGpzb24=" + "\"}";  // "not json"
+    home.write(".config/bellwick/defaults.json",
+               R"({"globalMute": "yes", "globalVolume": true, "showInDock": 1,
+                   "usbPlugSoundMode": "Single", "usbPlugSoundPaths": ["/a.mp3", "/b.mp3"],
+                   "cpuSoundMode": "single", "cpuSoundPaths": [],
+                   "wifiConnectSoundPaths": 5, "wifiConnectSoundPath": "/legacy.mp3",
+                   "launchAtLoginConfigured": true, "didMigrateCheekyIrishMan": true,
+                   "batteryThresholds": )" +
+                   notJson + "}");
+    store = start();
+    EXPECT_FALSE(store->globalMute());
+    EXPECT_EQ(store->globalVolume(), 0.7);
+    EXPECT_FALSE(store->showInDock());
+    EXPECT_EQ(store->usbPlugSoundMode(), SoundSelectionMode::shuffle);
+    EXPECT_EQ(store->cpuSoundPaths(), PathList{sound("CPU 1.mp3")});
+    EXPECT_EQ(store->cpuSoundMode(), SoundSelectionMode::shuffle);
+    EXPECT_TRUE(store->wifiConnectSoundPaths().empty());  // no such default in this tree
+    EXPECT_EQ(store->batteryThresholds().size(), 5u);
+
+    home.write(".config/bellwick/defaults.json", "\x01garbage");
+    store = start();
+    ASSERT_TRUE(defaults->setAside());
+    EXPECT_EQ(files.read(*defaults->setAside()).bytes, "\x01garbage");
+    EXPECT_EQ(store->batteryThresholds().size(), 5u);
+    store->saveNow();
+    EXPECT_EQ(document()["globalVolume"], 0.7);
+    EXPECT_EQ(files.read(*defaults->setAside()).bytes, "\x01garbage");
+}
+
+}  // namespace
+}  // namespace bellwick

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "platform/linux/files/PosixFiles.h"
+#include "platform/linux/session/XdgAutostartLoginItem.h"
+#include "support/TempDir.h"
+
+namespace bellwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A program the entry can point at.
+fs::path program(const test::TempDir& dir, const std::string& relative) {
+    auto file = dir.write(relative, "#!/bin/sh\n");
+    fs::permissions(file, fs::perms(0755));
+    return file;
+}
+
+std::string line(const std::string& text, const std::string& key) {
+    auto at = text.find("\n" + key + "=");
+    if (at == std::string::npos) return {};
+    at += key.size() + 2;
+    return text.substr(at, text.find('\n', at) - at);
+}
+
+TEST(XdgAutostartLoginItem, RegisterWritesTheEntryAndUnregisterDeletesIt) {
+    test::TempDir config;
+    PosixFiles files;
+    const auto exe = program(config, "opt/bell wick/bin/bellwick");
+    XdgAutostartLoginItem item(files, config.path(), exe);
+    EXPECT_EQ(item.file(), config.path() / "autostart/bellwick.desktop");
+    EXPECT_EQ(item.status(), LoginItemStatus::notRegistered);
+
+    EXPECT_TRUE(item.registerItem());
+    EXPECT_EQ(item.status(), LoginItemStatus::enabled);
+    auto text = files.read(item.file()).bytes;
+    EXPECT_TRUE(text.starts_with("[Desktop Entry]\n"));
+    EXPECT_EQ(line(text, "Type"), "Application");
+    EXPECT_EQ(line(text, "Exec"), std::string(R"(")").append(exe.string()).append(R"(")"));
+    EXPECT_EQ(line(text, "TryExec"), exe.string());
+    EXPECT_EQ(line(text, "X-KDE-autostart-after"), "panel");
+    EXPECT_EQ(line(text, "X-LXQt-Need-Tray"), "true");
+    EXPECT_FALSE(line(text, "X-GNOME-Autostart-Delay").empty());
+    EXPECT_EQ(fs::status(item.file()).permissions() & fs::perms::all, fs::perms(0644));
+
+    EXPECT_TRUE(item.unregisterItem());
+    EXPECT_FALSE(fs::exists(item.file()));
+    EXPECT_EQ(item.status(), LoginItemStatus::notRegistered);
+    EXPECT_TRUE(item.unregisterItem());
+}
+
+TEST(XdgAutostartLoginItem, EntryTheDesktopWasToldToSkipIsNotEnabled) {
+    test::TempDir config;
+    PosixFiles files;
+    const auto exe = program(config, "bin/bell wick");
+    const auto notExecutable = config.write("bin/plain", "");
+    XdgAutostartLoginItem item(files, config.path(), exe);
+    const std::vector<std::pair<std::string, LoginItemStatus>> cases{
+        {"[Desktop Entry]\nExec=bellwick\n", LoginItemStatus::enabled},
+        {"[Desktop Entry]\nHidden=true\n", LoginItemStatus::notRegistered},
+        {"[Desktop Entry]\nHidden = true \n", LoginItemStatus::notRegistered},
+        {"[Desktop Entry]\nHidden=false\n", LoginItemStatus::enabled},
+        {"[Desktop Entry]\nX-GNOME-Autostart-enabled=false\n", LoginItemStatus::notRegistered},
+        {"[Desktop Entry]\n[Other]\nHidden=true\n", LoginItemStatus::enabled},
+        {"# Hidden=true\n[Desktop Entry]\n", LoginItemStatus::enabled},
+        // Desktops skip an entry whose program is gone or cannot run.
+        {"[Desktop Entry]\nTryExec=" + exe.string() + "\n", LoginItemStatus::enabled},
+        {"[Desktop Entry]\nTryExec=" + (config.path() / "bin/bell\\swick").string() + "\n",
+         LoginItemStatus::enabled},
+        {"[Desktop Entry]\nTryExec=" + (config.path() / "gone/bellwick").string() + "\n",
+         LoginItemStatus::notRegistered},
+        {"[Desktop Entry]\nTryExec=" + notExecutable.string() + "\n",
+         LoginItemStatus::notRegistered},
+        {"[Desktop Entry]\nTryExec=bellwick\n", LoginItemStatus::enabled},
+    };
+    for (const auto& [text, status] : cases) {
+        config.write("autostart/bellwick.desktop", text);
+        EXPECT_EQ(item.status(), status) << text;
+    }
+    EXPECT_TRUE(item.registerItem());  // turning it on again replaces the hidden entry
+    EXPECT_EQ(item.status(), LoginItemStatus::enabled);
+}
+
+TEST(XdgAutostartLoginItem, ExecQuotesReservedCharacters) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"/usr/bin/bellwick", R"("/usr/bin/bellwick")"},
+        {"/a b/$HOME/100%/x", R"("/a b/\\$HOME/100%%/x")"},
+        {"/q\"u`o/back\\slash", R"("/q\\"u\\`o/back\\\\slash")"},
+    };
+    for (const auto& [exe, exec] : cases)
+        EXPECT_EQ(line(XdgAutostartLoginItem::desktopEntry(exe), "Exec"), exec) << exe;
+}
+
+}  // namespace
+}  // namespace bellwick
