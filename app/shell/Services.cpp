@@ -19,8 +19,10 @@
 #include "platform/linux/session/QtMainQueue.h"
 #include "platform/linux/session/XdgAutostartLoginItem.h"
 #include "settings/SettingsStore.h"
+#include "sounds/PreviewPlayer.h"
 #include "sounds/SoundLibrary.h"
 #include "sounds/SoundPlayer.h"
+#include "ui/UiServices.h"
 
 namespace bellwick {
 namespace {
@@ -66,10 +68,12 @@ struct Services::Parts {
     std::unique_ptr<SoundLibrary> library;
     std::unique_ptr<AudioEngine> audio;
     std::unique_ptr<SoundPlayer> soundPlayer;
+    std::unique_ptr<PreviewPlayer> preview;
     std::unique_ptr<ClaudeHookInstaller> claudeInstaller;
     std::unique_ptr<CodexHookInstaller> codexInstaller;
     std::unique_ptr<LinuxMonitorAdapters> monitorAdapters;
     std::unique_ptr<DBusAgentBus> agentBus;
+    std::unique_ptr<UiServices> ui;
 };
 
 Services::Services(std::function<void()> quit) : parts_(std::make_unique<Parts>()) {
@@ -90,6 +94,7 @@ Services::Services(std::function<void()> quit) : parts_(std::make_unique<Parts>(
         },
         [this] { return buildMonitors(); },
         std::move(quit),
+        [this]() -> UiServices& { return ui(); },
     });
 }
 
@@ -146,11 +151,33 @@ SoundPlayer& Services::soundPlayer() {
     if (!p.soundPlayer) {
         SettingsStore& settings = store();
         SoundLibrary& sounds = library();
-        p.audio = std::make_unique<AudioEngine>(p.mainQueue);
         p.soundPlayer = std::make_unique<SoundPlayer>(
-            SoundPlayerPorts{settings, sounds, *p.audio, p.clock, p.log, {}});
+            SoundPlayerPorts{settings, sounds, audio(), p.clock, p.log, {}});
     }
     return *p.soundPlayer;
+}
+
+Audio& Services::audio() {
+    Parts& p = *parts_;
+    if (!p.audio) p.audio = std::make_unique<AudioEngine>(p.mainQueue);
+    return *p.audio;
+}
+
+UiServices& Services::ui() {
+    Parts& p = *parts_;
+    if (!p.ui) {
+        SettingsStore& settings = store();
+        p.preview = std::make_unique<PreviewPlayer>(audio());
+        p.ui = std::unique_ptr<UiServices>(new UiServices{settings,
+                                                          settings.defaults(),
+                                                          library(),
+                                                          *p.preview,
+                                                          claudeInstaller(),
+                                                          codexInstaller(),
+                                                          p.alerts,
+                                                          {}});
+    }
+    return *p.ui;
 }
 
 ClaudeHookInstaller& Services::claudeInstaller() {

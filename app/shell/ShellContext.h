@@ -11,6 +11,7 @@
 #include "shell/Alerts.h"
 #include "shell/AppNotifications.h"
 #include "shell/QtAppPresence.h"
+#include "ui/UiServices.h"
 
 namespace bellwick {
 
@@ -57,7 +58,8 @@ struct ShellContext {
     Log& log;
     HookActions hooks;
     std::function<DelegateMonitors()> buildMonitors;
-    std::function<void()> quit;  // asks the application to terminate
+    std::function<void()> quit;       // asks the application to terminate
+    std::function<UiServices&()> ui;  // the settings window's services, built on first use
 };
 
 }  // namespace bellwick

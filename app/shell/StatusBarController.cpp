@@ -176,14 +176,13 @@ void StatusBarController::quit() {
 
 void StatusBarController::showSettingsWindow() {
     if (!settingsWindow_) {
-        SettingsStore& store = context_.store();
         auto window = std::make_unique<QWidget>(nullptr, Qt::Window);
         window->setObjectName(QStringLiteral("settingsWindow"));
         window->setWindowTitle(QStringLiteral("Bellwick Settings"));
         window->setWindowIcon(loadMenuBarIcon());
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new SettingsView(store, store.defaults(), window.get()));
+        layout->addWidget(new SettingsView(context_.ui(), window.get()));
         window->resize(600, 500);
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             QRect frame(QPoint(0, 0), window->size());

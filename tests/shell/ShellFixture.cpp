@@ -5,18 +5,6 @@
 
 namespace bellwick::test {
 
-void ensureWidgetApplication() {
-    if (QApplication::instance()) return;
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "test_shell";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: Qt's post routines must not run after other statics are gone.
-    static auto* app = new QApplication(argc, argv);
-    (void)app;
-    QApplication::setQuitOnLastWindowClosed(false);
-}
-
 ShellFixture::ShellFixture() {
     ensureWidgetApplication();
     presence = std::make_unique<QtAppPresence>();
@@ -48,11 +36,17 @@ ShellFixture::ShellFixture() {
             return m;
         },
         [this] { ++quitRequests; },
+        [this]() -> UiServices& {
+            if (!ui_)
+                ui_ = std::make_unique<UiTestServices>(store(), queue, alerts, uiRoot_.path());
+            return ui_->services();
+        },
     });
 }
 
 ShellFixture::~ShellFixture() {
     delegate_.reset();
+    ui_.reset();
     store_.reset();
 }
 
@@ -78,6 +72,7 @@ AppDelegate& ShellFixture::delegate() {
 
 void ShellFixture::restart() {
     delegate_.reset();
+    ui_.reset();
     store_.reset();
     journal.clear();
     alerts.shown.clear();
