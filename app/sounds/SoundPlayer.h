@@ -48,7 +48,9 @@ class SoundPlayer final : public SoundRequests {
     void playShuffle(std::string_view category, std::string_view defaultKey,
                      const std::vector<std::string>& paths) override;
 
-    std::string choosePath(const std::vector<std::string>& paths, std::string_view defaultKey);
+    // A path other than the last one heard for the key, when there is one.
+    std::string choosePath(const std::vector<std::string>& paths,
+                           std::string_view defaultKey) const;
 
     bool isPlaying() const { return player_ != nullptr; }
     std::optional<TimePoint> lastPlayTime() const { return lastPlayTime_; }
@@ -57,7 +59,10 @@ class SoundPlayer final : public SoundRequests {
     struct Token {
         SoundPlayer* player;
     };
-    void start(const std::string& path, TimePoint now);
+    bool silenced(TimePoint now) const;  // muted, or inside the cooldown
+    bool playOrDefault(std::string_view category, std::string_view defaultKey,
+                       const std::optional<std::string>& path, TimePoint now);
+    bool start(const std::string& path, TimePoint now);  // true when the sound started
 
     std::shared_ptr<AudioPlayback> player_;
     std::optional<TimePoint> lastPlayTime_;  // none: the distant past
