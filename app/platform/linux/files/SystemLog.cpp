@@ -8,20 +8,22 @@
 #include <string>
 
 namespace bellwick {
-namespace {
 
-SystemLog::Sink availableSink() {
+SystemLog::Sink SystemLog::availableSink(const std::filesystem::path& journalSocket,
+                                         const std::filesystem::path& syslogSocket) {
     std::error_code ec;
-    if (std::filesystem::exists("/run/systemd/journal/socket", ec)) return SystemLog::Sink::journal;
-    return SystemLog::Sink::syslog;
+    if (std::filesystem::exists(journalSocket, ec)) return Sink::journal;
+    // syslog(3) drops lines silently when nothing listens, so check for the listener's socket.
+    if (std::filesystem::exists(syslogSocket, ec)) return Sink::syslog;
+    return Sink::standardError;
 }
-
-}  // namespace
 
 SystemLog::SystemLog() : SystemLog(availableSink(), STDERR_FILENO) {}
 
 SystemLog::SystemLog(Sink sink, int terminalFd)
-    : sink_(sink), terminalFd_(terminalFd), toTerminal_(isatty(terminalFd) == 1) {
+    : sink_(sink),
+      terminalFd_(terminalFd),
+      toTerminal_(sink == Sink::standardError || isatty(terminalFd) == 1) {
     if (sink_ == Sink::syslog) openlog("bellwick", LOG_PID, LOG_USER);
 }
 
@@ -40,6 +42,7 @@ void SystemLog::write(std::string_view line) {
         case Sink::syslog:
             syslog(LOG_NOTICE, "%s", text.c_str());
             break;
+        case Sink::standardError:
         case Sink::none:
             break;
     }

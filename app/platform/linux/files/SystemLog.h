@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <mutex>
 #include <string_view>
 
@@ -7,11 +8,16 @@
 
 namespace bellwick {
 
-// The system log: journald, or syslog where there is no journal; also the terminal when
-// stderr is one.
+// The system log: journald, or syslog where there is no journal, or stderr where there is
+// neither; also the terminal when stderr is one.
 class SystemLog final : public Log {
   public:
-    enum class Sink { journal, syslog, none };
+    enum class Sink { journal, syslog, standardError, none };
+
+    // The first of the journal and the syslog socket that exists; stderr when neither does.
+    static Sink availableSink(
+        const std::filesystem::path& journalSocket = "/run/systemd/journal/socket",
+        const std::filesystem::path& syslogSocket = "/dev/log");
 
     SystemLog();
     // For tests: where lines go, and the descriptor that stands for stderr.
