@@ -2,6 +2,8 @@
 
 #include <malloc.h>
 
+#include <cstdlib>
+
 #include <QApplication>
 #include <QSessionManager>
 #include <QTimer>
@@ -17,6 +19,14 @@
 
 namespace bellwick {
 namespace {
+
+// Qt ends the process with exit() when the display connection breaks; the settings changed in
+// the last second would be lost with it.
+Services* servicesAtExit = nullptr;
+
+void savePendingSettingsAtExit() {
+    if (servicesAtExit) servicesAtExit->savePendingSettings();
+}
 
 bool hasVisibleWindows() {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -46,6 +56,9 @@ int BellwickApp::run(int argc, char** argv) {
     TerminationSignals terminationSignals([](int) { QCoreApplication::quit(); });
     Services services([] { QCoreApplication::quit(); });
     AppDelegate delegate(services.context());
+    servicesAtExit = &services;
+    static const bool registered = std::atexit(savePendingSettingsAtExit) == 0;
+    (void)registered;
 
     instance.setReopenHandler(
         [&delegate] { delegate.applicationShouldHandleReopen(hasVisibleWindows()); });
@@ -58,6 +71,7 @@ int BellwickApp::run(int argc, char** argv) {
     QTimer::singleShot(0, &app, [&delegate] { delegate.applicationDidFinishLaunching(); });
     const int status = app.exec();
     delegate.applicationWillTerminate();
+    servicesAtExit = nullptr;
     return status;
 }
 

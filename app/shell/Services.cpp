@@ -131,6 +131,11 @@ SettingsStore& Services::store() {
     return *p.store;
 }
 
+void Services::savePendingSettings() {
+    Parts& p = *parts_;
+    if (p.store && p.store->hasPendingSave()) p.store->saveNow();
+}
+
 SoundLibrary& Services::library() {
     Parts& p = *parts_;
     if (!p.library) {
