@@ -39,8 +39,7 @@ class AudioEngineHelperTest : public ::testing::Test {
         if (!test::haveFfmpeg()) GTEST_SKIP() << "needs ffmpeg to make a test file";
         ASSERT_TRUE(test::makeTone(tone, 440, 0.2));
     }
-    AudioEngine::Options options(std::filesystem::path decoder,
-                                 DecoderProcess::Deadline deadline) {
+    AudioEngine::Options options(std::filesystem::path decoder, DecoderProcess::Deadline deadline) {
         return {.server = std::string(noServer),
                 .sink = std::nullopt,
                 .cacheBytes = 1u << 20,
@@ -53,7 +52,7 @@ class AudioEngineHelperTest : public ::testing::Test {
 };
 
 TEST_F(AudioEngineHelperTest, AHungHelperCostsOneSoundAndTheNextPlays) {
-    const auto fake = test::writeFakeDecoder(dir, test::stopsAnswering);
+    const auto fake = test::writeFakeDecoder(dir.path(), test::stopsAnswering);
     AudioEngine engine(queue, options(fake, 300ms));
     auto first = std::make_shared<Outcome>();
     auto second = std::make_shared<Outcome>();
@@ -66,7 +65,7 @@ TEST_F(AudioEngineHelperTest, AHungHelperCostsOneSoundAndTheNextPlays) {
 }
 
 TEST_F(AudioEngineHelperTest, TheEngineGoesAtOnceWhileItsHelperHangs) {
-    const auto fake = test::writeFakeDecoder(dir, test::stopsAnswering);
+    const auto fake = test::writeFakeDecoder(dir.path(), test::stopsAnswering);
     auto engine = std::make_unique<AudioEngine>(queue, options(fake, std::chrono::hours(1)));
     auto outcome = std::make_shared<Outcome>();
     auto playback = engine->play(request(tone, outcome));

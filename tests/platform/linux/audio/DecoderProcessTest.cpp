@@ -74,7 +74,8 @@ TEST(DecoderProcess, AHelperThatFailsToAnswerIsReplacedAndOnlyItsRequestFails) {
     for (const auto& how :
          {test::stopsAnswering, test::printsGarbage, test::diesMidReply, test::promisesTooMuch}) {
         SCOPED_TRACE(how.name);
-        const auto fake = test::writeFakeDecoder(dir, how, std::string("decode-") + how.name);
+        const auto fake =
+            test::writeFakeDecoder(dir.path(), how, std::string("decode-") + how.name);
         DecoderProcess decoder(fake, 300ms);
         EXPECT_FALSE(decoder.decode(tone));
         const auto bad = test::firstRun(fake);
@@ -89,7 +90,7 @@ TEST(DecoderProcess, AHelperThatFailsToAnswerIsReplacedAndOnlyItsRequestFails) {
 
 TEST(DecoderProcess, InterruptEndsADecodeThatWouldWaitLong) {
     test::TempDir dir;
-    const auto fake = test::writeFakeDecoder(dir, test::stopsAnswering);
+    const auto fake = test::writeFakeDecoder(dir.path(), test::stopsAnswering);
     const auto file = dir.write("tone.wav", "RIFF....WAVE");
     DecoderProcess decoder(fake, std::chrono::hours(1));
     auto decoding = std::async(std::launch::async, [&] { return decoder.decode(file); });
@@ -102,7 +103,7 @@ TEST(DecoderProcess, InterruptEndsADecodeThatWouldWaitLong) {
 
 TEST(DecoderProcess, TheHelperDiesWithTheProgramThatStartedIt) {
     test::TempDir dir;
-    const auto fake = test::writeFakeDecoder(dir, test::stopsAnswering);
+    const auto fake = test::writeFakeDecoder(dir.path(), test::stopsAnswering);
     const auto file = dir.write("tone.wav", "RIFF....WAVE");
     const pid_t app = ::fork();
     if (app == 0) {

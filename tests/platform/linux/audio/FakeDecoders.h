@@ -13,8 +13,6 @@
 #include <string>
 #include <thread>
 
-#include "support/TempDir.h"
-
 namespace bellwick::test {
 
 inline const std::filesystem::path realDecoder =
@@ -41,7 +39,8 @@ inline constexpr Misbehaviour promisesTooMuch{
     "printf '\\000\\000\\000\\000\\000\\000\\000\\000\\000\\001\\000\\000'; exec sleep 600"};
 
 // A helper at dir/<file> that misbehaves once; its first process id lands in <file>.pid.
-inline std::filesystem::path writeFakeDecoder(const TempDir& dir, const Misbehaviour& how,
+inline std::filesystem::path writeFakeDecoder(const std::filesystem::path& dir,
+                                              const Misbehaviour& how,
                                               const std::string& file = "fake-decode") {
     const auto script = dir / file;
     std::ofstream(script) << "#!/bin/sh\n"
@@ -58,10 +57,11 @@ inline std::filesystem::path writeFakeDecoder(const TempDir& dir, const Misbehav
 inline std::optional<pid_t> firstRun(const std::filesystem::path& script,
                                      std::chrono::milliseconds limit = std::chrono::seconds(10)) {
     const auto until = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < until) {
+    for (;;) {
         std::ifstream in(script.string() + ".pid");
         pid_t pid = 0;
         if (in >> pid) return pid;
+        if (std::chrono::steady_clock::now() >= until) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return std::nullopt;
