@@ -99,9 +99,10 @@ std::filesystem::path DecoderProcess::defaultHelper() {
 
 void DecoderProcess::interrupt() {
     interrupted_ = true;
+    if (wake_ < 0) return;  // then the deadline still ends the decode
     const std::uint64_t one = 1;
-    if (wake_ >= 0) [[maybe_unused]]
-        auto written = ::write(wake_, &one, sizeof one);
+    while (::write(wake_, &one, sizeof one) < 0 && errno == EINTR) {
+    }
 }
 
 bool DecoderProcess::start() {
@@ -138,28 +139,23 @@ DecoderProcess::Outcome DecoderProcess::request(const std::filesystem::path& fil
             return sent == Io::closed ? Outcome::unanswered : Outcome::broken;
     }
 
-    struct {
-        std::uint32_t status;
-        std::uint64_t count;
-    } header{};
+    std::uint32_t status = protocol::failed;
+    std::uint64_t count = 0;
     std::size_t got = 0;
-    if (auto io =
-            receiveBy(fromHelper_, &header.status, sizeof header.status, wake_, deadline, got);
+    if (auto io = receiveBy(fromHelper_, &status, sizeof status, wake_, deadline, got);
         io != Io::done)
         return io == Io::closed && got == 0 ? Outcome::unanswered : Outcome::broken;
-    if (header.status != protocol::ok && header.status != protocol::failed) return Outcome::broken;
-    if (receiveBy(fromHelper_, &header.count, sizeof header.count, wake_, deadline, got) !=
-        Io::done)
+    if (status != protocol::ok && status != protocol::failed) return Outcome::broken;
+    if (receiveBy(fromHelper_, &count, sizeof count, wake_, deadline, got) != Io::done ||
+        count > maxDecodedFrames * AudioClip::channels)
         return Outcome::broken;
-    if (header.count > maxDecodedFrames * AudioClip::channels) return Outcome::broken;
-    if (header.status == protocol::failed)
-        return header.count == 0 ? Outcome::answered : Outcome::broken;
+    if (status == protocol::failed) return count == 0 ? Outcome::answered : Outcome::broken;
     auto decoded = std::make_shared<AudioClip>();
-    decoded->samples.resize(header.count);
-    if (receiveBy(fromHelper_, decoded->samples.data(), header.count * sizeof(std::int16_t), wake_,
+    decoded->samples.resize(count);
+    if (receiveBy(fromHelper_, decoded->samples.data(), count * sizeof(std::int16_t), wake_,
                   deadline, got) != Io::done)
         return Outcome::broken;
-    if (header.count > 0) clip = std::move(decoded);
+    if (count > 0) clip = std::move(decoded);
     return Outcome::answered;
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "FakeDecoders.h"
+#include "PlayRequests.h"
 #include "platform/linux/audio/AudioEngine.h"
 #include "support/TempDir.h"
 #include "support/ToneFiles.h"
@@ -17,21 +18,8 @@ using namespace std::chrono_literals;
 // Nothing listens there: every sound is let go at once, as without a sound server.
 constexpr const char* noServer = "unix:/nonexistent/bellwick-test/native";
 
-struct Outcome {
-    bool finished = false;
-    bool failed = false;
-};
-
-PlayRequest request(const std::filesystem::path& file, const std::shared_ptr<Outcome>& outcome,
-                    std::shared_ptr<AudioPlayback> replaces = nullptr) {
-    PlayRequest r;
-    r.file = file;
-    r.volume = 0.0f;
-    r.replaces = std::move(replaces);
-    r.onFinished = [outcome] { outcome->finished = true; };
-    r.onFailed = [outcome] { outcome->failed = true; };
-    return r;
-}
+using test::Ending;
+using test::request;
 
 class AudioEngineHelperTest : public ::testing::Test {
   protected:
@@ -53,11 +41,11 @@ class AudioEngineHelperTest : public ::testing::Test {
 
 TEST_F(AudioEngineHelperTest, AHungHelperCostsOneSoundAndTheNextPlays) {
     const auto fake = test::writeFakeDecoder(dir.path(), test::stopsAnswering);
-    AudioEngine engine(queue, options(fake, 300ms));
-    auto first = std::make_shared<Outcome>();
-    auto second = std::make_shared<Outcome>();
-    auto a = engine.play(request(tone, first));
-    auto b = engine.play(request(tone, second, a));
+    AudioEngine engine(queue, options(fake, 2s));
+    auto first = std::make_shared<Ending>();
+    auto second = std::make_shared<Ending>();
+    auto a = engine.play(request(tone, 0.0f, first));
+    auto b = engine.play(request(tone, 0.0f, second, a));
     ASSERT_TRUE(a && b);
     ASSERT_TRUE(queue.runUntil([&] { return first->failed && second->finished; }));
     EXPECT_FALSE(first->finished);
@@ -67,8 +55,8 @@ TEST_F(AudioEngineHelperTest, AHungHelperCostsOneSoundAndTheNextPlays) {
 TEST_F(AudioEngineHelperTest, TheEngineGoesAtOnceWhileItsHelperHangs) {
     const auto fake = test::writeFakeDecoder(dir.path(), test::stopsAnswering);
     auto engine = std::make_unique<AudioEngine>(queue, options(fake, std::chrono::hours(1)));
-    auto outcome = std::make_shared<Outcome>();
-    auto playback = engine->play(request(tone, outcome));
+    auto outcome = std::make_shared<Ending>();
+    auto playback = engine->play(request(tone, 0.0f, outcome));
     ASSERT_TRUE(playback);
     const auto helper = test::firstRun(fake);
     ASSERT_TRUE(helper);
@@ -84,17 +72,17 @@ TEST_F(AudioEngineHelperTest, TheEngineGoesAtOnceWhileItsHelperHangs) {
 // sound lets go of the one it replaced at once, and none of them nests in another's end.
 TEST_F(AudioEngineHelperTest, AFloodOfReplacingSoundsWithoutAServerStaysFlat) {
     AudioEngine engine(queue, options(test::realDecoder, DecoderProcess::defaultDeadline));
-    auto outcome = std::make_shared<Outcome>();
-    std::shared_ptr<AudioPlayback> current = engine.play(request(tone, outcome));
+    auto outcome = std::make_shared<Ending>();
+    std::shared_ptr<AudioPlayback> current = engine.play(request(tone, 0.0f, outcome));
     ASSERT_TRUE(queue.runUntil([&] { return outcome->finished; })) << "decoded and cached";
 
     std::weak_ptr<AudioPlayback> replaced = current;
-    current = engine.play(request(tone, std::make_shared<Outcome>(), current));
+    current = engine.play(request(tone, 0.0f, std::make_shared<Ending>(), current));
     ASSERT_TRUE(current);
     EXPECT_TRUE(replaced.expired()) << "a replaced sound is kept alive by its successor";
 
     for (int i = 0; i < 200000; ++i) {
-        auto next = engine.play(request(tone, outcome, current));
+        auto next = engine.play(request(tone, 0.0f, outcome, current));
         ASSERT_TRUE(next);
         current = std::move(next);
         if (i % 1000 == 0) queue.runPending();

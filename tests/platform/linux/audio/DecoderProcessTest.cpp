@@ -76,7 +76,7 @@ TEST(DecoderProcess, AHelperThatFailsToAnswerIsReplacedAndOnlyItsRequestFails) {
         SCOPED_TRACE(how.name);
         const auto fake =
             test::writeFakeDecoder(dir.path(), how, std::string("decode-") + how.name);
-        DecoderProcess decoder(fake, 300ms);
+        DecoderProcess decoder(fake, 2s);  // room for the real helper in a slow build
         EXPECT_FALSE(decoder.decode(tone));
         const auto bad = test::firstRun(fake);
         ASSERT_TRUE(bad);
