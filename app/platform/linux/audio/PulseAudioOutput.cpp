@@ -48,7 +48,15 @@ PulseAudioOutput::PulseAudioOutput(std::optional<std::string> server,
 }
 
 PulseAudioOutput::~PulseAudioOutput() {
+    close();
+    pa_threaded_mainloop_free(loop_);
+}
+
+void PulseAudioOutput::close() {
+    if (closed_) return;
     lock();
+    closed_ = true;
+    connected_ = false;
     auto live = live_;
     for (auto& [raw, voice] : live) detach(*voice);
     auto* api = pa_threaded_mainloop_get_api(loop_);
@@ -62,7 +70,6 @@ PulseAudioOutput::~PulseAudioOutput() {
     }
     unlock();
     pa_threaded_mainloop_stop(loop_);
-    pa_threaded_mainloop_free(loop_);
 }
 
 void PulseAudioOutput::lock() { pa_threaded_mainloop_lock(loop_); }
