@@ -79,7 +79,10 @@ TEST_F(AudioEngineHelperTest, AFloodOfReplacingSoundsWithoutAServerStaysFlat) {
     std::weak_ptr<AudioPlayback> replaced = current;
     current = engine.play(request(tone, 0.0f, std::make_shared<Ending>(), current));
     ASSERT_TRUE(current);
-    EXPECT_TRUE(replaced.expired()) << "a replaced sound is kept alive by its successor";
+    // The engine's thread may still be finishing with it for a moment; the successor must not
+    // keep it.
+    EXPECT_TRUE(queue.runUntil([&] { return replaced.expired(); }, 2s))
+        << "a replaced sound is kept alive by its successor";
 
     for (int i = 0; i < 200000; ++i) {
         auto next = engine.play(request(tone, 0.0f, outcome, current));
