@@ -41,6 +41,7 @@ ShellFixture::ShellFixture() {
                 ui_ = std::make_unique<UiTestServices>(store(), queue, alerts, uiRoot_.path());
             return ui_->services();
         },
+        [this](TrayHostWatch::Ready ready) { trayHostReady = std::move(ready); },
     });
 }
 

@@ -43,6 +43,8 @@ class ShellFixture : public ::testing::Test {
     std::optional<std::string> claudeUninstallError;
     std::optional<std::string> codexSyncError;
     int quitRequests = 0;
+    // What the status-bar controller waits on for a tray host: the test ends the wait.
+    TrayHostWatch::Ready trayHostReady;
 
     std::unique_ptr<QtAppPresence> presence;
     std::unique_ptr<AppNotifications> notifications;
