@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -76,6 +77,11 @@ void FakeXEmbedTray::poll() {
         if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE && message->type == opcode_ &&
             message->data.data32[1] == requestDock) {
             const std::uint32_t icon = message->data.data32[2];
+            // Qt may ask twice when the tray comes while it docks: the icon stays in its place.
+            if (std::find(docked.begin(), docked.end(), icon) != docked.end()) {
+                std::free(event);
+                continue;
+            }
             // As a tray does: the icon becomes a child of the tray, sized, shown, and told.
             xcb_reparent_window(connection_, icon, window_, std::int16_t(docked.size() * iconSize),
                                 0);
@@ -90,6 +96,36 @@ void FakeXEmbedTray::poll() {
         }
         std::free(event);
     }
+}
+
+}  // namespace bellwick::test
+
+namespace bellwick::test {
+
+int FakeXEmbedTray::iconsNow() {
+    std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+        xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window_), nullptr),
+        &std::free);
+    return tree ? xcb_query_tree_children_length(tree.get()) : 0;
+}
+
+void FakeXEmbedTray::click(std::uint32_t icon, int button) {
+    for (auto type : {XCB_BUTTON_PRESS, XCB_BUTTON_RELEASE}) {
+        xcb_button_press_event_t event{};
+        event.response_type = std::uint8_t(type);
+        event.detail = std::uint8_t(button);
+        event.root = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        event.event = icon;
+        event.child = XCB_NONE;
+        event.event_x = event.event_y = 12;
+        event.root_x = std::int16_t(12 + 24 * (docked.size() - 1));
+        event.root_y = 12;
+        event.same_screen = 1;
+        const auto mask =
+            type == XCB_BUTTON_PRESS ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE;
+        xcb_send_event(connection_, 0, icon, mask, reinterpret_cast<const char*>(&event));
+    }
+    xcb_flush(connection_);
 }
 
 }  // namespace bellwick::test

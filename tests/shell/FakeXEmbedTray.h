@@ -21,7 +21,13 @@ class FakeXEmbedTray {
     // Handles the dock requests that came; call it from the test's loop.
     void poll();
 
-    // The icon windows docked so far, in order.
+    // Clicks the docked icon with a mouse button, as the tray passes clicks on.
+    void click(std::uint32_t icon, int button);
+
+    // The icons in the tray now (an icon that was docked and then destroyed has left it).
+    int iconsNow();
+
+    // The icon windows docked so far, each once, in order.
     std::vector<std::uint32_t> docked;
 
   private:

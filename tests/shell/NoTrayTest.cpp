@@ -1,5 +1,6 @@
 #include <QLabel>
 
+#include "Palettes.h"
 #include "ShellFixture.h"
 
 namespace bellwick::test {
@@ -34,6 +35,7 @@ TEST_F(NoTrayTest, TheFirstStartWithoutATrayOpensTheSettingsWithANoteOnce) {
     EXPECT_TRUE(note->isVisibleTo(window));
     EXPECT_TRUE(note->text().contains("without a tray icon"));
     EXPECT_TRUE(note->text().contains("applications menu"));
+    window->grab().save(QString::fromStdString(screenshotPath("settings-no-tray-note")));
     EXPECT_NE(delegate().statusBarController()->statusItem(), nullptr)
         << "an XEmbed tray that comes later still gets the icon";
     EXPECT_EQ(defaults.get<bool>(std::string(StatusBarController::noTrayNoteShownKey)), true);

@@ -68,9 +68,28 @@ TEST_F(XEmbedTrayProcessTest, TheIconDocksWithinASecondWhetherTheTrayIsThereFirs
         std::cout << (trayFirst ? "tray first" : "tray later") << ": docked "
                   << std::chrono::duration_cast<std::chrono::milliseconds>(*took).count()
                   << " ms after the app was up\n";
-        runQtLoopFor(std::chrono::milliseconds(300));  // let the icon paint
+        // The tray keeps answering while the icon settles and paints.
+        auto settle = [&](std::chrono::milliseconds time) {
+            runQtLoopUntil([&] { return tray->poll(), false; }, time);
+        };
+        settle(std::chrono::milliseconds(500));
         session->screenshot(trayFirst ? "xembed-tray" : "xembed-tray-later");
-        EXPECT_EQ(tray->docked.size(), 1u) << "one icon";
+        // Qt may dock a fresh icon window when it sees the tray arrive; one stays.
+        EXPECT_EQ(tray->iconsNow(), 1) << "one icon";
+        if (trayFirst) {
+            // A right click opens Bellwick's own menu, with check boxes.
+            tray->click(tray->docked.back(), 3);
+            EXPECT_TRUE(runQtLoopUntil(
+                [&] {
+                    for (auto& w : session->x11().named("Bellwick"))
+                        if (w.viewable && w.name == "Bellwick") return true;
+                    return false;
+                },
+                std::chrono::seconds(5)))
+                << "the menu opens";
+            settle(std::chrono::milliseconds(300));
+            session->screenshot("xembed-menu");
+        }
         EXPECT_EQ(session->terminate(), 0) << session->output();
         session.reset();
     }
