@@ -16,15 +16,6 @@ class MenuAppearanceTest : public ShellFixture {
   protected:
     ~MenuAppearanceTest() override { QApplication::setPalette(lightPalette()); }
 
-    StatusBarController& controller() {
-        if (!delegate().statusBarController()) {
-            defaults.values["agentAnnouncementShown"] = true;
-            delegate().applicationDidFinishLaunching();
-            queue.runPending();
-        }
-        return *delegate().statusBarController();
-    }
-
     // The menu as painted, and the square at the left of each item where the state shows.
     QImage render(QMenu& menu) {
         menu.setActiveAction(nullptr);

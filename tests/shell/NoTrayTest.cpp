@@ -10,9 +10,7 @@ namespace {
 class NoTrayTest : public ShellFixture {
   protected:
     void launch() {
-        defaults.values["agentAnnouncementShown"] = true;
-        delegate().applicationDidFinishLaunching();
-        queue.runPending();
+        controller();
         ASSERT_TRUE(trayHostReady) << "the controller waits for a host";
     }
     int noTrayLines() {

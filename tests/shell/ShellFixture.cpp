@@ -71,6 +71,15 @@ AppDelegate& ShellFixture::delegate() {
     return *delegate_;
 }
 
+StatusBarController& ShellFixture::controller() {
+    if (!delegate().statusBarController()) {
+        defaults.values["agentAnnouncementShown"] = true;
+        delegate().applicationDidFinishLaunching();
+        queue.runPending();
+    }
+    return *delegate().statusBarController();
+}
+
 void ShellFixture::restart() {
     delegate_.reset();
     ui_.reset();

@@ -30,6 +30,9 @@ class ShellFixture : public ::testing::Test {
 
     SettingsStore& store();
     AppDelegate& delegate();  // built on first use
+    // The status-bar controller of the launched app, launched on first use with the agent
+    // announcement taken as shown.
+    StatusBarController& controller();
     // Drops the delegate and the store, keeping the defaults: the next run of the app.
     void restart();
 
