@@ -11,6 +11,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The bound on docking. A sanitizer build starts the app several times slower, and when the
+// tray is there first the launch itself is part of the time; the wait proper is held to 1 s
+// in every build by TrayHostWatchTest.
+#ifdef __SANITIZE_ADDRESS__
+constexpr std::chrono::milliseconds dockLimit{10000};
+#else
+constexpr std::chrono::milliseconds dockLimit{1000};
+#endif
+
 // The real bellwick on a desktop whose only tray is of the XEmbed kind: no
 // StatusNotifierWatcher on the bus.
 class XEmbedTrayProcessTest : public ::testing::Test {
@@ -63,8 +72,9 @@ TEST_F(XEmbedTrayProcessTest, TheIconDocksWithinASecondWhetherTheTrayIsThereFirs
         }
         ASSERT_TRUE(tray->ok());
         const auto since = Clock::now();
-        auto took = waitForDock(*tray, since, std::chrono::seconds(1));
-        ASSERT_TRUE(took) << "no dock request within 1 s\n" << session->output();
+        auto took = waitForDock(*tray, since, dockLimit);
+        ASSERT_TRUE(took) << "no dock request within " << dockLimit.count() << " ms\n"
+                          << session->output();
         std::cout << (trayFirst ? "tray first" : "tray later") << ": docked "
                   << std::chrono::duration_cast<std::chrono::milliseconds>(*took).count()
                   << " ms after the app was up\n";
