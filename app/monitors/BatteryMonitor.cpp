@@ -94,15 +94,21 @@ void BatteryMonitor::handlePowerSourceChange() {
 
     // A copy: a request may lead to a write of the list.
     const auto thresholds = store_.batteryThresholds.get();
+    // A fall past several thresholds at once speaks only the most urgent one: the others'
+    // requests would land inside the cooldown, and the least urgent would be the one heard.
+    const BatteryThreshold* mostUrgent = nullptr;
     for (const auto& threshold : thresholds) {
         if (!threshold.enabled) continue;
         if (threshold.percentage < capacity) {
             triggeredThresholds_.erase(threshold.percentage);
         } else if (triggeredThresholds_.insert(threshold.percentage).second) {
-            playTrigger(soundPlayer_, thresholdCategory, threshold.defaultSoundKey(),
-                        threshold.customSoundMode, threshold.customSoundPaths);
+            if (!mostUrgent || threshold.percentage < mostUrgent->percentage)
+                mostUrgent = &threshold;
         }
     }
+    if (mostUrgent)
+        playTrigger(soundPlayer_, thresholdCategory, mostUrgent->defaultSoundKey(),
+                    mostUrgent->customSoundMode, mostUrgent->customSoundPaths);
 }
 
 bool BatteryMonitor::enabled(const TriggerRow& row) const { return (store_.*row.ownSwitch).get(); }

@@ -74,11 +74,30 @@ const std::vector<Sequence>& sequences() {
          false,
          {threshold(20), threshold(10)},
          {{21, false, {}}, {20, false, {thresholdSound(20)}}, {10, false, {thresholdSound(10)}}}},
-        {"FallingPastSeveralThresholdsFiresEachInListOrder",
+        {"FallingPastSeveralThresholdsPlaysOnlyTheLowest",
          50,
          false,
          {threshold(10), threshold(30), threshold(20)},
-         {{5, false, {thresholdSound(10), thresholdSound(30), thresholdSound(20)}}}},
+         {{5, false, {thresholdSound(10)}},
+          {15, false, {}},
+          {25, false, {}},
+          {8, false, {thresholdSound(10)}},
+          {35, false, {}},
+          {25, false, {thresholdSound(30)}}}},
+        {"DefaultThresholdsFromTwelveToFourPlayFiveAndMarkBoth",
+         12,
+         false,
+         {threshold(50), threshold(20), threshold(10), threshold(5), threshold(1)},
+         {{4, false, {thresholdSound(5)}},
+          {7, false, {}},
+          {5, false, {thresholdSound(5)}},
+          {3, false, {}},
+          {1, false, {thresholdSound(1)}}}},
+        {"OfTwoRecordsAtTheLowestPercentageTheFirstPlays",
+         50,
+         false,
+         {threshold(30), threshold(10, true, "-first"), threshold(10, true, "-second")},
+         {{10, false, {thresholdSound(10, "-first")}}}},
         {"TwoRecordsWithOnePercentageShareOneEntry",
          50,
          false,
@@ -338,6 +357,8 @@ TEST_F(BatteryMonitorTest, ModesFollowThePlayRule) {
     power.setBattery(50, true);
     BatteryMonitor monitor(store, player, power);
     monitor.start();
+    power.setBattery(15, false);
+    power.change();
     power.setBattery(5, false);
     power.change();
     power.setBattery(5, true);
