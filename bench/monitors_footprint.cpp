@@ -59,6 +59,12 @@ class CountingQueue final : public MainQueue {
             task();
         });
     }
+    TaskHandle repeatPreciselyEvery(Duration interval, std::function<void()> task) override {
+        return inner_.repeatPreciselyEvery(interval, [this, task = std::move(task)] {
+            ++timers;
+            task();
+        });
+    }
     TaskHandle watchReadable(int fd, std::function<void()> task) override {
         return inner_.watchReadable(fd, [this, task = std::move(task)] {
             ++readable;
