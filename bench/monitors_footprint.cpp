@@ -90,7 +90,7 @@ class StderrLog final : public Log {
 
 class ConnectedPath final : public NetworkPath {
   public:
-    void start(std::function<void(bool)> onUpdate) override { onUpdate(true); }
+    void start(std::function<void(PathUpdate)> onUpdate) override { onUpdate({true, true}); }
     void cancel() override {}
 };
 

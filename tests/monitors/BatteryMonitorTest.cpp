@@ -247,6 +247,49 @@ TEST_F(BatteryMonitorTest, BaselineIsTakenEvenWithTheGroupOff) {
         << "disabled thresholds are not taken into the baseline";
 }
 
+// A replaced source (a restarted daemon, the kernel in its place) is heard as at start.
+TEST_F(BatteryMonitorTest, AReplacedSourceIsANewBaseline) {
+    store.batteryThresholds.set({threshold(50), threshold(20)});
+    power.setBattery(30, false);
+    BatteryMonitor monitor(store, player, power);
+    monitor.start();
+    ASSERT_EQ(monitor.triggeredThresholds(), (std::set<std::int64_t>{50}));
+
+    power.setBattery(100, true);  // the new source differs in everything
+    power.change(PowerChange::replaced);
+    EXPECT_TRUE(player.requests.empty());
+    EXPECT_TRUE(monitor.lastCharging());
+    EXPECT_TRUE(monitor.lastFullyChargedTriggered());
+    EXPECT_TRUE(monitor.triggeredThresholds().empty()) << "a level above re-arms";
+
+    power.setBattery(15, true);
+    power.change(PowerChange::replaced);
+    EXPECT_TRUE(player.requests.empty());
+    EXPECT_EQ(monitor.triggeredThresholds(), (std::set<std::int64_t>{50, 20}));
+
+    power.setBattery(15, false);
+    power.change();
+    EXPECT_EQ(player.requests, std::vector{sound("charger_unplug")});
+}
+
+TEST_F(BatteryMonitorTest, AReplacedSourceWithoutABatteryYetTakesItsFirstReadingAsBaseline) {
+    store.batteryThresholds.set({threshold(20)});
+    power.setBattery(50, false);
+    BatteryMonitor monitor(store, player, power);
+    monitor.start();
+
+    power.current = std::vector<PowerSourceDescription>{};  // a daemon still coming up
+    power.change(PowerChange::replaced);
+    power.change();
+    power.setBattery(10, true);
+    power.change();
+    EXPECT_TRUE(player.requests.empty());
+    EXPECT_TRUE(monitor.lastCharging());
+    power.setBattery(10, false);
+    power.change();
+    EXPECT_EQ(player.requests, std::vector{sound("charger_unplug")});
+}
+
 TEST_F(BatteryMonitorTest, MissingCapacityCountsAsFull) {
     power.current =
         std::vector<PowerSourceDescription>{{{"Type", std::string("InternalBattery")},
