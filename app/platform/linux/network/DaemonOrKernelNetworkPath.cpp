@@ -1,7 +1,5 @@
 #include "platform/linux/network/DaemonOrKernelNetworkPath.h"
 
-#include <QDBusServiceWatcher>
-
 namespace bellwick {
 
 DaemonOrKernelNetworkPath::DaemonOrKernelNetworkPath(Log& log, QDBusConnection bus, QString service,
@@ -9,11 +7,9 @@ DaemonOrKernelNetworkPath::DaemonOrKernelNetworkPath(Log& log, QDBusConnection b
                                                      std::unique_ptr<NetworkPath> kernel,
                                                      bool daemonFirst)
     : log_(log),
-      bus_(std::move(bus)),
-      service_(std::move(service)),
+      watch_(std::move(bus), std::move(service), daemonFirst),
       daemon_(std::move(daemon)),
-      kernel_(std::move(kernel)),
-      onDaemon_(daemonFirst) {}
+      kernel_(std::move(kernel)) {}
 
 DaemonOrKernelNetworkPath::~DaemonOrKernelNetworkPath() { cancel(); }
 
@@ -21,30 +17,19 @@ void DaemonOrKernelNetworkPath::start(std::function<void(PathUpdate)> onUpdate) 
     if (onUpdate_) return;
     onUpdate_ = std::move(onUpdate);
     // Watching first: a daemon that comes or goes while we start is not missed.
-    watcher_ = std::make_unique<QDBusServiceWatcher>(service_, bus_,
-                                                     QDBusServiceWatcher::WatchForOwnerChange);
-    QObject::connect(watcher_.get(), &QDBusServiceWatcher::serviceOwnerChanged, watcher_.get(),
-                     [this](const QString&, const QString&, const QString& newOwner) {
-                         ownerChanged(newOwner);
-                     });
-    active().start(onUpdate_);
+    watch_.start([this](bool fromDaemon, bool toDaemon) {
+        side(fromDaemon).cancel();
+        log_.write("Bellwick: Wi-Fi state now from " +
+                   (toDaemon ? watch_.service().toStdString() : std::string("the kernel")));
+        side(toDaemon).start(onUpdate_);
+    });
+    side(onDaemon()).start(onUpdate_);
 }
 
 void DaemonOrKernelNetworkPath::cancel() {
-    watcher_.reset();
-    if (onUpdate_) active().cancel();
+    watch_.stop();
+    if (onUpdate_) side(onDaemon()).cancel();
     onUpdate_ = nullptr;
-}
-
-void DaemonOrKernelNetworkPath::ownerChanged(const QString& newOwner) {
-    const bool toDaemon = !newOwner.isEmpty();
-    // A new owner is a new daemon, even in the daemon's place: its devices are read afresh.
-    if (!toDaemon && !onDaemon_) return;
-    active().cancel();
-    onDaemon_ = toDaemon;
-    log_.write("Bellwick: Wi-Fi state now from " +
-               (onDaemon_ ? service_.toStdString() : std::string("the kernel")));
-    active().start(onUpdate_);
 }
 
 }  // namespace bellwick

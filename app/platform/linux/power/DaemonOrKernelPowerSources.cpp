@@ -1,7 +1,5 @@
 #include "platform/linux/power/DaemonOrKernelPowerSources.h"
 
-#include <QDBusServiceWatcher>
-
 namespace bellwick {
 
 DaemonOrKernelPowerSources::DaemonOrKernelPowerSources(Log& log, QDBusConnection bus,
@@ -10,11 +8,9 @@ DaemonOrKernelPowerSources::DaemonOrKernelPowerSources(Log& log, QDBusConnection
                                                        std::unique_ptr<PowerSources> kernel,
                                                        bool daemonFirst)
     : log_(log),
-      bus_(std::move(bus)),
-      service_(std::move(service)),
+      watch_(std::move(bus), std::move(service), daemonFirst),
       daemon_(std::move(daemon)),
-      kernel_(std::move(kernel)),
-      onDaemon_(daemonFirst) {}
+      kernel_(std::move(kernel)) {}
 
 DaemonOrKernelPowerSources::~DaemonOrKernelPowerSources() { stopNotifications(); }
 
@@ -26,12 +22,15 @@ bool DaemonOrKernelPowerSources::startNotifications(std::function<void(PowerChan
     if (onChange_) return true;
     onChange_ = std::move(onChange);
     // Watching first: a daemon that comes or goes while we start is not missed.
-    watcher_ = std::make_unique<QDBusServiceWatcher>(service_, bus_,
-                                                     QDBusServiceWatcher::WatchForOwnerChange);
-    QObject::connect(watcher_.get(), &QDBusServiceWatcher::serviceOwnerChanged, watcher_.get(),
-                     [this](const QString&, const QString&, const QString& newOwner) {
-                         ownerChanged(newOwner);
-                     });
+    watch_.start([this](bool fromDaemon, bool) {
+        side(fromDaemon).stopNotifications();
+        const bool started = startActive();
+        log_.write("Bellwick: power sources now from " +
+                   (onDaemon() ? watch_.service().toStdString() : std::string("the kernel")) +
+                   (started ? "" : ", which cannot be watched"));
+        auto callback = onChange_;
+        if (callback) callback(PowerChange::replaced);
+    });
     if (!startActive()) {
         stopNotifications();
         return false;
@@ -40,7 +39,7 @@ bool DaemonOrKernelPowerSources::startNotifications(std::function<void(PowerChan
 }
 
 void DaemonOrKernelPowerSources::stopNotifications() {
-    watcher_.reset();
+    watch_.stop();
     if (onChange_) active().stopNotifications();
     onChange_ = nullptr;
 }
@@ -49,23 +48,9 @@ void DaemonOrKernelPowerSources::stopNotifications() {
 bool DaemonOrKernelPowerSources::startActive() {
     auto forward = [callback = onChange_](PowerChange change) { callback(change); };
     if (active().startNotifications(forward)) return true;
-    if (!onDaemon_) return false;
-    onDaemon_ = false;
+    if (!onDaemon()) return false;
+    watch_.fallBack();
     return kernel_->startNotifications(forward);
-}
-
-void DaemonOrKernelPowerSources::ownerChanged(const QString& newOwner) {
-    const bool toDaemon = !newOwner.isEmpty();
-    // A new owner is a new daemon, even in the daemon's place: its state is read afresh.
-    if (!toDaemon && !onDaemon_) return;
-    active().stopNotifications();
-    onDaemon_ = toDaemon;
-    const bool started = startActive();
-    log_.write("Bellwick: power sources now from " +
-               (onDaemon_ ? service_.toStdString() : std::string("the kernel")) +
-               (started ? "" : ", which cannot be watched"));
-    auto callback = onChange_;
-    if (callback) callback(PowerChange::replaced);
 }
 
 }  // namespace bellwick

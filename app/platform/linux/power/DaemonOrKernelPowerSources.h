@@ -6,15 +6,13 @@
 
 #include "platform/Log.h"
 #include "platform/PowerSources.h"
-
-class QDBusServiceWatcher;
+#include "platform/linux/session/DaemonNameWatch.h"
 
 namespace bellwick {
 
-// Power sources from a daemon on the system bus while it runs, from the kernel otherwise. The
-// daemon's name is watched: a new owner (a restart, or a daemon that came after us) is moved
-// to and read afresh, and when the name goes the kernel takes over. Each move tells the
-// listener the source was replaced. Main thread only.
+// Power sources from a daemon on the system bus while it runs, from the kernel otherwise,
+// following the daemon's name (DaemonNameWatch). Each move tells the listener the source
+// was replaced, so a restarted daemon is read afresh. Main thread only.
 class DaemonOrKernelPowerSources final : public PowerSources {
   public:
     DaemonOrKernelPowerSources(Log& log, QDBusConnection bus, QString service,
@@ -26,21 +24,18 @@ class DaemonOrKernelPowerSources final : public PowerSources {
     bool startNotifications(std::function<void(PowerChange)> onChange) override;
     void stopNotifications() override;
 
-    bool onDaemon() const { return onDaemon_; }
+    bool onDaemon() const { return watch_.onDaemon(); }
 
   private:
-    void ownerChanged(const QString& newOwner);
     bool startActive();
-    PowerSources& active() { return onDaemon_ ? *daemon_ : *kernel_; }
+    PowerSources& side(bool daemon) { return daemon ? *daemon_ : *kernel_; }
+    PowerSources& active() { return side(watch_.onDaemon()); }
 
     Log& log_;
-    QDBusConnection bus_;
-    QString service_;
+    DaemonNameWatch watch_;
     std::unique_ptr<PowerSources> daemon_;
     std::unique_ptr<PowerSources> kernel_;
-    bool onDaemon_;
     std::function<void(PowerChange)> onChange_;
-    std::unique_ptr<QDBusServiceWatcher> watcher_;
 };
 
 }  // namespace bellwick
