@@ -146,10 +146,14 @@ class SettingsStore {
     template <typename T>
     std::optional<T> typed(std::string_view key) {
         auto value = defaults_.get<T>(key);
-        if (!value && defaults_.contains(key)) keepAsStored(key);
+        if (!value && stored(key)) keepAsStored(key);
         return value;
     }
     void forgetKeptValue(std::string_view key);
+    // Whether the key holds anything at all, of a type the store reads or not.
+    bool stored(std::string_view key) const {
+        return defaults_.contains(key) || defaults_.data(key).has_value();
+    }
     std::function<void()> saveAction(std::string_view key);
     void applyShowInDock();
     void applyLaunchAtLogin();

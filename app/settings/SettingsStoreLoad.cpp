@@ -104,8 +104,7 @@ void SettingsStore::load() {
             t.customSoundPaths = relocateSoundPaths(t.customSoundPaths, builtIns);
         batteryThresholds.load(std::move(*thresholds));
     } else {
-        if (defaults_.contains(batteryThresholds.key()) || defaults_.data(batteryThresholds.key()))
-            keepAsStored(batteryThresholds.key());
+        if (stored(batteryThresholds.key())) keepAsStored(batteryThresholds.key());
         batteryThresholds.load(defaultThresholds());
     }
 
@@ -116,7 +115,7 @@ void SettingsStore::load() {
         }
         auto& pathsSetting = this->*row.paths;
         PathList paths;
-        if (defaults_.contains(pathsSetting.key())) {
+        if (stored(pathsSetting.key())) {
             if (auto list = typed<StringList>(pathsSetting.key())) paths = *list;
         } else if (auto legacy = defaults_.get<std::string>(row.legacyPathKey);
                    legacy && !legacy->empty()) {

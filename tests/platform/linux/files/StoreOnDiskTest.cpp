@@ -119,7 +119,8 @@ TEST_F(StoreOnDisk, HandWrittenThresholdsAreReadAndUnusableOnesKept) {
     EXPECT_EQ(store->batteryThresholds()[0].percentage, 30);
 
     const std::string typo = R"([{"percentage": 75, "enabeld": true}])";
-    home.write(".config/bellwick/defaults.json", R"({"batteryThresholds": )" + typo + "}");
+    home.write(".config/bellwick/defaults.json",
+               R"({"cpuSoundPaths": [1, 2], "batteryThresholds": )" + typo + "}");
     test::CapturingLog log;
     defaults = std::make_unique<JsonFileDefaults>(files, file());
     store = std::make_unique<SettingsStore>(
@@ -127,9 +128,12 @@ TEST_F(StoreOnDisk, HandWrittenThresholdsAreReadAndUnusableOnesKept) {
     EXPECT_EQ(store->batteryThresholds().size(), 5u);
     store->saveNow();
     EXPECT_EQ(document()["batteryThresholds"], json::parse(typo));
+    EXPECT_EQ(document()["cpuSoundPaths"], json::parse("[1, 2]"));
+    EXPECT_EQ(store->cpuSoundPaths(), PathList{sound("CPU 1.mp3")});
     EXPECT_EQ(document()["globalVolume"], 0.7);
-    ASSERT_EQ(log.lines.size(), 1u);
+    ASSERT_EQ(log.lines.size(), 2u);
     EXPECT_NE(log.lines[0].find("\"batteryThresholds\""), std::string::npos);
+    EXPECT_NE(log.lines[1].find("\"cpuSoundPaths\""), std::string::npos);
 }
 
 TEST_F(StoreOnDisk, BadStoredDataLoadsTheFallbacks) {
