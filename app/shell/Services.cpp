@@ -120,7 +120,7 @@ SettingsStore& Services::store() {
             p.files, p.locations.configHome(), XdgFileLocations::runningExecutable());
         p.store = std::make_unique<SettingsStore>(
             SettingsPorts{*p.defaults, p.mainQueue, *p.loginItem, p.presence,
-                          Resources{p.locations.resourceDirectory()}});
+                          Resources{p.locations.resourceDirectory()}, &p.log});
         SettingsStore& store = *p.store;
         store.setResetParticipants(ResetParticipants{
             [] { SoundLibrary::shared().resetLibrary(); },
