@@ -1,5 +1,7 @@
 #include "shell/Symbols.h"
 
+#include "shell/PaletteSvgIconEngine.h"
+
 #include <QFile>
 #include <array>
 #include <utility>
@@ -56,7 +58,9 @@ QString bundledSymbolPath(std::string_view symbol) {
 
 QIcon symbolIcon(std::string_view symbol) {
     const QString path = bundledSymbolPath(symbol);
-    QIcon fallback = QFile::exists(path) ? QIcon(path) : QIcon();
+    QIcon fallback;
+    if (QFile file(path); file.open(QIODevice::ReadOnly))
+        fallback = QIcon(new PaletteSvgIconEngine(file.readAll(), QByteArrayLiteral("#505050")));
     const QString theme = themeIconName(symbol);
     if (theme.isEmpty()) return fallback;
     return QIcon::fromTheme(theme, fallback);
