@@ -3,8 +3,8 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeySequence>
+#include <QMainWindow>
 #include <QScreen>
-#include <QVBoxLayout>
 
 #include "shell/MenuBarIcon.h"
 #include "shell/Symbols.h"
@@ -176,13 +176,12 @@ void StatusBarController::quit() {
 
 void StatusBarController::showSettingsWindow() {
     if (!settingsWindow_) {
-        auto window = std::make_unique<QWidget>(nullptr, Qt::Window);
+        // A main window: screen readers and window tools see a frame, not a bare panel.
+        auto window = std::make_unique<QMainWindow>();
         window->setObjectName(QStringLiteral("settingsWindow"));
         window->setWindowTitle(QStringLiteral("Bellwick Settings"));
         window->setWindowIcon(loadMenuBarIcon());
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new SettingsView(context_.ui(), window.get()));
+        window->setCentralWidget(new SettingsView(context_.ui(), window.get()));
         window->resize(600, 500);
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             QRect frame(QPoint(0, 0), window->size());

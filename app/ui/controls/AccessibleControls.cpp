@@ -1,0 +1,49 @@
+#include "ui/controls/AccessibleControls.h"
+
+#include <QAbstractButton>
+#include <QAccessibleWidget>
+
+namespace bellwick {
+namespace {
+
+// A link: its text as the name, and the press action that clicks it.
+class AccessibleLink final : public QAccessibleWidget {
+  public:
+    explicit AccessibleLink(QAbstractButton* button)
+        : QAccessibleWidget(button, QAccessible::Link) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return static_cast<QAbstractButton*>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override {
+        if (action == pressAction() && widget()->isEnabled())
+            static_cast<QAbstractButton*>(widget())->click();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+};
+
+QAccessibleInterface* controlsFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("bellwick::LinkButton"))
+        return new AccessibleLink(static_cast<QAbstractButton*>(object));
+    if (className == QLatin1String("bellwick::SymbolView"))
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
+    return nullptr;
+}
+
+}  // namespace
+
+void installAccessibleControls() {
+    static const bool installed = [] {
+        QAccessible::installFactory(controlsFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
+}  // namespace bellwick
