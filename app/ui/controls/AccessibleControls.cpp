@@ -2,6 +2,10 @@
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
+#include <QDialog>
+#include <QTabBar>
+
+#include "ui/controls/AccessibleTabBar.h"
 
 namespace bellwick {
 namespace {
@@ -28,9 +32,24 @@ class AccessibleLink final : public QAccessibleWidget {
     }
 };
 
+// A sheet: a dialog that says whether it holds the window's input.
+class AccessibleSheet final : public QAccessibleWidget {
+  public:
+    explicit AccessibleSheet(QDialog* dialog) : QAccessibleWidget(dialog, QAccessible::Dialog) {}
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.modal = widget()->isModal();
+        return s;
+    }
+};
+
 QAccessibleInterface* controlsFactory(const QString& className, QObject* object) {
     if (className == QLatin1String("bellwick::LinkButton"))
         return new AccessibleLink(static_cast<QAbstractButton*>(object));
+    if (className == QLatin1String("bellwick::FittingTabBar"))
+        return new AccessibleTabBar(static_cast<QTabBar*>(object));
+    if (className.startsWith(QLatin1String("bellwick::")) && qobject_cast<QDialog*>(object))
+        return new AccessibleSheet(static_cast<QDialog*>(object));
     if (className == QLatin1String("bellwick::SymbolView"))
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
     return nullptr;

@@ -5,6 +5,8 @@
 #include <QStyleOptionTab>
 #include <QTabBar>
 
+#include "ui/controls/AccessibleControls.h"
+
 namespace bellwick {
 namespace {
 
@@ -23,7 +25,11 @@ class CompactTabStyle final : public QProxyStyle {
     }
 };
 
+}  // namespace
+
+// Its own class name, so the accessibility layer gives it the tabs that report their state.
 class FittingTabBar final : public QTabBar {
+    Q_OBJECT
   public:
     explicit FittingTabBar(QWidget* parent) : QTabBar(parent), style_(new CompactTabStyle) {
         // Owned by the tab widget, which deletes it after this bar.
@@ -85,11 +91,14 @@ class FittingTabBar final : public QTabBar {
     mutable int level_ = 0;
 };
 
+namespace {
+
 FittingTabBar* fitting(QTabBar* bar) { return static_cast<FittingTabBar*>(bar); }
 
 }  // namespace
 
 FittingTabs::FittingTabs(QWidget* parent) : QTabWidget(parent) {
+    installAccessibleControls();
     setTabBar(new FittingTabBar(this));
     // The last resort, for huge fonts: shortened labels, then arrows to reach the rest.
     setElideMode(Qt::ElideRight);
@@ -114,3 +123,5 @@ void FittingTabs::changeEvent(QEvent* event) {
 }
 
 }  // namespace bellwick
+
+#include "FittingTabs.moc"

@@ -7,6 +7,7 @@
 
 #include "shell/Symbols.h"
 #include "shell/Version.h"
+#include "ui/controls/AccessibleControls.h"
 #include "ui/controls/LinkButton.h"
 #include "ui/controls/SymbolView.h"
 #include "ui/controls/TextStyle.h"
@@ -38,6 +39,7 @@ QString AboutView::versionText(std::string_view buildVersion) {
 
 AboutView::AboutView(const ProductInfo& info, UrlOpener openUrl, QWidget* parent)
     : QDialog(parent), openUrl_(std::move(openUrl)) {
+    installAccessibleControls();
     setObjectName(QStringLiteral("aboutView"));
     setWindowTitle(QStringLiteral("About Bellwick"));
     setWindowModality(Qt::WindowModal);

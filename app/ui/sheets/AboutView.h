@@ -18,6 +18,7 @@ class LinkButton;
 // "About Bellwick": a window-modal sheet with the icon, name and version, the maker's links and
 // the credits. Return and Esc both close it.
 class AboutView final : public QDialog {
+    Q_OBJECT
   public:
     static constexpr std::string_view fallbackVersion = "1.0";
 
