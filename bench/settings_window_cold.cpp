@@ -67,8 +67,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     WatcherObject watcher;
-    desktop.bus().registerVirtualObject(QStringLiteral("/StatusNotifierWatcher"), &watcher);
-    desktop.bus().registerService(QStringLiteral("org.kde.StatusNotifierWatcher"));
+    watcher.serveOn(desktop.bus());
     xcb_connection_t* x = xcb_connect(desktop.display().c_str(), nullptr);
     X11Windows windows(desktop.display());
 

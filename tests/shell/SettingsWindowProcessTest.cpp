@@ -3,6 +3,7 @@
 #include "AccessibilityBus.h"
 #include "AppSession.h"
 #include "support/QtLoop.h"
+#include "support/ui/WidgetApplication.h"
 
 namespace bellwick::test {
 namespace {
@@ -14,7 +15,8 @@ using namespace std::chrono_literals;
 class SettingsWindowProcessTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ensureQtApplication();
+        // A widget application, so the widget tests after this one in the program find one.
+        ensureWidgetApplication();
         session = std::make_unique<AppSession>();
         if (auto p = session->problem(); !p.empty()) {
             if (std::getenv("BELLWICK_TEST_SESSION_BUS")) FAIL() << p;

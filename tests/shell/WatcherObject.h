@@ -14,6 +14,12 @@ namespace bellwick::test {
 
 class WatcherObject final : public QDBusVirtualObject {
   public:
+    // Puts this watcher on the bus under its well-known name.
+    void serveOn(QDBusConnection& bus) {
+        bus.registerVirtualObject(QStringLiteral("/StatusNotifierWatcher"), this);
+        bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"));
+    }
+
     QString introspect(const QString&) const override {
         return QStringLiteral(
             "<interface name=\"org.kde.StatusNotifierWatcher\">"

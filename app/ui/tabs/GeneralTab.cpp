@@ -35,6 +35,35 @@ QLabel* valueLabel(QWidget* parent) {
     return label;
 }
 
+struct NamedSymbol {
+    std::string_view symbol;
+    const char* name = nullptr;
+};
+
+struct SliderRow {
+    QWidget* row;
+    QSlider* slider;
+    QLabel* value;
+};
+
+// A symbol, a slider that takes the room, an optional second symbol and the value text.
+SliderRow sliderRow(QWidget* parent, NamedSymbol leading, const char* name, NamedSymbol trailing) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(
+        new SymbolView(leading.symbol, rowSymbolSize, QString::fromLatin1(leading.name), row));
+    auto* slider = new QSlider(Qt::Horizontal, row);
+    slider->setAccessibleName(QString::fromLatin1(name));
+    layout->addWidget(slider, 1);
+    if (trailing.name)
+        layout->addWidget(new SymbolView(trailing.symbol, rowSymbolSize,
+                                         QString::fromLatin1(trailing.name), row));
+    QLabel* value = valueLabel(row);
+    layout->addWidget(value);
+    return {row, slider, value};
+}
+
 void setSliderQuietly(QSlider* slider, int value) {
     const QSignalBlocker block(slider);
     slider->setValue(value);
@@ -91,44 +120,30 @@ QWidget* GeneralTab::buildVolume() {
     connect(mute_, &QCheckBox::toggled, this, [this](bool on) { services_.store.globalMute = on; });
     section->rows().addWidget(mute_);
 
-    volumeRow_ = new QWidget(section);
-    auto* row = new QHBoxLayout(volumeRow_);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(
-        new SymbolView("speaker.fill", rowSymbolSize, QStringLiteral("Quieter"), volumeRow_));
-    volume_ = new QSlider(Qt::Horizontal, volumeRow_);
-    volume_->setAccessibleName(QStringLiteral("Volume"));
+    SliderRow volume = sliderRow(section, {"speaker.fill", "Quieter"}, "Volume",
+                                 {"speaker.wave.3.fill", "Louder"});
+    volumeRow_ = volume.row;
+    volume_ = volume.slider;
+    volumeText_ = volume.value;
     volume_->setRange(0, 100);
     volume_->setPageStep(10);
     connect(volume_, &QSlider::valueChanged, this,
             [this](int percent) { services_.store.globalVolume = percent / 100.0; });
-    row->addWidget(volume_, 1);
-    row->addWidget(
-        new SymbolView("speaker.wave.3.fill", rowSymbolSize, QStringLiteral("Louder"), volumeRow_));
-    volumeText_ = valueLabel(volumeRow_);
-    row->addWidget(volumeText_);
     section->rows().addWidget(volumeRow_);
     return section;
 }
 
 QWidget* GeneralTab::buildCooldown() {
     auto* section = new FormSection(QStringLiteral("Cooldown"));
-    auto* rowWidget = new QWidget(section);
-    auto* row = new QHBoxLayout(rowWidget);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(
-        new SymbolView("clock.fill", rowSymbolSize, QStringLiteral("Cooldown"), rowWidget));
-    cooldown_ = new QSlider(Qt::Horizontal, rowWidget);
-    cooldown_->setAccessibleName(QStringLiteral("Cooldown"));
+    SliderRow row = sliderRow(section, {"clock.fill", "Cooldown"}, "Cooldown", {});
+    cooldown_ = row.slider;
+    cooldownText_ = row.value;
     cooldown_->setRange(1, 60);
     cooldown_->setSingleStep(1);
     cooldown_->setPageStep(5);
     connect(cooldown_, &QSlider::valueChanged, this,
             [this](int seconds) { services_.store.cooldownSeconds = double(seconds); });
-    row->addWidget(cooldown_, 1);
-    cooldownText_ = valueLabel(rowWidget);
-    row->addWidget(cooldownText_);
-    section->rows().addWidget(rowWidget);
+    section->rows().addWidget(row.row);
     auto* caption = new QLabel(
         QStringLiteral("Minimum time between sounds to prevent rapid-fire playback."), section);
     caption->setWordWrap(true);
