@@ -95,6 +95,18 @@ TEST_F(ScreenshotsTest, EveryTabAndBothSheetsInLightAndDark) {
         general->resetConfirmation()->cancelButton().click();
         QApplication::processEvents();
     }
+    // The narrowest window with a larger desktop font: the tabs give way but stay whole.
+    QApplication::setPalette(QApplication::style()->standardPalette());
+    const QFont originalFont = QApplication::font();
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 12));
+    {
+        QMainWindow window;
+        window.setCentralWidget(new SettingsView(services()));
+        window.resize(550, 400);
+        window.show();
+        save(window, "settings-narrow-12pt", false);
+    }
+    QApplication::setFont(originalFont);
     QApplication::setPalette(originalPalette);
     QApplication::setStyle(QStyleFactory::create(originalName));
 }

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QDialog>
+#include <QMessageBox>
 #include <QTabBar>
 
 #include "ui/controls/AccessibleTabBar.h"
@@ -48,7 +49,9 @@ QAccessibleInterface* controlsFactory(const QString& className, QObject* object)
         return new AccessibleLink(static_cast<QAbstractButton*>(object));
     if (className == QLatin1String("bellwick::FittingTabBar"))
         return new AccessibleTabBar(static_cast<QTabBar*>(object));
-    if (className.startsWith(QLatin1String("bellwick::")) && qobject_cast<QDialog*>(object))
+    // Message boxes keep Qt's own interface, which reads out their text.
+    if (className.startsWith(QLatin1String("bellwick::")) && qobject_cast<QDialog*>(object) &&
+        !qobject_cast<QMessageBox*>(object))
         return new AccessibleSheet(static_cast<QDialog*>(object));
     if (className == QLatin1String("bellwick::SymbolView"))
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
