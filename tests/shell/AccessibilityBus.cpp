@@ -8,6 +8,7 @@
 #include <QDBusMetaType>
 #include <QDBusReply>
 #include <atomic>
+#include <deque>
 
 #include "support/QtLoop.h"
 
@@ -46,46 +47,48 @@ std::vector<AccessibleRef> references(const QDBusMessage& reply) {
 
 }  // namespace
 
-AccessibilityBus::AccessibilityBus(const PrivateDesktop& desktop,
-                                   const std::filesystem::path& home) {
-    auto env = desktop.environment(home);
+AccessibilityBus::AccessibilityBus(PrivateDesktop& desktop) {
+    const auto runtime = desktop.dir() / "a11y";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    // DISPLAY too: the registry it starts types keys through XTest.
     launcher_.emplace(
-        std::vector<std::string>{"/usr/libexec/at-spi-bus-launcher", "--launch-immediately"}, env,
-        desktop.dir() / "at-spi-bus-launcher.log");
-    static std::atomic<int> counter{0};
-    QDBusConnection session =
-        QDBusConnection::connectToBus(QString::fromStdString(desktop.busAddress()),
-                                      QStringLiteral("a11y-session-%1").arg(++counter));
+        std::vector<std::string>{"/usr/libexec/at-spi-bus-launcher", "--launch-immediately"},
+        std::map<std::string, std::string>{{"DBUS_SESSION_BUS_ADDRESS", desktop.busAddress()},
+                                           {"DISPLAY", desktop.display()},
+                                           {"XDG_RUNTIME_DIR", runtime.string()},
+                                           {"PATH", "/usr/bin:/bin"}},
+        desktop.dir() / "a11y.log");
     QString address;
     runQtLoopUntil(
         [&] {
             auto message = QDBusMessage::createMethodCall(
                 QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
                 QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
-            QDBusReply<QString> reply = session.call(message, QDBus::Block, 1000);
+            QDBusReply<QString> reply = desktop.bus().call(message, QDBus::Block, 1000);
             if (reply.isValid()) address = reply.value();
             return !address.isEmpty();
         },
         std::chrono::seconds(10));
-    QDBusConnection::disconnectFromBus(session.name());
     if (address.isEmpty()) {
-        error_ = QStringLiteral("at-spi-bus-launcher did not start (install at-spi2-core)");
+        problem_ = "at-spi-bus-launcher did not come up (install at-spi2-core)";
         return;
     }
-    bus_.emplace(
-        QDBusConnection::connectToBus(address, QStringLiteral("a11y-%1").arg(counter.load())));
-    if (!bus_->isConnected()) error_ = QStringLiteral("cannot connect to the accessibility bus");
+    static std::atomic<int> counter{0};
+    bus_.emplace(QDBusConnection::connectToBus(address, QStringLiteral("a11y-%1").arg(++counter)));
+    if (!bus_->isConnected()) {
+        problem_ = "cannot connect to the accessibility bus";
+        return;
+    }
     bus_->connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
                   QStringLiteral("PropertyChange"), this, SLOT(propertyChanged(QDBusMessage)));
 }
 
 AccessibilityBus::~AccessibilityBus() {
     if (bus_) QDBusConnection::disconnectFromBus(bus_->name());
-    // The launcher takes its bus daemon down with it when asked to end.
-    if (launcher_) {
-        launcher_->signal(SIGTERM);
-        launcher_->waitForExit(std::chrono::seconds(5));
-    }
+    // The launcher and the bus daemon it started share its process group.
+    if (launcher_ && launcher_->pid() > 0) ::kill(-launcher_->pid(), SIGTERM);
+    if (launcher_) launcher_->waitForExit(std::chrono::seconds(5));
 }
 
 std::vector<AccessibleRef> AccessibilityBus::applications() {
@@ -103,9 +106,14 @@ QString AccessibilityBus::name(const AccessibleRef& object) {
     return reply.arguments().front().value<QDBusVariant>().variant().toString();
 }
 
-QString AccessibilityBus::role(const AccessibleRef& object) {
+QString AccessibilityBus::roleName(const AccessibleRef& object) {
     auto reply = call(*bus_, object, accessibleInterface, QStringLiteral("GetRoleName"));
     return reply.arguments().isEmpty() ? QString() : reply.arguments().front().toString();
+}
+
+unsigned AccessibilityBus::role(const AccessibleRef& object) {
+    auto reply = call(*bus_, object, accessibleInterface, QStringLiteral("GetRole"));
+    return reply.arguments().isEmpty() ? 0 : reply.arguments().front().toUInt();
 }
 
 std::vector<int> AccessibilityBus::states(const AccessibleRef& object) {
@@ -126,7 +134,7 @@ bool AccessibilityBus::has(const AccessibleRef& object, AtspiState state) {
 
 std::optional<AccessibleRef> AccessibilityBus::find(const AccessibleRef& from, const QString& role,
                                                     const QString& name, int depth) {
-    if (this->role(from) == role && this->name(from) == name) return from;
+    if (roleName(from) == role && this->name(from) == name) return from;
     if (depth == 0) return std::nullopt;
     for (const auto& child : children(from))
         if (auto found = find(child, role, name, depth - 1)) return found;
@@ -146,6 +154,35 @@ std::optional<AccessibleRef> AccessibilityBus::waitFor(const QString& role, cons
     return found;
 }
 
+std::optional<AccessibleRef> AccessibilityBus::find(const QString& wanted, unsigned role,
+                                                    std::chrono::milliseconds limit) {
+    if (!bus_) return std::nullopt;
+    std::optional<AccessibleRef> found;
+    runQtLoopUntil(
+        [&] {
+            std::deque<AccessibleRef> queue;
+            for (const auto& app : applications()) queue.push_back(app);
+            for (int visited = 0; !queue.empty() && visited < 20000; ++visited) {
+                AccessibleRef node = queue.front();
+                queue.pop_front();
+                if (name(node) == wanted && this->role(node) == role) {
+                    found = node;
+                    return true;
+                }
+                for (auto& child : children(node)) queue.push_back(std::move(child));
+            }
+            return false;
+        },
+        limit);
+    return found;
+}
+
+bool AccessibilityBus::doAction(const AccessibleRef& object, int index) {
+    auto done = call(*bus_, object, QStringLiteral("org.a11y.atspi.Action"),
+                     QStringLiteral("DoAction"), {index});
+    return !done.arguments().isEmpty() && done.arguments().front().toBool();
+}
+
 bool AccessibilityBus::doAction(const AccessibleRef& object, const QStringList& names) {
     const QString action = QStringLiteral("org.a11y.atspi.Action");
     auto reply = call(*bus_, object, action, QStringLiteral("GetActions"));
@@ -162,9 +199,7 @@ bool AccessibilityBus::doAction(const AccessibleRef& object, const QStringList& 
         ++index;
     }
     argument.endArray();
-    if (chosen < 0) return false;
-    auto done = call(*bus_, object, action, QStringLiteral("DoAction"), {chosen});
-    return !done.arguments().isEmpty() && done.arguments().front().toBool();
+    return chosen >= 0 && doAction(object, chosen);
 }
 
 bool AccessibilityBus::pressKey(unsigned keysym) {

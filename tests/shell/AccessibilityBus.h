@@ -4,8 +4,10 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "PrivateDesktop.h"
@@ -39,17 +41,26 @@ struct AccessibleRef {
 class AccessibilityBus final : public QObject {
     Q_OBJECT
   public:
-    AccessibilityBus(const PrivateDesktop& desktop, const std::filesystem::path& home);
+    using Node = AccessibleRef;
+
+    explicit AccessibilityBus(PrivateDesktop& desktop);
     ~AccessibilityBus() override;
 
-    bool ok() const { return error_.isEmpty(); }
-    QString error() const { return error_; }
+    // Empty when the bus is up; the reason otherwise.
+    const std::string& problem() const { return problem_; }
+    bool ok() const { return problem_.empty(); }
+    // What an application needs in its environment to show its widgets on this bus.
+    static constexpr const char* enableVariable = "QT_LINUX_ACCESSIBILITY_ALWAYS_ON";
+    // AT-SPI role numbers used by the tests.
+    static constexpr unsigned checkBox = 7;
+    static constexpr unsigned pageTab = 37;
 
     // The applications registered with the registry.
     std::vector<AccessibleRef> applications();
     std::vector<AccessibleRef> children(const AccessibleRef& object);
     QString name(const AccessibleRef& object);
-    QString role(const AccessibleRef& object);  // e.g. "frame", "page tab", "check box"
+    QString roleName(const AccessibleRef& object);  // e.g. "frame", "page tab", "check box"
+    unsigned role(const AccessibleRef& object);
     bool has(const AccessibleRef& object, AtspiState state);
     std::vector<int> states(const AccessibleRef& object);
     // The first object below `from` (depth first) with this role and name.
@@ -59,8 +70,13 @@ class AccessibilityBus final : public QObject {
     std::optional<AccessibleRef> waitFor(
         const QString& role, const QString& name,
         std::chrono::milliseconds limit = std::chrono::seconds(10));
-    // Runs the object's action whose name is one of `names` (case ignored).
+    // The first object (breadth first, over every application) with this name and role
+    // number, waiting for it to appear.
+    std::optional<AccessibleRef> find(const QString& name, unsigned role,
+                                      std::chrono::milliseconds limit = std::chrono::seconds(10));
+    // Runs the object's action whose name is one of `names` (case ignored), or the one at `index`.
     bool doAction(const AccessibleRef& object, const QStringList& names);
+    bool doAction(const AccessibleRef& object, int index = 0);
     // Presses and releases a key, given as an X keysym, where the keyboard focus is.
     bool pressKey(unsigned keysym);
 
@@ -77,7 +93,7 @@ class AccessibilityBus final : public QObject {
     void propertyChanged(const QDBusMessage& message);
 
   private:
-    QString error_;
+    std::string problem_;
     std::optional<ChildProcess> launcher_;
     std::optional<QDBusConnection> bus_;
 };

@@ -35,8 +35,6 @@ class AppSession {
     std::optional<nlohmann::json> defaults() const;
 
     ChildProcess& start(const std::filesystem::path& executable = BELLWICK_APP_PATH);
-    // Added to the app's environment at the next start.
-    std::map<std::string, std::string> extraEnvironment;
     ChildProcess& app() { return *app_; }
     // Starts another bellwick in the same session and returns its exit status.
     std::optional<int> launchAgain(std::chrono::milliseconds limit = std::chrono::seconds(20));
@@ -60,6 +58,8 @@ class AppSession {
     std::string secondOutput() const;
 
     PrivateDesktop desktop;
+    // Added to (or replacing) the app's environment at the next start().
+    std::map<std::string, std::string> extraEnvironment;
 
   private:
     TempDir home_;

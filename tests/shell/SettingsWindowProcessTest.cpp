@@ -22,10 +22,10 @@ class SettingsWindowProcessTest : public ::testing::Test {
             if (std::getenv("BELLWICK_TEST_SESSION_BUS")) FAIL() << p;
             GTEST_SKIP() << p;
         }
-        a11y = std::make_unique<AccessibilityBus>(session->desktop, session->home());
-        if (!a11y->ok()) GTEST_SKIP() << a11y->error().toStdString();
+        a11y = std::make_unique<AccessibilityBus>(session->desktop);
+        if (!a11y->ok()) GTEST_SKIP() << a11y->problem();
         session->writeDefaults({{"agentAnnouncementShown", true}});
-        session->extraEnvironment["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1";
+        session->extraEnvironment[AccessibilityBus::enableVariable] = "1";
         session->start();
         ASSERT_TRUE(session->waitForTrayItem()) << session->output();
     }
