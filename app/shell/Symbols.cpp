@@ -1,7 +1,5 @@
 #include "shell/Symbols.h"
 
-#include "shell/PaletteSvgIconEngine.h"
-
 #include <QFile>
 #include <array>
 #include <utility>
@@ -58,9 +56,7 @@ QString bundledSymbolPath(std::string_view symbol) {
 
 QIcon symbolIcon(std::string_view symbol) {
     const QString path = bundledSymbolPath(symbol);
-    QIcon fallback;
-    if (QFile file(path); file.open(QIODevice::ReadOnly))
-        fallback = QIcon(new PaletteSvgIconEngine(file.readAll(), QByteArrayLiteral("#505050")));
+    QIcon fallback = QFile::exists(path) ? QIcon(path) : QIcon();
     const QString theme = themeIconName(symbol);
     if (theme.isEmpty()) return fallback;
     return QIcon::fromTheme(theme, fallback);
