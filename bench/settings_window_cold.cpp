@@ -32,8 +32,8 @@ using namespace bellwick::test;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-// Whether the window shows its painted content: Qt draws the whole first frame at once, on a
-// light background, where an unpainted X window is black.
+// Whether the window shows its painted content: Qt draws the whole first frame at once, light
+// with dark text, where an unpainted X window shows the black screen behind it.
 bool painted(xcb_connection_t* connection, std::uint32_t window) {
     auto geometry =
         xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
@@ -48,11 +48,15 @@ bool painted(xcb_connection_t* connection, std::uint32_t window) {
     if (!image) return false;
     const std::uint8_t* data = xcb_get_image_data(image);
     const int length = xcb_get_image_data_length(image);
-    long light = 0, samples = 0;
-    for (int i = 0; i + 3 < length; i += 4 * 7, ++samples)
-        light += (data[i] + data[i + 1] + data[i + 2]) / 3 > 128;
+    long light = 0, dark = 0, samples = 0;
+    for (int i = 0; i + 3 < length; i += 4 * 7, ++samples) {
+        const int grey = (data[i] + data[i + 1] + data[i + 2]) / 3;
+        light += grey > 128;
+        dark += grey < 96;
+    }
     std::free(image);
-    return samples > 0 && light * 2 > samples;
+    // Mostly the light window background, with the labels' dark text on it.
+    return samples > 0 && light * 2 > samples && dark * 500 > samples;
 }
 
 }  // namespace
