@@ -180,6 +180,7 @@ UiServices& Services::ui() {
                                                           claudeInstaller(),
                                                           codexInstaller(),
                                                           p.alerts,
+                                                          {},
                                                           {}});
     }
     return *p.ui;

@@ -4,8 +4,8 @@
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMainWindow>
 #include <QScreen>
-#include <QVBoxLayout>
 
 #include "shell/MenuBarIcon.h"
 #include "shell/MenuCheckStyle.h"
@@ -132,12 +132,13 @@ void StatusBarController::trayHostWaitEnded(TrayHost host) {
     if (defaults.get<bool>(noTrayNoteShownKey).value_or(false)) return;
     defaults.set(std::string(noTrayNoteShownKey), true);
     showSettingsWindow();
-    auto* layout = qobject_cast<QBoxLayout*>(settingsWindow_->layout());
+    auto* view = settingsWindow_->findChild<SettingsView*>();
+    auto* layout = view ? qobject_cast<QBoxLayout*>(view->layout()) : nullptr;
     if (!layout || settingsWindow_->findChild<QLabel*>(QStringLiteral("noTrayNote"))) return;
     auto* note = new QLabel(
         QStringLiteral("Bellwick runs without a tray icon here: this desktop shows none. To open "
                        "these settings again, start Bellwick from the applications menu."),
-        settingsWindow_.get());
+        view);
     note->setObjectName(QStringLiteral("noTrayNote"));
     note->setWordWrap(true);
     note->setContentsMargins(12, 12, 12, 0);
@@ -208,13 +209,12 @@ void StatusBarController::quit() {
 
 void StatusBarController::showSettingsWindow() {
     if (!settingsWindow_) {
-        auto window = std::make_unique<QWidget>(nullptr, Qt::Window);
+        // A main window: screen readers and window tools see a frame, not a bare panel.
+        auto window = std::make_unique<QMainWindow>();
         window->setObjectName(QStringLiteral("settingsWindow"));
         window->setWindowTitle(QStringLiteral("Bellwick Settings"));
         window->setWindowIcon(loadMenuBarIcon());
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new SettingsView(context_.ui(), window.get()));
+        window->setCentralWidget(new SettingsView(context_.ui(), window.get()));
         window->resize(600, 500);
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             QRect frame(QPoint(0, 0), window->size());

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 class QWidget;
@@ -23,6 +24,8 @@ struct AudioFileRequest {
 };
 using AudioFileChooser =
     std::function<std::vector<std::filesystem::path>(const AudioFileRequest& request)>;
+// Opens a web or mailto: address.
+using UrlOpener = std::function<void(const std::string& url)>;
 
 // The services the settings window's tabs work with: the application's own, or test doubles.
 struct UiServices {
@@ -34,6 +37,7 @@ struct UiServices {
     CodexHookInstaller& codexInstaller;
     AlertPresenter& alerts;
     AudioFileChooser chooseAudioFiles;  // empty: the desktop's file dialog
+    UrlOpener openUrl;                  // empty: the desktop's browser or mail program
 };
 
 }  // namespace bellwick

@@ -39,6 +39,7 @@ class UiTestServices {
     std::unique_ptr<CodexHookInstaller> codex;
     std::vector<std::filesystem::path> chosenFiles;
     std::vector<AudioFileRequest> chooserRequests;
+    std::vector<std::string> openedUrls;  // what the links would have opened
 
   private:
     std::unique_ptr<UiServices> services_;
