@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeySequence>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
 #include <QScreen>
