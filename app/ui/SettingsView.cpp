@@ -6,6 +6,8 @@
 
 #include "platform/Defaults.h"
 #include "shell/Symbols.h"
+#include "ui/tabs/AgentsTab.h"
+#include "ui/tabs/SoundsTab.h"
 
 namespace bellwick {
 namespace {
@@ -37,8 +39,14 @@ SettingsView::SettingsView(UiServices& services, QWidget* parent)
     for (std::size_t i = 0; i < tabRows.size(); ++i) {
         QString label = QString::fromLatin1(tabRows[i].label);
         if (int(i) == agentsTab && !agentsSeen) label = QStringLiteral("Agents (NEW)");
-        auto* page = new QLabel(QString::fromLatin1(tabRows[i].label), tabs_);
-        page->setAlignment(Qt::AlignCenter);
+        QWidget* page = nullptr;
+        if (int(i) == agentsTab) page = new AgentsTab(services_, tabs_);
+        if (i == 6) page = new SoundsTab(services_, tabs_);
+        if (!page) {
+            auto* placeholder = new QLabel(QString::fromLatin1(tabRows[i].label), tabs_);
+            placeholder->setAlignment(Qt::AlignCenter);
+            page = placeholder;
+        }
         tabs_->addTab(page, symbolIcon(tabRows[i].symbol), label);
     }
     // All seven tabs show at the window's 600 points; no scroll arrows.
@@ -48,8 +56,8 @@ SettingsView::SettingsView(UiServices& services, QWidget* parent)
 }
 
 void SettingsView::tabShown(int index) {
+    // The Agents tab itself records that it has been seen.
     if (index != agentsTab) return;
-    services_.defaults.set(std::string(agentsTabSeenKey), true);
     tabs_->setTabText(agentsTab, QStringLiteral("Agents"));
 }
 

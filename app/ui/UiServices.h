@@ -15,6 +15,7 @@ class Defaults;
 class PreviewPlayer;
 class SettingsStore;
 class SoundLibrary;
+class SoundRequests;
 
 // What the settings window asks of a file dialog: audio files only, one or several.
 struct AudioFileRequest {
@@ -34,6 +35,7 @@ struct UiServices {
     CodexHookInstaller& codexInstaller;
     AlertPresenter& alerts;
     AudioFileChooser chooseAudioFiles;  // empty: the desktop's file dialog
+    SoundRequests& soundPlayer;         // the trigger sounds' player ("Test" buttons)
 };
 
 }  // namespace bellwick

@@ -42,6 +42,7 @@ class ShellFixture : public ::testing::Test {
     std::optional<std::string> claudeInstallError;
     std::optional<std::string> claudeUninstallError;
     std::optional<std::string> codexSyncError;
+    std::optional<std::string> codexUninstallError;
     int quitRequests = 0;
 
     std::unique_ptr<QtAppPresence> presence;

@@ -19,7 +19,8 @@ UiTestServices::UiTestServices(SettingsStore& store, MainQueue& queue, AlertPres
                                                            [this](const AudioFileRequest& request) {
                                                                chooserRequests.push_back(request);
                                                                return chosenFiles;
-                                                           }});
+                                                           },
+                                                           sounds});
 }
 
 UiTestServices::~UiTestServices() = default;
