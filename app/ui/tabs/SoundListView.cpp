@@ -38,9 +38,10 @@ class SoundListDelegate final : public QStyledItemDelegate {
                 kind == SoundListModel::Kind::note ? TextStyle::caption(widget) : widget->font();
             font.setBold(kind == SoundListModel::Kind::heading);
             painter->setFont(font);
-            painter->setPen(palette.color(kind == SoundListModel::Kind::note
-                                              ? QPalette::PlaceholderText
-                                              : QPalette::WindowText));
+            // Headings and notes are not selectable; they still read in the active colours.
+            painter->setPen(palette.color(QPalette::Active, kind == SoundListModel::Kind::note
+                                                                ? QPalette::PlaceholderText
+                                                                : QPalette::WindowText));
             QRect text =
                 option.rect.adjusted(8, 0, -8, kind == SoundListModel::Kind::heading ? -3 : 0);
             const int align =

@@ -47,6 +47,10 @@ SoundRow::SoundRow(QWidget* parent)
     builtIn_->setFixedWidth(50);
     layout->addWidget(builtIn_);
     for (QToolButton* b : {play_, rename_, delete_}) layout->addWidget(b);
+    // Built-in rows keep the rename button's place, so the columns line up.
+    QSizePolicy keep = rename_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    rename_->setSizePolicy(keep);
     connect(play_, &QToolButton::clicked, this, [this] {
         if (auto a = actions_.onPlay) a();
     });

@@ -73,7 +73,8 @@ SoundsTab::SoundsTab(UiServices& services, QWidget* parent)
     layout->addWidget(list_, 1);
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setForegroundRole(QPalette::Mid);
     layout->addWidget(divider);
 
     auto* footer = new QVBoxLayout;
