@@ -175,6 +175,7 @@ UiServices& Services::ui() {
                                                           claudeInstaller(),
                                                           codexInstaller(),
                                                           p.alerts,
+                                                          {},
                                                           {}});
     }
     return *p.ui;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QWidget;
@@ -15,6 +16,7 @@ class Defaults;
 class PreviewPlayer;
 class SettingsStore;
 class SoundLibrary;
+class SoundLibraryModel;
 
 // What the settings window asks of a file dialog: audio files only, one or several.
 struct AudioFileRequest {
@@ -33,7 +35,8 @@ struct UiServices {
     ClaudeHookInstaller& claudeInstaller;
     CodexHookInstaller& codexInstaller;
     AlertPresenter& alerts;
-    AudioFileChooser chooseAudioFiles;  // empty: the desktop's file dialog
+    AudioFileChooser chooseAudioFiles;              // empty: the desktop's file dialog
+    std::shared_ptr<SoundLibraryModel> soundModel;  // built on first use: SoundLibraryModel::of
 };
 
 }  // namespace bellwick
