@@ -178,6 +178,7 @@ UiServices& Services::ui() {
                                                           codexInstaller(),
                                                           p.alerts,
                                                           {},
+                                                          {},
                                                           soundPlayer()});
     }
     return *p.ui;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QWidget;
@@ -16,6 +17,7 @@ class PreviewPlayer;
 class SettingsStore;
 class SoundLibrary;
 class SoundRequests;
+class SoundLibraryModel;
 
 // What the settings window asks of a file dialog: audio files only, one or several.
 struct AudioFileRequest {
@@ -34,8 +36,9 @@ struct UiServices {
     ClaudeHookInstaller& claudeInstaller;
     CodexHookInstaller& codexInstaller;
     AlertPresenter& alerts;
-    AudioFileChooser chooseAudioFiles;  // empty: the desktop's file dialog
-    SoundRequests& soundPlayer;         // the trigger sounds' player ("Test" buttons)
+    AudioFileChooser chooseAudioFiles;              // empty: the desktop's file dialog
+    std::shared_ptr<SoundLibraryModel> soundModel;  // built on first use: SoundLibraryModel::of
+    SoundRequests& soundPlayer;  // the trigger sounds' player (the Agents tab's "Test")
 };
 
 }  // namespace bellwick

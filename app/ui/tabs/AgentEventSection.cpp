@@ -8,6 +8,7 @@
 #include "settings/PlayRule.h"
 #include "settings/TriggerTable.h"
 #include "ui/UiServices.h"
+#include "ui/controls/SoundSelectionBlock.h"
 #include "ui/tabs/AgentTable.h"
 
 namespace bellwick {
@@ -28,6 +29,10 @@ AgentEventSection::AgentEventSection(const AgentEventRow& event, UiServices& ser
     rows().addWidget(enabled_);
     auto* blockLayout = new QVBoxLayout(block_);
     blockLayout->setContentsMargins(0, 0, 0, 0);
+    blockLayout->addWidget(new SoundSelectionBlock(
+        services_, QString::fromUtf8(event.blockTitle.data(), qsizetype(event.blockTitle.size())),
+        bindSetting(store.*trigger_.mode), bindSetting(store.*trigger_.paths),
+        std::string(event.defaultSoundKey), QStringLiteral("Sound"), block_));
     rows().addWidget(block_);
     auto* testRow = new QHBoxLayout;
     testRow->addWidget(test_);

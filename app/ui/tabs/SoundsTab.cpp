@@ -2,13 +2,11 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include "platform/Defaults.h"
@@ -17,32 +15,12 @@
 #include "sounds/SoundLibrary.h"
 #include "ui/controls/SearchBar.h"
 #include "ui/controls/TextStyle.h"
-#if __has_include("ui/sheets/DisclaimerSheet.h")
+#include "ui/sheets/AudioFileDialog.h"
 #include "ui/sheets/DisclaimerSheet.h"
-#define HAVE_DISCLAIMER 1
-#endif
 #include "ui/sheets/RenameSheet.h"
 #include "ui/tabs/SoundListView.h"
 
 namespace bellwick {
-namespace {
-
-std::vector<std::filesystem::path> chooseAudioFilesWithDialog(const AudioFileRequest& request) {
-    const QString start = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    const QString filter = QStringLiteral("Audio files (*.mp3 *.wav *.m4a)");
-    QStringList chosen;
-    if (request.multiple)
-        chosen = QFileDialog::getOpenFileNames(request.parent, QString(), start, filter);
-    else if (QString one = QFileDialog::getOpenFileName(request.parent, QString(), start, filter);
-             !one.isEmpty())
-        chosen << one;
-    std::vector<std::filesystem::path> files;
-    for (const QString& file : chosen) files.emplace_back(QFile::encodeName(file).toStdString());
-    return files;
-}
-
-}  // namespace
-
 SoundsTab::SoundsTab(UiServices& services, QWidget* parent)
     : QWidget(parent),
       services_(services),
@@ -121,28 +99,12 @@ void SoundsTab::libraryChanged() {
 }
 
 void SoundsTab::addSound() {
-    auto chooseAndImport = [this] {
-        AudioFileRequest request{window(), true};
-        std::vector<std::filesystem::path> files = services_.chooseAudioFiles
-                                                       ? services_.chooseAudioFiles(request)
-                                                       : chooseAudioFilesWithDialog(request);
-        if (!files.empty()) importInBackground(std::move(files));
-    };
-    if (services_.defaults.get<bool>(disclaimerKey).value_or(false)) {
-        chooseAndImport();
-        return;
-    }
-#ifndef HAVE_DISCLAIMER
-    auto* sheet = new QDialog(window());
-#else
-    auto* sheet = new DisclaimerSheet(window());
-#endif
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    connect(sheet, &QDialog::accepted, this, [this, chooseAndImport] {
-        services_.defaults.set(std::string(disclaimerKey), true);
-        chooseAndImport();
+    QPointer<SoundsTab> self(this);
+    DisclaimerSheet::runAfterAcknowledgement(services_.defaults, this, [self] {
+        if (!self) return;
+        auto files = AudioFileDialog::run(self->services_, AudioFileRequest{self->window(), true});
+        if (!files.empty()) self->importInBackground(std::move(files));
     });
-    sheet->open();
 }
 
 void SoundsTab::importInBackground(std::vector<std::filesystem::path> files) {

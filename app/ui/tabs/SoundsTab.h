@@ -25,8 +25,6 @@ class RenameSheet;
 // custom sounds. The library does the work; the tab shows what it publishes.
 class SoundsTab final : public QWidget {
   public:
-    static constexpr std::string_view disclaimerKey = "customSoundDisclaimerAcknowledged";
-
     SoundsTab(UiServices& services, QWidget* parent = nullptr);
     ~SoundsTab() override;
 
