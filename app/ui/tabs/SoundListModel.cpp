@@ -1,6 +1,7 @@
 #include "ui/tabs/SoundListModel.h"
 
 #include <QFile>
+#include <unordered_map>
 
 namespace bellwick {
 namespace {
@@ -40,22 +41,41 @@ QString SoundListModel::displayName(const std::filesystem::path& path) {
 
 void SoundListModel::setSounds(const Catalogue& visibleBuiltIns,
                                const std::vector<std::filesystem::path>& custom) {
+    const bool sameBuiltIns = visibleBuiltIns == catalogue_;
+    bool sameCustom = custom.size() == custom_.size();
+    for (std::size_t i = 0; sameCustom && i < custom.size(); ++i)
+        sameCustom = custom[i] == custom_[i].path;
+    if (sameBuiltIns && sameCustom) return;
+
     std::vector<Category> builtIns;
-    builtIns.reserve(visibleBuiltIns.size());
-    for (const auto& [category, urls] : visibleBuiltIns) {
-        Category c{QString::fromStdString(category), {}, {}};
-        c.lowered = c.name.toLower();
-        c.sounds.reserve(urls.size());
-        for (const auto& url : urls) c.sounds.push_back(makeSound(url, c.name));
-        builtIns.push_back(std::move(c));
+    if (!sameBuiltIns) {
+        builtIns.reserve(visibleBuiltIns.size());
+        for (const auto& [category, urls] : visibleBuiltIns) {
+            Category c{QString::fromStdString(category), {}, {}};
+            c.lowered = c.name.toLower();
+            c.sounds.reserve(urls.size());
+            for (const auto& url : urls) c.sounds.push_back(makeSound(url, c.name));
+            builtIns.push_back(std::move(c));
+        }
     }
     std::vector<Sound> customSounds;
-    customSounds.reserve(custom.size());
-    for (const auto& path : custom) customSounds.push_back(makeSound(path, {}));
-    if (builtIns == builtIns_ && customSounds == custom_) return;
+    if (!sameCustom) {
+        // Sounds already known keep their entries; only new files are looked at.
+        std::unordered_map<std::string, const Sound*> known;
+        known.reserve(custom_.size());
+        for (const auto& s : custom_) known.emplace(s.path.native(), &s);
+        customSounds.reserve(custom.size());
+        for (const auto& path : custom) {
+            auto it = known.find(path.native());
+            customSounds.push_back(it != known.end() ? *it->second : makeSound(path, {}));
+        }
+    }
     beginResetModel();
-    builtIns_ = std::move(builtIns);
-    custom_ = std::move(customSounds);
+    if (!sameBuiltIns) {
+        builtIns_ = std::move(builtIns);
+        catalogue_ = visibleBuiltIns;
+    }
+    if (!sameCustom) custom_ = std::move(customSounds);
     rebuildRows();
     endResetModel();
 }

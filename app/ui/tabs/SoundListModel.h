@@ -66,6 +66,7 @@ class SoundListModel final : public QAbstractListModel {
     };
     void rebuildRows();
 
+    Catalogue catalogue_;  // what builtIns_ was made from
     std::vector<Category> builtIns_;
     std::vector<Sound> custom_;
     QString searchText_;

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "platform/Defaults.h"
@@ -80,8 +81,15 @@ SoundsTab::SoundsTab(UiServices& services, QWidget* parent)
     connect(&search_->field(), &QLineEdit::textChanged, this,
             [this](const QString& text) { model_.setSearchText(text); });
     connect(add_, &QPushButton::clicked, this, [this] { addSound(); });
-    customObservation_ =
-        services_.library.subscribeToCustomSounds([this](const SoundList&) { libraryChanged(); });
+    // Imports and scans publish in bursts (two per imported file); one rebuild serves a burst.
+    customObservation_ = services_.library.subscribeToCustomSounds([this](const SoundList&) {
+        if (rebuildPending_) return;
+        rebuildPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            rebuildPending_ = false;
+            libraryChanged();
+        });
+    });
     removedObservation_ = services_.library.subscribeToRemovedKeys(
         [this](const std::set<std::string>&) { libraryChanged(); });
     libraryChanged();

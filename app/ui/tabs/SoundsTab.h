@@ -55,6 +55,7 @@ class SoundsTab final : public QWidget {
     Subscription removedObservation_;
     std::thread importer_;
     bool importing_ = false;
+    bool rebuildPending_ = false;
 };
 
 }  // namespace bellwick
