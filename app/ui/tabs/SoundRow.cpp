@@ -47,10 +47,12 @@ SoundRow::SoundRow(QWidget* parent)
     builtIn_->setFixedWidth(50);
     layout->addWidget(builtIn_);
     for (QToolButton* b : {play_, rename_, delete_}) layout->addWidget(b);
-    // Built-in rows keep the rename button's place, so the columns line up.
-    QSizePolicy keep = rename_->sizePolicy();
-    keep.setRetainSizeWhenHidden(true);
-    rename_->setSizePolicy(keep);
+    // Rows keep the places of what they lack, so the columns line up.
+    for (QWidget* w : {static_cast<QWidget*>(rename_), static_cast<QWidget*>(builtIn_)}) {
+        QSizePolicy keep = w->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(keep);
+    }
     connect(play_, &QToolButton::clicked, this, [this] {
         if (auto a = actions_.onPlay) a();
     });

@@ -10,8 +10,10 @@
 
 #include "../Screenshots.h"
 #include "../UiFixture.h"
+#include "../WidgetActions.h"
 #include "sounds/SoundLibrary.h"
 #include "ui/controls/SearchBar.h"
+#include "ui/sheets/DisclaimerSheet.h"
 #include "ui/sheets/RenameSheet.h"
 #include "ui/tabs/SoundListView.h"
 
@@ -22,6 +24,12 @@ namespace fs = std::filesystem;
 
 class SoundsTabTest : public UiFixture {
   protected:
+    static QDialog* disclaimer() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "disclaimerSheet" && w->isVisible())
+                return static_cast<QDialog*>(w);
+        return nullptr;
+    }
     fs::path customDir() const { return temp / "home/.local/share/Bellwick/CustomSounds"; }
     // Puts files into the custom folder and lets the library's scan publish them.
     void addCustom(std::initializer_list<std::string> names) {
@@ -187,6 +195,43 @@ TEST_F(SoundsTabTest, DeletingACustomSoundHappensAtOnceAndEmptiesTheTriggersUsin
     EXPECT_EQ(rows().last(), "! No custom sounds yet.");
 }
 
+TEST_F(SoundsTabTest, AddSoundAsksOnceThenImportsEveryChosenFileSkippingFailures) {
+    build();
+    ui->chosenFiles = {temp.write("in/First.mp3", "ID3 1"), temp / "in/gone.mp3",
+                       temp.write("in/Second.wav", "RIFF")};
+    tab().addSoundButton().click();
+    QDialog* sheet = disclaimer();
+    ASSERT_TRUE(sheet) << "the disclaimer comes first";
+    buttonNamed(*sheet, "Cancel")->click();
+    flushDeletes();
+    EXPECT_TRUE(ui->chooserRequests.empty());
+    EXPECT_FALSE(defaults->get<bool>("customSoundDisclaimerAcknowledged").value_or(false));
+
+    tab().addSoundButton().click();
+    sheet = disclaimer();
+    ASSERT_TRUE(sheet) << "again, until accepted";
+    buttonNamed(*sheet, "I Understand & Agree")->click();
+    flushDeletes();
+    ASSERT_EQ(ui->chooserRequests.size(), 1u) << "accepting opens the file dialog at once";
+    EXPECT_TRUE(ui->chooserRequests[0].multiple);
+    ASSERT_TRUE(queue.runUntil([&] {
+        QApplication::processEvents();
+        return !tab().isImporting();
+    }));
+    settleLibrary();
+    EXPECT_EQ(rows().mid(rows().indexOf("# Custom")), (QStringList{"# Custom", "First", "Second"}));
+    EXPECT_EQ(tab().counts().text(), QString("2 custom \u00B7 7 built-in"));
+    EXPECT_TRUE(ui->audio.plays.empty()) << "nothing is previewed";
+
+    tab().addSoundButton().click();
+    EXPECT_FALSE(disclaimer()) << "never again once accepted";
+    EXPECT_EQ(ui->chooserRequests.size(), 2u);
+    ASSERT_TRUE(queue.runUntil([&] {
+        QApplication::processEvents();
+        return !tab().isImporting();
+    }));
+}
+
 class RenameTest : public SoundsTabTest {
   protected:
     RenameSheet& openRename(const QString& name) {
@@ -308,6 +353,12 @@ TEST_F(SoundsTabTest, Screenshots) {
     shoot("sounds-tab", "");
     shoot("sounds-tab-filtered", "usb");
     shoot("sounds-tab-no-match", "zebra");
+    saveScreenshots("disclaimer-sheet", [] {
+        auto sheet = std::make_unique<DisclaimerSheet>([] {}, nullptr);
+        sheet->setAttribute(Qt::WA_DeleteOnClose, false);
+        sheet->show();
+        return std::unique_ptr<QWidget>(std::move(sheet));
+    });
     saveScreenshots("rename-sheet", [] {
         auto sheet = std::make_unique<RenameSheet>("Airhorn", nullptr);
         sheet->show();
