@@ -63,7 +63,11 @@ AgentPanel::AgentPanel(const AgentRow& row, UiServices& services, TabPage& page,
         events_.push_back(section);
     }
 
-    connect(toggle_, &QCheckBox::clicked, this, [this](bool on) { switchTo(on); });
+    // Any way the user flips it (click, Space, an assistive tool's toggle action), not the
+    // tab's own updates.
+    connect(toggle_, &QCheckBox::toggled, this, [this](bool on) {
+        if (!refreshing_) switchTo(on);
+    });
     observation_ = (services_.store.*row_.enabled).subscribe([this](const bool&) {
         installed_ = hooks_.isInstalled();
         refresh();
@@ -94,7 +98,9 @@ void AgentPanel::switchTo(bool on) {
 
 void AgentPanel::refresh() {
     const bool on = (services_.store.*row_.enabled).get();
+    refreshing_ = true;
     toggle_->setChecked(on);
+    refreshing_ = false;
     connected_->setVisible(on && installed_);
     if (restart_) restart_->setVisible(on);
     snippetSection_->setVisible(!on);

@@ -50,6 +50,7 @@ class AgentPanel final : public QObject {
     AgentHooks hooks_;
     ErrorSink showError_;
     bool installed_ = false;
+    bool refreshing_ = false;
     FormSection* header_;
     QCheckBox* toggle_;
     SymbolLabel* connected_;
