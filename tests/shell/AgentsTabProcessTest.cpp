@@ -110,5 +110,36 @@ TEST(AgentsTabProcessTest, SwitchingClaudeCodeOnInTheTabMakesItsHookSoundAndOffU
     EXPECT_EQ(d->value("agentsTabSeen", false), true);
 }
 
+// Codex copies the user's Claude Code hooks into its own file while Bellwick runs: the running
+// app adopts them at once (the Codex agent goes on, the entries become Codex's own).
+TEST(CodexHooksProcessTest, HooksImportedWhileRunningAreAdoptedAtOnce) {
+    ensureWidgetApplication();
+    AppSession session;
+    if (auto p = session.problem(); !p.empty()) {
+        if (std::getenv("BELLWICK_TEST_SESSION_BUS")) FAIL() << p;
+        GTEST_SKIP() << p;
+    }
+    session.writeDefaults({{"agentAnnouncementShown", true}});
+    session.start();
+    ASSERT_TRUE(session.waitForTrayItem()) << session.output();
+    const fs::path hooks = session.home() / ".codex/hooks.json";
+    fs::create_directories(hooks.parent_path());
+    const std::string imported =
+        "{\"hooks\": {\"Stop\": [{\"hooks\": [{\"type\": \"command\", "
+        "\"command\": \"\\\"/home/u/.bellwick/bin/bellwick-hook\\\" "
+        "claude done\"}]}]}}";
+    std::ofstream(hooks.string() + ".new") << imported;
+    fs::rename(hooks.string() + ".new", hooks);
+    EXPECT_TRUE(runQtLoopUntil(
+        [&] { return readFile(hooks).find("codex done") != std::string::npos; }, 10s))
+        << readFile(hooks) << session.output();
+    EXPECT_TRUE(runQtLoopUntil([&] {
+        auto d = session.defaults();
+        return d && d->value("codexAgentEnabled", false);
+    }));
+    EXPECT_EQ(readFile(hooks).find("claude done"), std::string::npos);
+    EXPECT_EQ(session.terminate(), 0);
+}
+
 }  // namespace
 }  // namespace bellwick::test
