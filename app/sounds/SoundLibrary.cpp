@@ -1,6 +1,7 @@
 #include "sounds/SoundLibrary.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 
@@ -182,12 +183,10 @@ void SoundLibrary::reload() {
 std::optional<fs::path> SoundLibrary::importSound(const fs::path& source) {
     if (directory_.empty() || source.filename().empty()) return std::nullopt;
     auto destination = directory_ / source.filename();
-    // The old sound of that name stays until the new copy is complete.
-    // Built up piece by piece: GCC 12 warns falsely (-Wrestrict) about "." + string.
-    std::string partialName = ".";
-    partialName += source.filename().string();
-    partialName += ".importing";
-    auto partial = directory_ / partialName;
+    // The old sound of that name stays until the new copy is complete. The copy's own name is
+    // short, so a source whose name has the longest length the file system allows still fits.
+    static std::atomic<unsigned> imports{0};
+    auto partial = directory_ / (".import-" + std::to_string(++imports) + ".part");
     std::error_code ec;
     fs::copy_file(source, partial, fs::copy_options::overwrite_existing, ec);
     if (!ec) fs::rename(partial, destination, ec);

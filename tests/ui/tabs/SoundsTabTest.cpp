@@ -318,6 +318,23 @@ TEST_F(SoundsTabTest, OddFileNamesShowAsRowsAndKeepTheirFiles) {
     EXPECT_TRUE(fs::exists(temp / "share/Sounds/Thick Australian/USB In 1.mp3"));
 }
 
+TEST_F(SoundsTabTest, AddSoundTakesNamesOfTheLongestLengthTheFileSystemAllows) {
+    build();
+    defaults->set("customSoundDisclaimerAcknowledged", true);
+    const std::string longName = std::string(251, 'l') + ".mp3";  // 255 bytes
+    ui->chosenFiles = {temp.write("in/" + longName, "ID3 long"),
+                       temp.write("in/-rf.mp3", "ID3 dash")};
+    tab().addSoundButton().click();
+    ASSERT_TRUE(queue.runUntil([&] {
+        QApplication::processEvents();
+        return !tab().isImporting();
+    }));
+    settleLibrary();
+    EXPECT_TRUE(fs::exists(customDir() / longName));
+    EXPECT_TRUE(fs::exists(customDir() / "-rf.mp3"));
+    EXPECT_EQ(tab().counts().text(), QString("2 custom \u00B7 7 built-in"));
+}
+
 TEST_F(SoundsTabTest, AThousandCustomSoundsBindOnlyTheRowsOnScreen) {
     build();
     fs::create_directories(customDir());
