@@ -96,6 +96,11 @@ SoundsTab::SoundsTab(UiServices& services, QWidget* parent)
 }
 
 SoundsTab::~SoundsTab() {
+    if (pace_) {
+        std::lock_guard lock(pace_->mutex);
+        pace_->stopping = true;
+        pace_->wake.notify_all();
+    }
     if (importer_.joinable()) importer_.join();
 }
 
@@ -117,13 +122,33 @@ void SoundsTab::addSound() {
 
 void SoundsTab::importInBackground(std::vector<std::filesystem::path> files) {
     // Copying can take a while for long recordings; the window keeps painting meanwhile. The
-    // library hands each new sound to the main thread itself. Failures are skipped.
+    // library hands each new sound to the main thread itself; the next file waits until the
+    // main thread has taken it in, so twenty quick copies do not arrive as one long burst.
+    // Failures are skipped.
     if (importer_.joinable()) importer_.join();
     importing_ = true;
+    auto pace = std::make_shared<ImportPace>();
+    pace_ = pace;
     QPointer<SoundsTab> self(this);
     SoundLibrary& library = services_.library;
-    importer_ = std::thread([self, &library, files = std::move(files)] {
-        for (const auto& file : files) library.importSound(file);
+    importer_ = std::thread([self, pace, &library, files = std::move(files)] {
+        for (const auto& file : files) {
+            library.importSound(file);
+            std::unique_lock lock(pace->mutex);
+            if (pace->stopping) break;
+            pace->taken = false;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [pace] {
+                    std::lock_guard lock(pace->mutex);
+                    pace->taken = true;
+                    pace->wake.notify_all();
+                },
+                Qt::QueuedConnection);
+            pace->wake.wait_for(lock, std::chrono::milliseconds(250),
+                                [&] { return pace->taken || pace->stopping; });
+            if (pace->stopping) break;
+        }
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self] {

@@ -2,8 +2,11 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 #include "ui/sheets/RenameSheet.h"
@@ -53,6 +56,13 @@ class SoundsTab final : public QWidget {
     QPointer<RenameSheet> renameSheet_;
     Subscription customObservation_;
     Subscription removedObservation_;
+    struct ImportPace {
+        std::mutex mutex;
+        std::condition_variable wake;
+        bool taken = false;
+        bool stopping = false;
+    };
+    std::shared_ptr<ImportPace> pace_;
     std::thread importer_;
     bool importing_ = false;
     bool rebuildPending_ = false;
