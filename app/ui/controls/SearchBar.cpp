@@ -4,11 +4,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
 #include <QToolButton>
 
 #include "shell/Symbols.h"
+#include "ui/controls/RoundedPanel.h"
 #include "ui/controls/TextStyle.h"
 
 namespace bellwick {
@@ -48,6 +47,9 @@ SearchBar::SearchBar(const QString& placeholder, QWidget* parent)
 }
 
 bool SearchBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == field_ &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update();  // the outline shows where the keyboard is
     if (watched == field_ && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !field_->text().isEmpty()) {
         field_->clear();
@@ -57,15 +59,9 @@ bool SearchBar::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void SearchBar::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    painter.fillPath(path, palette().color(QPalette::Base));
     QColor outline = palette().color(QPalette::WindowText);
     outline.setAlphaF(field_->hasFocus() ? 0.45 : 0.15);
-    painter.setPen(QPen(outline, 1));
-    painter.drawPath(path);
+    paintRoundedPanel(*this, 8, outline);
 }
 
 }  // namespace bellwick

@@ -1,11 +1,10 @@
 #include "ui/controls/SnippetBox.h"
 
 #include <QFontDatabase>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include "ui/controls/RoundedPanel.h"
 #include "ui/controls/TextStyle.h"
 
 namespace bellwick {
@@ -38,15 +37,9 @@ void SnippetBox::setText(const QString& text) {
 QString SnippetBox::text() const { return text_->toPlainText(); }
 
 void SnippetBox::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-    painter.fillPath(path, palette().color(QPalette::Base));
     QColor outline = palette().color(QPalette::PlaceholderText);
     outline.setAlphaF(0.25);
-    painter.setPen(QPen(outline, 1));
-    painter.drawPath(path);
+    paintRoundedPanel(*this, 6, outline);
 }
 
 }  // namespace bellwick
