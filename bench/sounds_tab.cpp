@@ -27,6 +27,7 @@
 #include "ui/UiServices.h"
 #include "ui/controls/SearchBar.h"
 #include "ui/sheets/DisclaimerSheet.h"
+#include "ui/tabs/AgentsTab.h"
 #include "ui/tabs/SoundListView.h"
 #include "ui/tabs/SoundsTab.h"
 
@@ -164,7 +165,27 @@ int main(int argc, char** argv) {
     worstGap = std::max(worstGap, ms(sinceTick));
     ticker.stop();
 
+    // The Agents tab, with both agents off and with both on (four sound blocks over the same
+    // library).
+    std::vector<double> agentsOff, agents;
+    for (int r = 0; r < 2 * std::max(1, runs / 4); ++r) {
+        const bool on = r % 2 == 1;
+        ui.store.claudeAgentEnabled = on;
+        ui.store.codexAgentEnabled = on;
+        QElapsedTimer t;
+        t.start();
+        auto* page = new bellwick::AgentsTab(ui);
+        page->resize(600, 460);
+        page->show();
+        page->repaint();
+        (on ? agents : agentsOff).push_back(ms(t));
+        delete page;
+        QApplication::processEvents();
+    }
+
     report("Sounds tab shown (1,000 custom sounds)", show, 50);
+    report("Agents tab shown, both agents off", agentsOff, 30);
+    report("Agents tab shown, both agents on", agents, 30);
     report("typed character to filtered list painted", keystroke, 16);
     std::printf("%-44s %7.1f ms for all, worst main-thread gap %.1f ms  goal 50 ms  %s\n",
                 "20 files imported through \"Add Sound\"", importMs, worstGap,

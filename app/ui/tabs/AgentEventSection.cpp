@@ -19,6 +19,7 @@ AgentEventSection::AgentEventSection(const AgentEventRow& event, UiServices& ser
           QString::fromUtf8(event.sectionTitle.data(), qsizetype(event.sectionTitle.size())),
           parent),
       trigger_(trigger(event.defaultSoundKey)),
+      blockTitle_(QString::fromUtf8(event.blockTitle.data(), qsizetype(event.blockTitle.size()))),
       services_(services),
       enabled_(new QCheckBox(QStringLiteral("Enabled"), &box())),
       block_(new QWidget(&box())),
@@ -29,10 +30,6 @@ AgentEventSection::AgentEventSection(const AgentEventRow& event, UiServices& ser
     rows().addWidget(enabled_);
     auto* blockLayout = new QVBoxLayout(block_);
     blockLayout->setContentsMargins(0, 0, 0, 0);
-    blockLayout->addWidget(new SoundSelectionBlock(
-        services_, QString::fromUtf8(event.blockTitle.data(), qsizetype(event.blockTitle.size())),
-        bindSetting(store.*trigger_.mode), bindSetting(store.*trigger_.paths),
-        std::string(event.defaultSoundKey), QStringLiteral("Sound"), block_));
     rows().addWidget(block_);
     auto* testRow = new QHBoxLayout;
     testRow->addWidget(test_);
@@ -51,8 +48,25 @@ AgentEventSection::AgentEventSection(const AgentEventRow& event, UiServices& ser
 void AgentEventSection::refresh() {
     const bool on = (services_.store.*trigger_.ownSwitch).get();
     enabled_->setChecked(on);
+    if (on && isVisible()) ensureBlock();
     block_->setVisible(on);
     test_->setVisible(on);
+}
+
+void AgentEventSection::showEvent(QShowEvent* event) {
+    FormSection::showEvent(event);
+    if ((services_.store.*trigger_.ownSwitch).get()) ensureBlock();
+}
+
+void AgentEventSection::ensureBlock() {
+    // Built when first needed: an agent that is off costs no pickers.
+    if (selection_) return;
+    SettingsStore& store = services_.store;
+    selection_ = new SoundSelectionBlock(services_, blockTitle_, bindSetting(store.*trigger_.mode),
+                                         bindSetting(store.*trigger_.paths),
+                                         std::string(trigger_.defaultSoundKey),
+                                         QStringLiteral("Sound"), block_);
+    block_->layout()->addWidget(selection_);
 }
 
 }  // namespace bellwick

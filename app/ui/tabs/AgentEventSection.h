@@ -8,6 +8,7 @@ class QPushButton;
 
 namespace bellwick {
 
+class SoundSelectionBlock;
 struct AgentEventRow;
 struct TriggerRow;
 struct UiServices;
@@ -19,15 +20,23 @@ class AgentEventSection final : public FormSection {
 
     QCheckBox& enabled() { return *enabled_; }
     QWidget& block() { return *block_; }
+    // The sound block, once the section has been shown with its switch on.
+    SoundSelectionBlock* selection() const { return selection_; }
     QPushButton& testButton() { return *test_; }
+
+  protected:
+    void showEvent(QShowEvent* event) override;
 
   private:
     void refresh();
+    void ensureBlock();
 
     const TriggerRow& trigger_;
+    QString blockTitle_;
     UiServices& services_;
     QCheckBox* enabled_;
     QWidget* block_;
+    SoundSelectionBlock* selection_ = nullptr;
     QPushButton* test_;
     Subscription observation_;
 };

@@ -29,7 +29,9 @@ void AgentsTab::showEvent(QShowEvent* event) {
     TabPage::showEvent(event);
     // A window coming back from the taskbar is no new visit.
     if (event->spontaneous()) return;
-    services_.defaults.set(std::string(seenKey), true);
+    // Written once: each write of the defaults file waits for the disk.
+    if (!services_.defaults.get<bool>(seenKey).value_or(false))
+        services_.defaults.set(std::string(seenKey), true);
     for (AgentPanel* panel : panels_) panel->appeared();
 }
 
