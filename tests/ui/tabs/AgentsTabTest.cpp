@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -195,6 +196,28 @@ TEST_F(AgentsTabTest, ASymlinkedSettingsFileStaysALinkAndAReadOnlyOneIsReported)
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_FALSE(store->codexAgentEnabled.get());
     EXPECT_EQ(readFile(codexFile()), "{\"hooks\": {}}");
+}
+
+TEST_F(AgentsTabTest, KeyboardReachesTheSwitchesInOrderAndSpaceFlipsThem) {
+    build();
+    tab().activateWindow();
+    claude().toggle().setFocus();
+    QTest::keyClick(&claude().toggle(), Qt::Key_Space);
+    EXPECT_TRUE(store->claudeAgentEnabled.get());
+    EXPECT_TRUE(ui->claude->isInstalled());
+    // Tab goes on through Claude's events to the Codex switch, in the order they are shown.
+    QWidget* w = &claude().toggle();
+    std::vector<QWidget*> order;
+    for (int i = 0; i < 40 && w != &codex().toggle(); ++i) {
+        w = w->nextInFocusChain();
+        if (w->isVisibleTo(&tab()) && (w->focusPolicy() & Qt::TabFocus)) order.push_back(w);
+    }
+    ASSERT_EQ(w, &codex().toggle());
+    ASSERT_FALSE(order.empty());
+    EXPECT_EQ(order.front(), &claude().event(0).enabled());
+    for (std::size_t i = 1; i < order.size(); ++i)
+        EXPECT_LE(order[i - 1]->mapTo(&tab(), QPoint()).y(), order[i]->mapTo(&tab(), QPoint()).y())
+            << "top to bottom";
 }
 
 TEST_F(AgentsTabTest, Screenshots) {
