@@ -12,6 +12,8 @@ namespace bellwick {
 // A number of the store on a slider that moves in whole steps: the label, the slider and the
 // value (cut to a whole number) with its unit, right-aligned in a fixed width.
 class SliderRow final : public QWidget {
+    Q_OBJECT
+
   public:
     struct Scale {
         int minimum;

@@ -17,6 +17,8 @@ class SoundSelectionBlock;
 // One trigger's section of a tab: its own switch (when it has one) and, while that is on, the
 // sound block. Bindings come from the trigger table by default sound key.
 class TriggerSection final : public QWidget {
+    Q_OBJECT
+
   public:
     struct Texts {
         QString title;        // the section header

@@ -18,6 +18,8 @@ namespace bellwick {
 // the custom sounds; a heading only above a category that keeps a sound. With check marks it
 // serves the multi picker's list: a sound is ticked while its path is among the chosen ones.
 class PickerSoundsModel final : public QSortFilterProxyModel {
+    Q_OBJECT
+
   public:
     PickerSoundsModel(SoundLibraryModel& library, QWidget* owner);
 

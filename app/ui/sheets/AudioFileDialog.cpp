@@ -15,7 +15,6 @@ std::vector<std::filesystem::path> AudioFileDialog::choose(const AudioFileReques
     dialog.setNameFilter(QString::fromLatin1(filter));
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     if (!downloads.isEmpty()) dialog.setDirectory(downloads);
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Add"));
     std::vector<std::filesystem::path> chosen;
     if (dialog.exec() != QDialog::Accepted) return chosen;
     for (const QString& file : dialog.selectedFiles()) {

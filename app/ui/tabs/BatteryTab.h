@@ -16,6 +16,8 @@ class ThresholdRow;
 // The battery trigger group: the charger's two events, fully charged, and the user's list of
 // battery thresholds, whose rows come and go with the records without rebuilding the tab.
 class BatteryTab final : public TriggerTab {
+    Q_OBJECT
+
   public:
     static constexpr std::size_t maxRecordsForAdding = 9;
 

@@ -6,6 +6,8 @@ namespace bellwick {
 
 // The CPU trigger: how high and how long, and what it plays (it has no switch of its own).
 class CPUTab final : public TriggerTab {
+    Q_OBJECT
+
   public:
     CPUTab(UiServices& services, QWidget* parent);
 };

@@ -19,6 +19,8 @@ class SoundSelectionBlock;
 // it is on, its sound block. Keyed by the record's id (and which of the records with that id it
 // is, should a hand-edited file repeat one), so a new percentage keeps the row and its block.
 class ThresholdRow final : public QWidget {
+    Q_OBJECT
+
   public:
     struct Key {
         Uuid id;

@@ -16,6 +16,8 @@ namespace bellwick {
 // What the four trigger tabs share: a first section with the group switch, and sections that
 // show only while it is on (hidden, they keep their values).
 class TriggerTab : public TabPage {
+    Q_OBJECT
+
   public:
     QCheckBox& groupSwitch() { return *groupSwitch_; }
 
