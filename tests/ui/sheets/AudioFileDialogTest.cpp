@@ -39,20 +39,26 @@ TEST_F(AudioFileDialogTest, ATypedPathIsImportedAndSelected) {
     driver.setInterval(20);
     QObject::connect(&driver, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || typed) return;
-        typed = true;
-        filters = dialog->nameFilters();
-        directory = dialog->directory().absolutePath();
-        mode = dialog->fileMode();
+        if (!dialog) return;
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(name, nullptr);
-        QTest::keyClicks(name, QString::fromStdString(source.string()));
-        // The accept button, as a click on it: Return may go to the name completer first.
+        if (!typed) {
+            typed = true;
+            filters = dialog->nameFilters();
+            directory = dialog->directory().absolutePath();
+            mode = dialog->fileMode();
+            // Typed in one go, as a paste: key by key, the dialog's completer takes over.
+            name->setFocus();
+            name->selectAll();
+            name->insert(QString::fromStdString(source.string()));
+            return;
+        }
+        // Accepted once the dialog has taken the name in.
+        if (dialog->selectedFiles() != QStringList{QString::fromStdString(source.string())}) return;
         auto* box = dialog->findChild<QDialogButtonBox*>();
         ASSERT_NE(box, nullptr);
         QPushButton* accept = box->button(QDialogButtonBox::Open);
         ASSERT_NE(accept, nullptr);
-        ASSERT_TRUE(accept->isEnabled());
         accept->click();
     });
     driver.start();
@@ -67,9 +73,8 @@ TEST_F(AudioFileDialogTest, ATypedPathIsImportedAndSelected) {
     EXPECT_EQ(filters, QStringList{"Audio files (*.mp3 *.wav *.m4a)"});
     EXPECT_EQ(mode, QFileDialog::ExistingFile);
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (QDir(downloads).exists()) {
-        EXPECT_EQ(directory, QDir(downloads).absolutePath());
-    }
+    const QString start = QDir(downloads).exists() ? downloads : QDir::homePath();
+    EXPECT_EQ(directory, QDir(start).absolutePath());
     const auto imported = services().library.directory() / "Fanfare.wav";
     EXPECT_TRUE(std::filesystem::exists(imported));
     EXPECT_EQ(store->usbPlugSoundPaths.get(), PathList{imported.string()});
