@@ -7,7 +7,11 @@
 #include "platform/Defaults.h"
 #include "shell/Symbols.h"
 #include "ui/tabs/AgentsTab.h"
+#include "ui/tabs/BatteryTab.h"
+#include "ui/tabs/CPUTab.h"
 #include "ui/tabs/SoundsTab.h"
+#include "ui/tabs/USBTab.h"
+#include "ui/tabs/WiFiTab.h"
 
 namespace bellwick {
 namespace {
@@ -39,20 +43,35 @@ SettingsView::SettingsView(UiServices& services, QWidget* parent)
     for (std::size_t i = 0; i < tabRows.size(); ++i) {
         QString label = QString::fromLatin1(tabRows[i].label);
         if (int(i) == agentsTab && !agentsSeen) label = QStringLiteral("Agents (NEW)");
-        QWidget* page = nullptr;
-        if (int(i) == agentsTab) page = new AgentsTab(services_, tabs_);
-        if (i == 6) page = new SoundsTab(services_, tabs_);
-        if (!page) {
-            auto* placeholder = new QLabel(QString::fromLatin1(tabRows[i].label), tabs_);
-            placeholder->setAlignment(Qt::AlignCenter);
-            page = placeholder;
-        }
+        QWidget* page = pageFor(int(i));
         tabs_->addTab(page, symbolIcon(tabRows[i].symbol), label);
     }
     // All seven tabs show at the window's 600 points; no scroll arrows.
     tabs_->setUsesScrollButtons(false);
     tabs_->setIconSize(QSize(14, 14));
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) { tabShown(index); });
+}
+
+QWidget* SettingsView::pageFor(int index) {
+    switch (index) {
+        case 1:
+            return new BatteryTab(services_, tabs_);
+        case 2:
+            return new CPUTab(services_, tabs_);
+        case 3:
+            return new WiFiTab(services_, tabs_);
+        case 4:
+            return new USBTab(services_, tabs_);
+        case agentsTab:
+            return new AgentsTab(services_, tabs_);
+        case 6:
+            return new SoundsTab(services_, tabs_);
+        default: {
+            auto* page = new QLabel(QString::fromLatin1(tabRows[std::size_t(index)].label), tabs_);
+            page->setAlignment(Qt::AlignCenter);
+            return page;
+        }
+    }
 }
 
 void SettingsView::tabShown(int index) {

@@ -19,6 +19,8 @@ class SettingsView final : public QWidget {
     QTabWidget& tabs() { return *tabs_; }
 
   private:
+    // Each tab's page, built in this one place.
+    QWidget* pageFor(int index);
     void tabShown(int index);
 
     UiServices& services_;

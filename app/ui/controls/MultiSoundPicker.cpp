@@ -127,7 +127,13 @@ void MultiSoundPicker::refresh() {
 
 void MultiSoundPicker::fitList() {
     const int rows = sounds_->rowCount();
-    const int rowHeight = rows > 0 ? list_->sizeHintForRow(0) : fontMetrics().height();
+    int rowHeight = fontMetrics().height();
+    for (int r = 0; r < rows; ++r)
+        if (sounds_->entryAt(r).kind != SoundLibraryModel::Kind::heading) {
+            rowHeight = list_->sizeHintForRow(r);
+            sounds_->setRowHeight(rowHeight);
+            break;
+        }
     const int frame = 2 * list_->frameWidth();
     list_->setFixedHeight(std::min(maxListHeight, std::max(1, rows) * rowHeight + frame));
 }

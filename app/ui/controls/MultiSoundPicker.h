@@ -19,6 +19,8 @@ class PickerSoundsModel;
 // Several sounds for a trigger, one played at random per event: a list of ticks over the
 // offered built-ins and the custom sounds, kept in the order they were ticked.
 class MultiSoundPicker final : public QWidget {
+    Q_OBJECT
+
   public:
     static constexpr int maxListHeight = 260;
     static constexpr const char* randomNote =

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QToolButton>
 
-#include "shell/Symbols.h"
+#include "ui/controls/SymbolButton.h"
 
 namespace bellwick {
 
@@ -16,13 +16,8 @@ QLabel* PickerRow::label(const QString& text, QWidget* buddy, QWidget* parent) {
 }
 
 QToolButton* PickerRow::previewButton(QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setIcon(symbolIcon("play.circle"));
-    button->setAutoRaise(true);
-    button->setAccessibleName(QStringLiteral("Preview"));
-    button->setToolTip(QStringLiteral("Preview"));
-    button->setFocusPolicy(Qt::StrongFocus);
-    return button;
+    return new SymbolButton("play.circle", QStringLiteral("Preview"), QStringLiteral("Preview"),
+                            parent);
 }
 
 }  // namespace bellwick

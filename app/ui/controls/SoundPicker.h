@@ -20,6 +20,8 @@ class PickerSoundsModel;
 // One sound for a trigger: a pop-up of the default option, the offered built-ins by category
 // and the custom sounds, with "Add" and a preview button. No path means the default sounds.
 class SoundPicker final : public QWidget {
+    Q_OBJECT
+
   public:
     using Path = std::optional<std::string>;
 

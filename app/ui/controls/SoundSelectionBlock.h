@@ -19,6 +19,8 @@ class SoundPicker;
 // How a trigger row chooses its sounds: a mode pop-up ("One sound", "Multiple (shuffle)") and
 // below it a one-sound picker or a multi picker, bound to the trigger's mode and path list.
 class SoundSelectionBlock final : public QWidget {
+    Q_OBJECT
+
   public:
     SoundSelectionBlock(UiServices& services, const QString& pickerTitle,
                         Binding<SoundSelectionMode> mode, Binding<PathList> paths,

@@ -1,5 +1,6 @@
 #include "ui/models/PickerSoundsModel.h"
 
+#include <QSize>
 #include <QWidget>
 
 #include "sounds/SoundLibrary.h"
@@ -41,6 +42,8 @@ void PickerSoundsModel::setChecked(std::set<std::string> paths) {
     if (rowCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::CheckStateRole});
 }
+
+void PickerSoundsModel::setRowHeight(int height) { rowHeight_ = height; }
 
 void PickerSoundsModel::refilter() {
     dirty_ = true;
@@ -103,6 +106,7 @@ QVariant PickerSoundsModel::data(const QModelIndex& index, int role) const {
         if (role == Qt::ForegroundRole && owner_)
             return owner_->palette().brush(QPalette::PlaceholderText);
         if (role == Qt::AccessibleDescriptionRole) return QStringLiteral("heading");
+        if (role == Qt::SizeHintRole && rowHeight_ > 0) return QSize(1, rowHeight_);
     } else if (role == Qt::CheckStateRole && toggled_) {
         return checked_.count(e.path) ? Qt::Checked : Qt::Unchecked;
     }

@@ -18,6 +18,8 @@ namespace bellwick {
 // the custom sounds; a heading only above a category that keeps a sound. With check marks it
 // serves the multi picker's list: a sound is ticked while its path is among the chosen ones.
 class PickerSoundsModel final : public QSortFilterProxyModel {
+    Q_OBJECT
+
   public:
     PickerSoundsModel(SoundLibraryModel& library, QWidget* owner);
 
@@ -27,6 +29,8 @@ class PickerSoundsModel final : public QSortFilterProxyModel {
     // Ticks, and the action a click on a tick asks for (path, on).
     void setCheckable(std::function<void(const std::string&, bool)> toggled);
     void setChecked(std::set<std::string> paths);
+    // The height of a heading row: a list of uniform rows takes every row's from the first.
+    void setRowHeight(int height);
 
     const SoundLibraryModel::Entry& entryAt(int proxyRow) const;
     // The proxy row of a path, or -1.
@@ -51,6 +55,7 @@ class PickerSoundsModel final : public QSortFilterProxyModel {
     std::function<void(const std::string&, bool)> toggled_;
     mutable std::vector<char> accepted_;
     mutable bool dirty_ = true;
+    int rowHeight_ = 0;
 };
 
 }  // namespace bellwick

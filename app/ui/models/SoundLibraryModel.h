@@ -18,6 +18,8 @@ struct UiServices;
 // sounds. Rebuilt whenever the library publishes. Every picker of the window reads this one
 // model through its own filter, so a window with a dozen pickers holds the list once.
 class SoundLibraryModel final : public QAbstractListModel {
+    Q_OBJECT
+
   public:
     enum class Kind { heading, builtIn, custom };
     struct Entry {

@@ -1,5 +1,6 @@
 #include "ui/sheets/AudioFileDialog.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QStandardPaths>
@@ -13,9 +14,9 @@ std::vector<std::filesystem::path> AudioFileDialog::choose(const AudioFileReques
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(request.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog.setNameFilter(QString::fromLatin1(filter));
-    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (!downloads.isEmpty()) dialog.setDirectory(downloads);
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Add"));
+    QString start = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (start.isEmpty() || !QDir(start).exists()) start = QDir::homePath();
+    dialog.setDirectory(start);
     std::vector<std::filesystem::path> chosen;
     if (dialog.exec() != QDialog::Accepted) return chosen;
     for (const QString& file : dialog.selectedFiles()) {

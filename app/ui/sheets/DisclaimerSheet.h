@@ -11,6 +11,8 @@ class Defaults;
 // The note shown before the first custom sound is added. "I Understand & Agree" (the default
 // button, taken by Return) calls the presenter's action; "Cancel" and Esc only close it.
 class DisclaimerSheet final : public QDialog {
+    Q_OBJECT
+
   public:
     // Shared by every picker and the Sounds tab; not a setting, so a reset keeps it.
     static constexpr std::string_view acknowledgedKey = "customSoundDisclaimerAcknowledged";
