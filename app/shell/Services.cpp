@@ -91,6 +91,8 @@ Services::Services(std::function<void()> quit) : parts_(std::make_unique<Parts>(
             hookAction([] { return ClaudeHookInstaller::shared().install(); }),
             hookAction([] { return ClaudeHookInstaller::shared().uninstall(); }),
             hookAction([] { return CodexHookInstaller::shared().syncWithSettings(); }),
+            hookAction([] { return CodexHookInstaller::shared().uninstall(); }),
+            [] { return CodexHookInstaller::shared().hooksPath(); },
         },
         [this] { return buildMonitors(); },
         std::move(quit),
@@ -181,7 +183,9 @@ UiServices& Services::ui() {
                                                           codexInstaller(),
                                                           p.alerts,
                                                           {},
-                                                          {}});
+                                                          {},
+                                                          {},
+                                                          soundPlayer()});
     }
     return *p.ui;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,6 +47,9 @@ struct HookActions {
     HookAction installClaude;
     HookAction uninstallClaude;
     HookAction syncCodex;
+    HookAction uninstallCodex;
+    // The Codex hook file, watched while the app runs; none: not watched.
+    std::function<std::filesystem::path()> codexHooksFile;
 };
 
 // Everything the delegate and the status-bar controller reach; the application's wiring fills

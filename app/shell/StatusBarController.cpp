@@ -1,9 +1,9 @@
 #include "shell/StatusBarController.h"
 
+#include <QBoxLayout>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeySequence>
-#include <QBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
 #include <QScreen>
@@ -162,7 +162,7 @@ void StatusBarController::refreshMenu() {
     cpuMenuItem_->setChecked(store.cpuEnabled.get());
     wifiMenuItem_->setChecked(store.wifiEnabled.get());
     usbMenuItem_->setChecked(store.usbEnabled.get());
-    agentsMenuItem_->setChecked(store.claudeAgentEnabled.get());
+    agentsMenuItem_->setChecked(store.claudeAgentEnabled.get() || store.codexAgentEnabled.get());
 }
 
 void StatusBarController::toggleMute() {
@@ -179,20 +179,36 @@ void StatusBarController::toggleMonitor(int tag) {
 }
 
 void StatusBarController::toggleAgents() {
+    // The item stands for every agent: off silences them all, on brings back Claude Code.
     SettingsStore& store = context_.store();
-    const bool wasOn = store.claudeAgentEnabled.get();
-    const HookAction& action =
-        wasOn ? context_.hooks.uninstallClaude : context_.hooks.installClaude;
-    std::optional<std::string> error;
-    if (action) error = action();
-    if (!error) {
-        store.claudeAgentEnabled = !wasOn;
-    } else {
-        Alert alert;
-        alert.id = "alert.claudeSettingsUpdate";
-        alert.message = "Couldn't update Claude settings";
-        alert.informativeText = *error;
-        context_.alerts.run(alert);
+    struct Agent {
+        Setting<bool>& enabled;
+        const HookAction& install;
+        const HookAction& uninstall;
+        const char* failure;
+    };
+    const HookAction none;
+    const Agent agents[] = {
+        {store.claudeAgentEnabled, context_.hooks.installClaude, context_.hooks.uninstallClaude,
+         "Couldn't update Claude settings"},
+        {store.codexAgentEnabled, none, context_.hooks.uninstallCodex,
+         "Couldn't update agent settings"},
+    };
+    const bool anyOn = store.claudeAgentEnabled.get() || store.codexAgentEnabled.get();
+    for (const Agent& agent : agents) {
+        if (agent.enabled.get() != anyOn) continue;
+        const HookAction& action = anyOn ? agent.uninstall : agent.install;
+        if (!action) continue;
+        if (auto error = action()) {
+            Alert alert;
+            alert.id =
+                &agent == agents ? "alert.claudeSettingsUpdate" : "alert.agentSettingsUpdate";
+            alert.message = agent.failure;
+            alert.informativeText = *error;
+            context_.alerts.run(alert);
+        } else {
+            agent.enabled = !anyOn;
+        }
     }
     refreshMenu();
 }

@@ -40,7 +40,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 27> symbolTa
     {"trash", "edit-delete"},
     {"pencil", "document-edit"},
     {"checkmark.seal.fill", "emblem-ok"},
-    {"xmark.circle.fill", "dialog-error"},
+    {"xmark.circle.fill", "edit-clear"},
 }};
 
 }  // namespace

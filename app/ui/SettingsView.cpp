@@ -1,7 +1,6 @@
 #include "ui/SettingsView.h"
 
 #include <QAccessible>
-#include <QLabel>
 #include <QShortcut>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -11,7 +10,13 @@
 #include "shell/Symbols.h"
 #include "ui/controls/FittingTabs.h"
 #include "ui/controls/TabPage.h"
+#include "ui/tabs/AgentsTab.h"
+#include "ui/tabs/BatteryTab.h"
+#include "ui/tabs/CPUTab.h"
 #include "ui/tabs/GeneralTab.h"
+#include "ui/tabs/SoundsTab.h"
+#include "ui/tabs/USBTab.h"
+#include "ui/tabs/WiFiTab.h"
 
 namespace bellwick {
 namespace {
@@ -23,14 +28,6 @@ QWidget* make(UiServices& services, QWidget* parent) {
     return new Tab(services, parent);
 }
 
-// A tab whose content is not built yet.
-QWidget* placeholder(UiServices&, QWidget* parent) {
-    auto* page = new TabPage(parent);
-    page->column().insertWidget(0, new QLabel(QStringLiteral("Coming soon."), page->widget()), 0,
-                                Qt::AlignCenter);
-    return page;
-}
-
 struct TabRow {
     const char* label;
     std::string_view symbol;
@@ -40,12 +37,12 @@ struct TabRow {
 // One line per tab.
 constexpr std::array<TabRow, 7> tabRows{{
     {"General", "gearshape", &make<GeneralTab>},
-    {"Battery", "battery.100", &placeholder},
-    {"CPU", "cpu", &placeholder},
-    {"WiFi", "wifi", &placeholder},
-    {"USB", "cable.connector", &placeholder},
-    {"Agents", "sparkles", &placeholder},
-    {"Sounds", "music.note.list", &placeholder},
+    {"Battery", "battery.100", &make<BatteryTab>},
+    {"CPU", "cpu", &make<CPUTab>},
+    {"WiFi", "wifi", &make<WiFiTab>},
+    {"USB", "cable.connector", &make<USBTab>},
+    {"Agents", "sparkles", &make<AgentsTab>},
+    {"Sounds", "music.note.list", &make<SoundsTab>},
 }};
 
 }  // namespace
@@ -96,7 +93,9 @@ QWidget* SettingsView::content(int index) {
 void SettingsView::tabShown(int index) {
     content(index);
     if (index != agentsTab) return;
-    services_.defaults.set(std::string(agentsTabSeenKey), true);
+    // The Agents tab records this when it appears; every write of the defaults is an fsync.
+    if (!services_.defaults.get<bool>(agentsTabSeenKey).value_or(false))
+        services_.defaults.set(std::string(agentsTabSeenKey), true);
     refreshAgentsLabel();
 }
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ class Defaults;
 class PreviewPlayer;
 class SettingsStore;
 class SoundLibrary;
+class SoundRequests;
+class SoundLibraryModel;
 
 // What the settings window asks of a file dialog: audio files only, one or several.
 struct AudioFileRequest {
@@ -36,8 +39,10 @@ struct UiServices {
     ClaudeHookInstaller& claudeInstaller;
     CodexHookInstaller& codexInstaller;
     AlertPresenter& alerts;
-    AudioFileChooser chooseAudioFiles;  // empty: the desktop's file dialog
-    UrlOpener openUrl;                  // empty: the desktop's browser or mail program
+    AudioFileChooser chooseAudioFiles;              // empty: the desktop's file dialog
+    UrlOpener openUrl;                              // empty: the desktop's browser or mail program
+    std::shared_ptr<SoundLibraryModel> soundModel;  // built on first use: SoundLibraryModel::of
+    SoundRequests& soundPlayer;  // the trigger sounds' player (the Agents tab's "Test")
 };
 
 }  // namespace bellwick

@@ -24,7 +24,9 @@ ShellFixture::ShellFixture() {
         log,
         HookActions{hook("claude install", &claudeInstallError),
                     hook("claude uninstall", &claudeUninstallError),
-                    hook("codex sync", &codexSyncError)},
+                    hook("codex sync", &codexSyncError),
+                    hook("codex uninstall", &codexUninstallError),
+                    {}},
         [this] {
             DelegateMonitors m;
             m.batteryMonitor = journalSlot("battery");

@@ -45,6 +45,7 @@ class ShellFixture : public ::testing::Test {
     std::optional<std::string> claudeInstallError;
     std::optional<std::string> claudeUninstallError;
     std::optional<std::string> codexSyncError;
+    std::optional<std::string> codexUninstallError;
     int quitRequests = 0;
     // What the status-bar controller waits on for a tray host: the test ends the wait.
     TrayHostWatch::Ready trayHostReady;

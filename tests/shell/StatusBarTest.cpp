@@ -177,6 +177,32 @@ TEST_F(StatusBarTest, QuitAsksTheApplicationToTerminate) {
     EXPECT_EQ(quitRequests, 1);
 }
 
+TEST_F(StatusBarTest, AgentsItemStandsForEveryAgent) {
+    auto& c = controller();
+    store().codexAgentEnabled = true;
+    EXPECT_TRUE(c.agentsMenuItem()->isChecked()) << "checked while any agent is on";
+    journal.clear();
+    c.agentsMenuItem()->trigger();
+    EXPECT_EQ(journal, (std::vector<std::string>{"codex uninstall"})) << "off switches Codex off";
+    EXPECT_FALSE(store().codexAgentEnabled.get());
+    EXPECT_FALSE(c.agentsMenuItem()->isChecked());
+
+    journal.clear();
+    c.agentsMenuItem()->trigger();
+    EXPECT_EQ(journal, (std::vector<std::string>{"claude install"})) << "on brings Claude Code";
+    store().codexAgentEnabled = true;
+    journal.clear();
+    codexUninstallError = "read-only";
+    c.agentsMenuItem()->trigger();
+    EXPECT_EQ(journal, (std::vector<std::string>{"claude uninstall", "codex uninstall"}));
+    EXPECT_FALSE(store().claudeAgentEnabled.get());
+    EXPECT_TRUE(store().codexAgentEnabled.get()) << "a failed removal keeps the flag";
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].message, "Couldn't update agent settings");
+    EXPECT_EQ(alerts.shown[0].informativeText, "read-only");
+    EXPECT_TRUE(c.agentsMenuItem()->isChecked());
+}
+
 TEST_F(StatusBarTest, AgentsTabIsNewUntilShown) {
     auto& c = controller();
     c.showSettingsWindow();

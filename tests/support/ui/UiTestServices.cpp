@@ -15,12 +15,20 @@ UiTestServices::UiTestServices(SettingsStore& store, MainQueue& queue, AlertPres
     claude = std::make_unique<ClaudeHookInstaller>(locations, files);
     codex = std::make_unique<CodexHookInstaller>(locations, files, store);
     services_ = std::unique_ptr<UiServices>(
-        new UiServices{store, store.defaults(), *library, *preview, *claude, *codex, alerts,
+        new UiServices{store,
+                       store.defaults(),
+                       *library,
+                       *preview,
+                       *claude,
+                       *codex,
+                       alerts,
                        [this](const AudioFileRequest& request) {
                            chooserRequests.push_back(request);
                            return chosenFiles;
                        },
-                       [this](const std::string& url) { openedUrls.push_back(url); }});
+                       [this](const std::string& url) { openedUrls.push_back(url); },
+                       {},
+                       sounds});
 }
 
 UiTestServices::~UiTestServices() = default;
