@@ -4,15 +4,16 @@
 
 #include <QSocketNotifier>
 #include <QTimer>
+#include <chrono>
 #include <optional>
 
 namespace bellwick {
 namespace {
 
-// Signals read before the event loop gets its turn again. Reading one costs about a
-// microsecond, so a batch keeps the loop responsive and still drains far faster than a bus
-// can deliver.
-constexpr int batchSize = 256;
+// How long one turn of the event loop may read before the loop gets its turn again: short
+// enough to keep the application responsive, long enough that a backlog drains in few turns
+// (the observers' work per turn is then shared by many signals).
+constexpr auto turnBudget = std::chrono::milliseconds(4);
 
 struct Split {
     std::string interface;
@@ -74,7 +75,8 @@ void DBusAgentBus::watch() {
 }
 
 void DBusAgentBus::readBatch() {
-    for (int i = 0; i < batchSize; ++i) {
+    const auto until = std::chrono::steady_clock::now() + turnBudget;
+    for (int i = 1;; ++i) {
         const int progress = sd_bus_process(bus_, nullptr);
         if (progress < 0) {
             // The bus went away; nothing more will arrive on this connection.
@@ -82,6 +84,7 @@ void DBusAgentBus::readBatch() {
             return;
         }
         if (progress == 0) return;
+        if (i % 64 == 0 && std::chrono::steady_clock::now() >= until) break;
     }
     // Messages may wait in the connection's buffer with the socket already drained.
     more_->start(0);

@@ -19,9 +19,10 @@ namespace bellwick {
 // interface = the name without its last segment, member = the last segment. Handlers run on
 // the thread that created the bus.
 //
-// The signals come over a connection of their own, read on that thread a bounded batch at a
-// time: a flood waits in the bus and the socket, not in our memory, and neither the event
-// loop nor the application's own bus connection queues behind it.
+// The signals come over a connection of their own, read on that thread for at most a few
+// milliseconds per turn of its event loop: a flood waits in the bus and the socket, not in
+// our memory, and neither the event loop nor the application's own bus connection queues
+// behind it.
 class DBusAgentBus final : public AgentBus {
   public:
     static constexpr const char* objectPath = "/com/bellwick/agent";
