@@ -261,27 +261,10 @@ int main(int argc, char** argv) {
     if (mkdtemp(dirTemplate) == nullptr) return 1;
     const fs::path work = dirTemplate;
 
-    bench::Daemon bus, pulse;
-    const char* givenBus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    const char* givenPulse = std::getenv("PULSE_SERVER");
-    std::string busAddress, pulseServer;
-    if (givenBus && givenPulse) {
-        busAddress = givenBus;
-        pulseServer = givenPulse;
-    } else {
-        bus = bench::startSessionBus(work / "bus");
-        pulse = bench::startPulseAudio(work / "pulse");
-        if (bus.address.empty() || pulse.address.empty()) {
-            std::fprintf(stderr, "cannot start %s\n",
-                         bus.address.empty() ? "dbus-daemon" : "pulseaudio");
-            bench::stopProcess(bus.pid);
-            bench::stopProcess(pulse.pid);
-            return 1;
-        }
-        busAddress = bus.address;
-        pulseServer = pulse.address;
-        setenv("PULSE_SERVER", pulseServer.c_str(), 1);
-    }
+    auto services = bench::sessionServices(work);
+    if (!services.usable()) return 1;
+    const std::string& busAddress = services.busAddress;
+    const std::string& pulseServer = services.pulseServer;
 
     const fs::path home = work / "home";
     const fs::path sounds = home / ".local/share/Bellwick/CustomSounds";
@@ -291,8 +274,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     fs::create_directories(home / ".config/bellwick");
-    fs::create_directories(home / ".run");
-    fs::permissions(home / ".run", fs::perms::owner_all);
     const std::string tone = (sounds / "Tone.wav").string();
     const std::string hush = (sounds / "Hush.wav").string();
     // No cooldown, so that every request that gets through replaces the playing sound; only
@@ -332,20 +313,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const bench::Environment appEnv = {
-        {"HOME", home.string()},
-        {"XDG_CONFIG_HOME", (home / ".config").string()},
-        {"XDG_DATA_HOME", (home / ".local/share").string()},
-        {"XDG_RUNTIME_DIR", (home / ".run").string()},
-        {"DBUS_SESSION_BUS_ADDRESS", busAddress},
-        {"PULSE_SERVER", pulseServer},
-        {"QT_QPA_PLATFORM", "offscreen"},
-        {"PATH", "/usr/bin:/bin"},
-        {"LANG", "C.UTF-8"},
-    };
-    const bench::Environment hookEnv = {{"HOME", home.string()},
-                                        {"DBUS_SESSION_BUS_ADDRESS", busAddress},
-                                        {"PATH", "/usr/bin:/bin"}};
+    const auto appEnv = bench::appEnvironment(home, busAddress, pulseServer);
+    const auto hookEnv = bench::hookEnvironment(home, busAddress);
 
     sd_bus* control = connect(busAddress);
     const pid_t app = bench::spawnProcess({BELLWICK_APP_PATH}, appEnv, work / "app.log");
@@ -383,8 +352,9 @@ int main(int argc, char** argv) {
         "agent signal flood: %ld signals per flood (claude done, codex done, codex "
         "needs_you in turn), cooldown 0\n",
         signals);
-    std::printf("bus %s%s, audio %s%s\n", busAddress.c_str(), bus.pid > 0 ? " (private)" : "",
-                pulseServer.c_str(), pulse.pid > 0 ? " (private)" : "");
+    std::printf("bus %s%s, audio %s%s\n", busAddress.c_str(),
+                services.bus.pid > 0 ? " (private)" : "", pulseServer.c_str(),
+                services.pulse.pid > 0 ? " (private)" : "");
     std::printf("  without a flood: hook to sound %s%.1f ms, reopen answered in %.1f ms\n",
                 before ? "" : "none, ", before.value_or(0), reopenIdleMs);
     std::printf("  idle resident %.1f MB\n", idle.residentMb);
@@ -456,8 +426,7 @@ int main(int argc, char** argv) {
     const auto status = bench::stopProcess(app);
     std::printf("  bellwick exit status after SIGTERM: %d\n", status.value_or(-1));
     sd_bus_flush_close_unref(control);
-    bench::stopProcess(bus.pid);
-    bench::stopProcess(pulse.pid);
+    services.stop();
     std::error_code ec;
     if (hookMs && reopenMs)
         fs::remove_all(work, ec);
