@@ -147,7 +147,9 @@ TEST(AgentFileWrites, ASymlinkedFileIsWrittenThroughTheLink) {
             auto backup = link;
             backup += ".bellwick.bak";
             EXPECT_EQ(fs::exists(backup), c.target.has_value());
-            if (c.target) EXPECT_EQ(readText(backup), *c.target);
+            if (c.target) {
+                EXPECT_EQ(readText(backup), *c.target);
+            }
         }
     }
 }
