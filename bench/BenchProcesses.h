@@ -158,6 +158,13 @@ inline Daemon startPulseAudio(const std::filesystem::path& dir) {
     return daemon;
 }
 
+// A fresh folder /tmp/<prefix>-XXXXXX for a benchmark's files; empty when none can be made.
+inline std::filesystem::path temporaryFolder(const std::string& prefix) {
+    std::string name = "/tmp/" + prefix + "-XXXXXX";
+    if (mkdtemp(name.data()) == nullptr) return {};
+    return name;
+}
+
 // The environment of a bellwick running in a temp HOME, whose folders it creates, with the
 // offscreen platform; and that of a hook run an agent starts there.
 inline Environment appEnvironment(const std::filesystem::path& home, const std::string& bus,

@@ -257,9 +257,8 @@ void printGoal(const char* what, std::optional<double> value, const char* unit, 
 int main(int argc, char** argv) {
     const long signals = argc > 1 ? std::max(1L, std::atol(argv[1])) : 1000000L;
     signal(SIGPIPE, SIG_IGN);
-    char dirTemplate[] = "/tmp/bellwick-bench-flood-XXXXXX";
-    if (mkdtemp(dirTemplate) == nullptr) return 1;
-    const fs::path work = dirTemplate;
+    const fs::path work = bench::temporaryFolder("bellwick-bench-flood");
+    if (work.empty()) return 1;
 
     auto services = bench::sessionServices(work);
     if (!services.usable()) return 1;

@@ -237,9 +237,8 @@ std::vector<double> leadingSilence() {
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
     signal(SIGPIPE, SIG_IGN);
-    char dirTemplate[] = "/tmp/bellwick-bench-e2e-XXXXXX";
-    if (mkdtemp(dirTemplate) == nullptr) return 1;
-    const fs::path work = dirTemplate;
+    const fs::path work = bench::temporaryFolder("bellwick-bench-e2e");
+    if (work.empty()) return 1;
 
     auto services = bench::sessionServices(work);
     if (!services.usable()) return 1;
