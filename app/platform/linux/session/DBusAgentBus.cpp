@@ -60,7 +60,8 @@ DBusAgentBus::~DBusAgentBus() {
     removeAllObservers();
     notifier_.reset();
     more_.reset();
-    if (bus_) sd_bus_flush_close_unref(bus_);
+    // Closing drops the matches on the bus too; nothing waits on a bus that does not read.
+    if (bus_) sd_bus_close_unref(bus_);
 }
 
 void DBusAgentBus::watch() {
