@@ -200,7 +200,8 @@ ClaudeHookInstaller& Services::claudeInstaller() {
 CodexHookInstaller& Services::codexInstaller() {
     Parts& p = *parts_;
     if (!p.codexInstaller)
-        p.codexInstaller = std::make_unique<CodexHookInstaller>(p.locations, p.files, store());
+        p.codexInstaller =
+            std::make_unique<CodexHookInstaller>(p.locations, p.files, store(), &p.log);
     return *p.codexInstaller;
 }
 
