@@ -31,6 +31,9 @@ class WatcherObject final : public QDBusVirtualObject {
         const QString member = message.member();
         if (member == QLatin1String("RegisterStatusNotifierItem")) {
             registeredAt = std::chrono::steady_clock::now();
+            // Qt registers its item by object path: the item is then the sender's.
+            const QString item = message.arguments().value(0).toString();
+            registeredService = item.startsWith('/') ? message.service() : item;
             connection.send(message.createReply());
             return true;
         }
@@ -60,6 +63,7 @@ class WatcherObject final : public QDBusVirtualObject {
         return false;  // introspection is Qt's, from introspect()
     }
     std::optional<std::chrono::steady_clock::time_point> registeredAt;
+    QString registeredService;
 };
 
 }  // namespace bellwick::test

@@ -32,9 +32,13 @@ class TriggerTab : public TabPage {
     // Call once the tab is complete.
     void finish();
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     UiServices& services_;
 
   private:
+    void warmUp();
+    bool warm_ = false;
     QCheckBox* groupSwitch_;
 };
 
