@@ -284,6 +284,7 @@ int main(int argc, char** argv) {
     const char* tabNames[] = {"General", "Battery", "CPU", "WiFi", "USB", "Agents", "Sounds"};
     std::vector<double> paintedMs, paintedCpu;
     std::map<int, std::vector<double>> tabMs, tabCpu;
+    std::vector<double> hurriedMs, hurriedCpu;
     long rssBefore = 0, rssOpen = 0, rssFirstClose = 0, rssAfterCycles = 0;
     for (int run = 0; run < runs; ++run) {
         TempDir home;
@@ -344,9 +345,12 @@ int main(int argc, char** argv) {
         }
         paintedMs.push_back(*first);
         paintedCpu.push_back(openCpu);
-        runQtLoopFor(std::chrono::milliseconds(300));
+        // The second run chooses the Battery tab at once (within 0.1 s), before the window has
+        // had a quiet moment to prepare it; the others wait as a person would.
+        const bool hurried = run == 1;
+        if (!hurried) runQtLoopFor(std::chrono::milliseconds(300));
         x.focus(*window);
-        runQtLoopFor(std::chrono::milliseconds(100));
+        runQtLoopFor(std::chrono::milliseconds(100));  // focus settles
         // Each tab in turn, by the keyboard (Ctrl+Tab), as the window opens on the first.
         for (int tab = 1; tab < 7; ++tab) {
             x.pump(std::chrono::milliseconds(0));
@@ -357,8 +361,10 @@ int main(int argc, char** argv) {
             x.until([&] { return (shown = x.damagedAfter(*window, pressed)).has_value(); },
                     std::chrono::seconds(5));
             if (shown) {
-                tabMs[tab].push_back(msSince(pressed, *shown));
-                tabCpu[tab].push_back(cpuMs(app.pid()) - cpuBefore);
+                auto& into = hurried && tab == 1 ? hurriedMs : tabMs[tab];
+                into.push_back(msSince(pressed, *shown));
+                (hurried && tab == 1 ? hurriedCpu : tabCpu[tab])
+                    .push_back(cpuMs(app.pid()) - cpuBefore);
             }
             runQtLoopFor(std::chrono::milliseconds(150));
         }
@@ -397,6 +403,8 @@ int main(int argc, char** argv) {
         printSeries((std::string("switch to ") + tabNames[tab]).c_str(), values, 30);
         printSeries("  the app's CPU time for it", tabCpu[tab], 30);
     }
+    printSeries("Battery chosen at once after the window painted", hurriedMs, 30);
+    printSeries("  the app's CPU time for it", hurriedCpu, 30);
     std::printf(
         "resident before opening: %.1f MB; with the window open: %.1f MB (+%.1f MB, goal "
         "<= +20 MB)\n",

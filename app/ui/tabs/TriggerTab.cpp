@@ -1,6 +1,5 @@
 #include "ui/tabs/TriggerTab.h"
 
-#include <QEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -17,10 +16,35 @@ TriggerTab::TriggerTab(UiServices& services, const QString& groupToggle, Setting
     groupSwitch_ = new BoundCheckBox(groupToggle, group, first);
     first->rows().addWidget(groupSwitch_);
     addSection(first);
+    // The window shows one tab; the others get ready one after another once it has painted.
+    static int order = 0;
+    QTimer::singleShot(300 + 80 * (order++ % 6), this, [this] {
+        if (window()->isVisible()) ensureBuilt();
+    });
+}
+
+void TriggerTab::showEvent(QShowEvent* event) {
+    ensureBuilt();
+    TabPage::showEvent(event);
+}
+
+void TriggerTab::ensureBuilt() {
+    if (built_) return;
+    built_ = true;
+    // Built off screen and shown whole: widgets added under a visible one would show only on
+    // the next turn of the event loop.
+    QWidget* body = widget();
+    const bool onScreen = body->isVisible();
+    if (onScreen) body->hide();
+    build();
+    if (onScreen) body->show();
+    TabOrder::byLayout(widget());
+    for (QWidget* w : findChildren<QWidget*>()) w->ensurePolished();
 }
 
 void TriggerTab::addGroupSection(QWidget* section) {
     addSection(section);
+    // Explicitly either way: a section added to a tab on screen shows at once.
     section->setVisible(groupSwitch_->isChecked());
     connect(groupSwitch_, &QCheckBox::toggled, section, &QWidget::setVisible);
 }
@@ -30,33 +54,6 @@ TriggerSection* TriggerTab::addTrigger(std::string_view defaultSoundKey,
     auto* section = new TriggerSection(services_, defaultSoundKey, texts, this);
     addGroupSection(section);
     return section;
-}
-
-void TriggerTab::finish() {
-    TabOrder::byLayout(widget());
-    // Built with the window but shown only when chosen: once the window is up, its style and
-    // layout are prepared in a quiet moment, so that choosing the tab only paints it.
-    QTimer::singleShot(0, this, [this] {
-        if (QWidget* top = window(); top != this) top->installEventFilter(this);
-    });
-}
-
-bool TriggerTab::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Show && !warm_) {
-        watched->removeEventFilter(this);
-        QTimer::singleShot(250, this, [this] { warmUp(); });
-    }
-    return TabPage::eventFilter(watched, event);
-}
-
-void TriggerTab::warmUp() {
-    if (warm_ || isVisible()) return;
-    warm_ = true;
-    for (QWidget* w : findChildren<QWidget*>()) w->ensurePolished();
-    if (auto* top = widget()) {
-        top->resize(viewport()->size().width(), top->sizeHint().height());
-        if (top->layout()) top->layout()->activate();
-    }
 }
 
 }  // namespace bellwick
