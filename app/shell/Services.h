@@ -34,6 +34,8 @@ class Services {
     CodexHookInstaller& codexInstaller();
     Audio& audio();
     UiServices& ui();  // the settings window's services
+    // Writes a change still waiting for its save, if the store was ever built.
+    void savePendingSettings();
 
   private:
     struct Parts;

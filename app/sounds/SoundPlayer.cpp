@@ -35,54 +35,68 @@ SoundPlayer::SoundPlayer(SoundPlayerPorts ports)
 
 SoundPlayer::~SoundPlayer() = default;
 
+bool SoundPlayer::silenced(std::string_view category, TimePoint now) const {
+    const char* reason = nullptr;
+    if (store_.globalMute())
+        reason = "muted";
+    else if (lastPlayTime_ && toSeconds(now - *lastPlayTime_) < store_.cooldownSeconds())
+        reason = "within the cooldown";
+    if (!reason) return false;
+    log_.debug("Bellwick: sound for " + std::string(category) + " not played: " + reason);
+    return true;
+}
+
 void SoundPlayer::playSingle(std::string_view category, std::string_view defaultKey,
                              const std::optional<std::string>& path) {
-    if (store_.globalMute()) return;
     auto now = clock_.now();
-    if (lastPlayTime_ && toSeconds(now - *lastPlayTime_) < store_.cooldownSeconds()) return;
+    if (silenced(category, now)) return;
+    playOrDefault(category, defaultKey, path, now);
+}
 
-    if (path && !path->empty() && fileExists(*path)) {
-        start(*path, now);
-        return;
-    }
+bool SoundPlayer::playOrDefault(std::string_view category, std::string_view defaultKey,
+                                const std::optional<std::string>& path, TimePoint now) {
+    if (path && !path->empty() && fileExists(*path)) return start(*path, now, category);
     std::vector<std::string> candidates;
     for (auto& candidate : defaultSoundPaths(store_.resources(), defaultKey))
         if (!library_.isRemovedBuiltIn(candidate)) candidates.push_back(std::move(candidate));
     if (candidates.empty()) {
         log_.write("Bellwick: No sound file found for " + std::string(category) + "/" +
                    std::string(defaultKey));
-        return;
+        return false;
     }
-    start(candidates[random_(candidates.size())], now);
+    return start(candidates[random_(candidates.size())], now, category);
 }
 
 void SoundPlayer::playShuffle(std::string_view category, std::string_view defaultKey,
                               const std::vector<std::string>& paths) {
+    // Checked before any file-system work: a flood of requests inside the cooldown stays cheap.
+    auto now = clock_.now();
+    if (silenced(category, now)) return;
     auto relocated = relocateSoundPaths(paths, allSoundFiles(library_.bundledSounds()));
     std::vector<std::string> usable;
     for (auto& path : relocated)
         if (!path.empty() && fileExists(path)) usable.push_back(std::move(path));
     if (usable.empty()) {
-        playSingle(category, defaultKey, std::nullopt);
+        playOrDefault(category, defaultKey, std::nullopt, now);
         return;
     }
-    playSingle(category, defaultKey, choosePath(usable, defaultKey));
+    // Only a pick that started counts as the last one heard.
+    auto chosen = choosePath(usable, defaultKey);
+    if (start(chosen, now, category)) lastPathByName_[std::string(defaultKey)] = chosen;
 }
 
 std::string SoundPlayer::choosePath(const std::vector<std::string>& paths,
-                                    std::string_view defaultKey) {
+                                    std::string_view defaultKey) const {
     if (paths.size() == 1) return paths.front();
     std::vector<std::string> candidates;
     auto last = lastPathByName_.find(defaultKey);
     for (const auto& path : paths)
         if (last == lastPathByName_.end() || path != last->second) candidates.push_back(path);
     if (candidates.empty()) candidates = paths;
-    auto chosen = candidates[random_(candidates.size())];
-    lastPathByName_[std::string(defaultKey)] = chosen;
-    return chosen;
+    return candidates[random_(candidates.size())];
 }
 
-void SoundPlayer::start(const std::string& path, TimePoint now) {
+bool SoundPlayer::start(const std::string& path, TimePoint now, std::string_view category) {
     const std::string failure = "Bellwick: Failed to create player for " + path;
     PlayRequest request;
     request.file = path;
@@ -111,11 +125,13 @@ void SoundPlayer::start(const std::string& path, TimePoint now) {
     auto player = audio_.play(std::move(request));
     if (!player) {
         log_.write(failure);
-        return;
+        return false;
     }
+    log_.debug("Bellwick: sound for " + std::string(category) + ": " + path);  // why it spoke
     *handle = player;
     player_ = std::move(player);
     lastPlayTime_ = now;
+    return true;
 }
 
 }  // namespace bellwick

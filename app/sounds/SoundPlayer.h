@@ -48,7 +48,9 @@ class SoundPlayer final : public SoundRequests {
     void playShuffle(std::string_view category, std::string_view defaultKey,
                      const std::vector<std::string>& paths) override;
 
-    std::string choosePath(const std::vector<std::string>& paths, std::string_view defaultKey);
+    // A path other than the last one heard for the key, when there is one.
+    std::string choosePath(const std::vector<std::string>& paths,
+                           std::string_view defaultKey) const;
 
     bool isPlaying() const { return player_ != nullptr; }
     std::optional<TimePoint> lastPlayTime() const { return lastPlayTime_; }
@@ -57,7 +59,12 @@ class SoundPlayer final : public SoundRequests {
     struct Token {
         SoundPlayer* player;
     };
-    void start(const std::string& path, TimePoint now);
+    // Muted, or inside the cooldown; says which in the debug log.
+    bool silenced(std::string_view category, TimePoint now) const;
+    bool playOrDefault(std::string_view category, std::string_view defaultKey,
+                       const std::optional<std::string>& path, TimePoint now);
+    // True when the sound started.
+    bool start(const std::string& path, TimePoint now, std::string_view category);
 
     std::shared_ptr<AudioPlayback> player_;
     std::optional<TimePoint> lastPlayTime_;  // none: the distant past

@@ -47,7 +47,9 @@ std::optional<nlohmann::json> AppSession::defaults() const {
 
 ChildProcess& AppSession::start(const std::filesystem::path& executable) {
     if (watcher_) watcher_->items.clear();  // the next registration is this run's
-    app_ = std::make_unique<ChildProcess>(desktop.command(executable), desktop.environment(home()),
+    auto env = desktop.environment(home());
+    for (const auto& [key, value] : extraEnvironment) env[key] = value;
+    app_ = std::make_unique<ChildProcess>(desktop.command(executable), env,
                                           desktop.dir() / "app.log");
     return *app_;
 }
@@ -101,6 +103,11 @@ std::optional<int> AppSession::terminate(int signal) {
     if (!app_) return std::nullopt;
     app_->signal(signal);
     return app_->waitForExit(std::chrono::seconds(15));
+}
+
+std::optional<int> AppSession::waitForExit(std::chrono::milliseconds limit) {
+    if (!app_) return std::nullopt;
+    return app_->waitForExit(limit);
 }
 
 std::string AppSession::secondOutput() const {

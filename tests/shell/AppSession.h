@@ -54,10 +54,14 @@ class AppSession {
     void screenshot(const std::string& name);
     // Stops the app with SIGTERM and returns its exit status.
     std::optional<int> terminate(int signal = SIGTERM);
+    // The app's exit status once it has ended by itself; none while it still runs at the limit.
+    std::optional<int> waitForExit(std::chrono::milliseconds limit);
     std::string output() const;
     std::string secondOutput() const;
 
     PrivateDesktop desktop;
+    // Added to (or replacing) the app's environment at the next start().
+    std::map<std::string, std::string> extraEnvironment;
 
   private:
     TempDir home_;

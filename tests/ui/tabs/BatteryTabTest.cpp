@@ -153,9 +153,7 @@ TEST_F(BatteryTabTest, AddedAndRemovedThresholdsReachTheFileASecondLater) {
     const auto json = [this] {
         std::vector<std::int64_t> out;
         const auto file = nlohmann::json::parse(storedText());
-        const auto raw = QByteArray::fromBase64(
-            QByteArray::fromStdString(file["batteryThresholds"]["$data"].get<std::string>()));
-        for (const auto& r : nlohmann::json::parse(raw.toStdString()))
+        for (const auto& r : file["batteryThresholds"])
             out.push_back(r["percentage"].get<std::int64_t>());
         return out;
     };

@@ -44,6 +44,10 @@ class PulseAudioOutput {
     PulseAudioOutput(const PulseAudioOutput&) = delete;
     PulseAudioOutput& operator=(const PulseAudioOutput&) = delete;
 
+    // Silences every voice, disconnects and ends the loop thread; nothing is called back after
+    // it, and nothing starts. Never from the loop thread. The destructor closes too.
+    void close();
+
     void lock();
     void unlock();
     bool inLoopThread() const;
@@ -73,6 +77,7 @@ class PulseAudioOutput {
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
     pa_time_event* reconnectTimer_ = nullptr;
+    bool closed_ = false;
     bool connected_ = false;
     int connections_ = 0;
     long backoffMs_ = 0;
