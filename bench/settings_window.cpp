@@ -274,8 +274,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     WatcherObject watcher;
-    desktop.bus().registerVirtualObject(QStringLiteral("/StatusNotifierWatcher"), &watcher);
-    desktop.bus().registerService(QStringLiteral("org.kde.StatusNotifierWatcher"));
+    watcher.serveOn(desktop.bus());
     std::printf(
         "bellwick: %s\nbuilt-in sounds: %zu, custom sounds: 200, every trigger in shuffle "
         "over all of them\n",
