@@ -18,7 +18,7 @@ TriggerTab::TriggerTab(UiServices& services, const QString& groupToggle, Setting
     addSection(first);
     // The window shows one tab; the others get ready one after another once it has painted.
     static int order = 0;
-    QTimer::singleShot(300 + 80 * (order++ % 6), this, [this] {
+    QTimer::singleShot(150 + 60 * (order++ % 6), this, [this] {
         if (window()->isVisible()) ensureBuilt();
     });
 }
