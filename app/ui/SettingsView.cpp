@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QShortcut>
 #include <QTabBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <array>
 
@@ -63,6 +64,11 @@ SettingsView::SettingsView(UiServices& services, QWidget* parent)
     }
     refreshAgentsLabel();
     content(generalTab);
+    // The trigger tabs are made once the window is up, and get their sections ready in quiet
+    // moments after, so that choosing one only paints it.
+    QTimer::singleShot(100, this, [this] {
+        for (int index : {1, 2, 3, 4}) content(index);
+    });
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) { tabShown(index); });
 
     // Ctrl+Tab and Ctrl+Shift+Tab are the tab widget's own; the page keys as in browsers.

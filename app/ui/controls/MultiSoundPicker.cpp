@@ -25,7 +25,6 @@ MultiSoundPicker::MultiSoundPicker(UiServices& services, const QString& label,
       services_(services),
       selected_(std::move(selectedPaths)),
       defaultSoundName_(defaultSoundName),
-      sounds_(new PickerSoundsModel(SoundLibraryModel::of(services), this)),
       list_(new QListView(this)),
       note_(new QLabel(QString::fromUtf8(randomNote), this)),
       add_(new QPushButton(QStringLiteral("Add"), this)),
@@ -44,6 +43,13 @@ MultiSoundPicker::MultiSoundPicker(UiServices& services, const QString& label,
     buttons->addStretch(1);
     stack->addLayout(buttons);
 
+    // Coming on screen: built-ins chosen in another copy of the app, then removed built-ins.
+    relocate();
+    dropRemoved();
+    const PathList paths = selected_.get();
+    sounds_ = new PickerSoundsModel(SoundLibraryModel::of(services), this, defaultSoundName_,
+                                    {paths.begin(), paths.end()});
+    sounds_->setChecked({paths.begin(), paths.end()});
     sounds_->setCheckable([this](const std::string& path, bool on) { toggle(path, on); });
     list_->setModel(sounds_);
     list_->setUniformItemSizes(true);
@@ -68,10 +74,6 @@ MultiSoundPicker::MultiSoundPicker(UiServices& services, const QString& label,
     removedSubscription_ = services_.library.subscribeToRemovedKeys(
         [this](const std::set<std::string>&) { dropRemoved(); });
 
-    sounds_->setDefaultKey(defaultSoundName_);
-    // Coming on screen: built-ins chosen in another copy of the app, then removed built-ins.
-    relocate();
-    dropRemoved();
     refresh();
     fitList();
 }
@@ -95,7 +97,8 @@ void MultiSoundPicker::relocate() {
 }
 
 void MultiSoundPicker::dropRemoved() {
-    if (retired_) return;
+    // Nothing removed, nothing to look up (the lists can be long).
+    if (retired_ || services_.library.removedBundledSoundKeys().empty()) return;
     PathList paths = selected_.get();
     const auto before = paths.size();
     std::erase_if(paths,

@@ -49,7 +49,7 @@ class MultiSoundPicker final : public QWidget {
     UiServices& services_;
     Binding<PathList> selected_;
     std::string defaultSoundName_;
-    PickerSoundsModel* sounds_;
+    PickerSoundsModel* sounds_ = nullptr;
     QListView* list_;
     QLabel* note_;
     QPushButton* add_;

@@ -6,6 +6,8 @@
 #include <QSlider>
 #include <cmath>
 
+#include "ui/controls/PickerRow.h"
+
 namespace bellwick {
 
 SliderRow::SliderRow(const QString& label, Setting<double>& setting, Scale scale, QWidget* parent)
@@ -16,8 +18,8 @@ SliderRow::SliderRow(const QString& label, Setting<double>& setting, Scale scale
       value_(new QLabel(this)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    auto* text = new QLabel(label, this);
-    text->setBuddy(slider_);
+    // In the same column as the pickers' labels, so the sliders of a tab line up.
+    auto* text = PickerRow::label(label, slider_, this);
     row->addWidget(text, 0, Qt::AlignVCenter);
     row->addWidget(slider_, 1, Qt::AlignVCenter);
     row->addWidget(value_, 0, Qt::AlignVCenter);

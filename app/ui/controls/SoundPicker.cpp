@@ -30,7 +30,6 @@ SoundPicker::SoundPicker(UiServices& services, const QString& label, Binding<Pat
       services_(services),
       soundPath_(std::move(soundPath)),
       defaultSoundName_(defaultSoundName),
-      sounds_(new PickerSoundsModel(SoundLibraryModel::of(services), this)),
       head_(new QStandardItemModel(this)),
       popup_(new QComboBox(this)),
       add_(new QPushButton(QStringLiteral("Add"), this)),
@@ -42,6 +41,11 @@ SoundPicker::SoundPicker(UiServices& services, const QString& label, Binding<Pat
     row->addWidget(add_, 0, Qt::AlignVCenter);
     row->addWidget(preview_, 0, Qt::AlignVCenter);
 
+    dropRemovedChoice();
+    const Path current = soundPath_.get();
+    sounds_ =
+        new PickerSoundsModel(SoundLibraryModel::of(services), this, defaultSoundName_,
+                              current ? std::set<std::string>{*current} : std::set<std::string>{});
     head_->appendRow(new QStandardItem);
     auto* options = new QConcatenateTablesProxyModel(this);
     options->addSourceModel(head_);
@@ -63,8 +67,6 @@ SoundPicker::SoundPicker(UiServices& services, const QString& label, Binding<Pat
     removedSubscription_ = services_.library.subscribeToRemovedKeys(
         [this](const std::set<std::string>&) { dropRemovedChoice(); });
 
-    sounds_->setDefaultKey(defaultSoundName_);
-    dropRemovedChoice();
     refresh();
 }
 

@@ -46,7 +46,7 @@ class SoundPicker final : public QWidget {
     UiServices& services_;
     Binding<Path> soundPath_;
     std::string defaultSoundName_;
-    PickerSoundsModel* sounds_;
+    PickerSoundsModel* sounds_ = nullptr;
     QStandardItemModel* head_;
     QComboBox* popup_;
     QPushButton* add_;

@@ -2,6 +2,7 @@
 
 #include <QSize>
 #include <QWidget>
+#include <unordered_set>
 
 #include "sounds/SoundLibrary.h"
 #include "ui/controls/TextStyle.h"
@@ -10,8 +11,13 @@ namespace bellwick {
 
 using Kind = SoundLibraryModel::Kind;
 
-PickerSoundsModel::PickerSoundsModel(SoundLibraryModel& library, QWidget* owner)
-    : QSortFilterProxyModel(owner), library_(library), owner_(owner) {
+PickerSoundsModel::PickerSoundsModel(SoundLibraryModel& library, QWidget* owner,
+                                     std::string defaultKey, std::set<std::string> included)
+    : QSortFilterProxyModel(owner),
+      library_(library),
+      owner_(owner),
+      defaultKey_(std::move(defaultKey)),
+      included_(std::move(included)) {
     // Before the proxy maps the new rows, the choice of rows is stale.
     connect(&library_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { dirty_ = true; });
     setDynamicSortFilter(false);
@@ -19,10 +25,8 @@ PickerSoundsModel::PickerSoundsModel(SoundLibraryModel& library, QWidget* owner)
 }
 
 void PickerSoundsModel::setDefaultKey(const std::string& key) {
-    auto paths = defaultSoundPaths(library_.resources(), key);
-    std::set<std::string> defaults(paths.begin(), paths.end());
-    if (defaults == defaults_) return;
-    defaults_ = std::move(defaults);
+    if (key == defaultKey_) return;
+    defaultKey_ = key;
     refilter();
 }
 
@@ -52,35 +56,22 @@ void PickerSoundsModel::refilter() {
 
 void PickerSoundsModel::computeAccepted() const {
     dirty_ = false;
-    const auto& library = library_.library();
+    std::unordered_set<std::string> offered;
+    for (const auto& category : library_.library().pickerBundledSounds(defaultKey_, included_))
+        for (const auto& url : category.urls) offered.insert(url.string());
     const int n = library_.size();
     accepted_.assign(std::size_t(n), 0);
     int heading = -1;
-    bool headingKept = false;
-    auto closeHeading = [&] {
-        if (heading >= 0) accepted_[std::size_t(heading)] = headingKept;
-    };
     for (int row = 0; row < n; ++row) {
         const auto& e = library_.entry(row);
-        bool keep = false;
-        switch (e.kind) {
-            case Kind::heading:
-                closeHeading();
-                heading = row;
-                headingKept = false;
-                continue;
-            case Kind::custom:
-                keep = true;
-                break;
-            case Kind::builtIn:
-                keep = !library.isRemoved(e.category, e.path) &&
-                       (e.category == "Meme" || defaults_.count(e.path) || included_.count(e.path));
-                break;
+        if (e.kind == Kind::heading) {
+            heading = row;
+            continue;
         }
+        const bool keep = e.kind == Kind::custom || offered.count(e.path) > 0;
         accepted_[std::size_t(row)] = keep;
-        headingKept = headingKept || keep;
+        if (keep && heading >= 0) accepted_[std::size_t(heading)] = 1;
     }
-    closeHeading();
 }
 
 bool PickerSoundsModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const {

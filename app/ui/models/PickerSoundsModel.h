@@ -21,7 +21,9 @@ class PickerSoundsModel final : public QSortFilterProxyModel {
     Q_OBJECT
 
   public:
-    PickerSoundsModel(SoundLibraryModel& library, QWidget* owner);
+    // Built with what it filters by, so the first mapping of the rows is the one shown.
+    PickerSoundsModel(SoundLibraryModel& library, QWidget* owner, std::string defaultKey,
+                      std::set<std::string> included);
 
     void setDefaultKey(const std::string& key);
     void setIncluded(std::set<std::string> paths);
@@ -49,7 +51,7 @@ class PickerSoundsModel final : public QSortFilterProxyModel {
 
     SoundLibraryModel& library_;
     QPointer<QWidget> owner_;
-    std::set<std::string> defaults_;
+    std::string defaultKey_;
     std::set<std::string> included_;
     std::set<std::string> checked_;
     std::function<void(const std::string&, bool)> toggled_;

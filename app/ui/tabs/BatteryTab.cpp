@@ -16,6 +16,9 @@ BatteryTab::BatteryTab(UiServices& services, QWidget* parent)
     : TriggerTab(services, QStringLiteral("Enable Battery Trigger"), services.store.batteryEnabled,
                  parent) {
     setObjectName(QStringLiteral("batteryTab"));
+}
+
+void BatteryTab::build() {
     addTrigger("charger_plug", {QStringLiteral("Charger Plugged In"), QStringLiteral("Enabled"),
                                 QStringLiteral("Charger plug sounds"), QStringLiteral("Sound")});
     addTrigger("charger_unplug",
@@ -34,9 +37,9 @@ BatteryTab::BatteryTab(UiServices& services, QWidget* parent)
     connect(add_, &QPushButton::clicked, this, [this] { addThreshold(); });
     addGroupSection(thresholds);
 
-    subscription_ = services.store.batteryThresholds.subscribe([this](const auto&) { syncRows(); });
+    subscription_ =
+        services_.store.batteryThresholds.subscribe([this](const auto&) { syncRows(); });
     syncRows();
-    finish();
 }
 
 std::int64_t BatteryTab::freePercentage(const std::vector<BatteryThreshold>& records) {
@@ -90,7 +93,10 @@ void BatteryTab::syncRows() {
     }
     if (changed || kept != rows_) {
         for (auto* row : kept) rowsLayout_->removeWidget(row);
-        for (auto* row : kept) rowsLayout_->addWidget(row);
+        for (auto* row : kept) {
+            rowsLayout_->addWidget(row);
+            row->setVisible(true);  // at once, also in a tab on screen
+        }
         rows_ = std::move(kept);
         TabOrder::byLayout(widget());
     }

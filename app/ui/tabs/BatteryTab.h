@@ -29,12 +29,15 @@ class BatteryTab final : public TriggerTab {
     // The percentage "Add Threshold" gives: the smallest of 1…99 no record uses, else 50.
     static std::int64_t freePercentage(const std::vector<BatteryThreshold>& records);
 
+  protected:
+    void build() override;
+
   private:
     void syncRows();
     void addThreshold();
 
     QVBoxLayout* rowsLayout_;
-    QPushButton* add_;
+    QPushButton* add_ = nullptr;
     std::vector<ThresholdRow*> rows_;
     Subscription subscription_;
 };

@@ -10,6 +10,9 @@ class CPUTab final : public TriggerTab {
 
   public:
     CPUTab(UiServices& services, QWidget* parent);
+
+  protected:
+    void build() override;
 };
 
 }  // namespace bellwick

@@ -1,5 +1,6 @@
 #include "ui/tabs/TriggerTab.h"
 
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "ui/controls/BoundCheckBox.h"
@@ -15,10 +16,35 @@ TriggerTab::TriggerTab(UiServices& services, const QString& groupToggle, Setting
     groupSwitch_ = new BoundCheckBox(groupToggle, group, first);
     first->rows().addWidget(groupSwitch_);
     addSection(first);
+    // The window shows one tab; the others get ready one after another once it has painted.
+    static int order = 0;
+    QTimer::singleShot(150 + 60 * (order++ % 6), this, [this] {
+        if (window()->isVisible()) ensureBuilt();
+    });
+}
+
+void TriggerTab::showEvent(QShowEvent* event) {
+    ensureBuilt();
+    TabPage::showEvent(event);
+}
+
+void TriggerTab::ensureBuilt() {
+    if (built_) return;
+    built_ = true;
+    // Built off screen and shown whole: widgets added under a visible one would show only on
+    // the next turn of the event loop.
+    QWidget* body = widget();
+    const bool onScreen = body->isVisible();
+    if (onScreen) body->hide();
+    build();
+    if (onScreen) body->show();
+    TabOrder::byLayout(widget());
+    for (QWidget* w : findChildren<QWidget*>()) w->ensurePolished();
 }
 
 void TriggerTab::addGroupSection(QWidget* section) {
     addSection(section);
+    // Explicitly either way: a section added to a tab on screen shows at once.
     section->setVisible(groupSwitch_->isChecked());
     connect(groupSwitch_, &QCheckBox::toggled, section, &QWidget::setVisible);
 }
@@ -29,7 +55,5 @@ TriggerSection* TriggerTab::addTrigger(std::string_view defaultSoundKey,
     addGroupSection(section);
     return section;
 }
-
-void TriggerTab::finish() { TabOrder::byLayout(widget()); }
 
 }  // namespace bellwick

@@ -20,21 +20,26 @@ class TriggerTab : public TabPage {
 
   public:
     QCheckBox& groupSwitch() { return *groupSwitch_; }
+    // Builds the sections now if they are not yet: they are built when the tab is first shown,
+    // or in a quiet moment once the window is up.
+    void ensureBuilt();
 
   protected:
     TriggerTab(UiServices& services, const QString& groupToggle, Setting<bool>& group,
                QWidget* parent);
 
+    // The sections after the group switch.
+    virtual void build() = 0;
+    void showEvent(QShowEvent* event) override;
+
     // Adds a section that follows the group switch.
     void addGroupSection(QWidget* section);
     TriggerSection* addTrigger(std::string_view defaultSoundKey,
                                const TriggerSection::Texts& texts);
-    // Call once the tab is complete.
-    void finish();
-
     UiServices& services_;
 
   private:
+    bool built_ = false;
     QCheckBox* groupSwitch_;
 };
 

@@ -8,11 +8,13 @@ USBTab::USBTab(UiServices& services, QWidget* parent)
     : TriggerTab(services, QStringLiteral("Enable USB Trigger"), services.store.usbEnabled,
                  parent) {
     setObjectName(QStringLiteral("usbTab"));
+}
+
+void USBTab::build() {
     addTrigger("usb_plug", {QStringLiteral("USB Plugged In"), QStringLiteral("Enabled"),
                             QStringLiteral("Plug-in sounds"), QStringLiteral("Sound")});
     addTrigger("usb_unplug", {QStringLiteral("USB Unplugged"), QStringLiteral("Enabled"),
                               QStringLiteral("Unplug sounds"), QStringLiteral("Sound")});
-    finish();
 }
 
 }  // namespace bellwick

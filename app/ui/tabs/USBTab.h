@@ -10,6 +10,9 @@ class USBTab final : public TriggerTab {
 
   public:
     USBTab(UiServices& services, QWidget* parent);
+
+  protected:
+    void build() override;
 };
 
 }  // namespace bellwick

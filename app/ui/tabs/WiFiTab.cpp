@@ -12,6 +12,9 @@ WiFiTab::WiFiTab(UiServices& services, QWidget* parent)
     : TriggerTab(services, QStringLiteral("Enable WiFi Trigger"), services.store.wifiEnabled,
                  parent) {
     setObjectName(QStringLiteral("wifiTab"));
+}
+
+void WiFiTab::build() {
     addTrigger("wifi_connect", {QStringLiteral("Connect"), QStringLiteral("Reconnect sound"),
                                 QStringLiteral("Reconnect sounds"), QStringLiteral("Sound")});
     addTrigger("wifi_drop", {QStringLiteral("Disconnect"), QStringLiteral("Disconnect sound"),
@@ -22,12 +25,11 @@ WiFiTab::WiFiTab(UiServices& services, QWidget* parent)
     // The probe's settings stay at hand while the spike sound is off.
     auto& rows = latency->section().rows();
     rows.addWidget(new SliderRow(QStringLiteral("Spike threshold"),
-                                 services.store.wifiLatencyThresholdMs, {50, 2000, 50, "ms", 55},
+                                 services_.store.wifiLatencyThresholdMs, {50, 2000, 50, "ms", 55},
                                  &latency->section()));
     rows.addWidget(new SliderRow(QStringLiteral("Ping interval"),
-                                 services.store.wifiPingIntervalSeconds, {5, 60, 5, "s", 40},
+                                 services_.store.wifiPingIntervalSeconds, {5, 60, 5, "s", 40},
                                  &latency->section()));
-    finish();
 }
 
 }  // namespace bellwick

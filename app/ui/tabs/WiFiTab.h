@@ -10,6 +10,9 @@ class WiFiTab final : public TriggerTab {
 
   public:
     WiFiTab(UiServices& services, QWidget* parent);
+
+  protected:
+    void build() override;
 };
 
 }  // namespace bellwick

@@ -18,3 +18,7 @@ void ensureWidgetApplication() {
 }
 
 }  // namespace bellwick::test
+
+// Fontconfig keeps a cache allocation alive to the end of the process on purpose; the leak
+// checker of the sanitizer build is told so, and only about that library.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
