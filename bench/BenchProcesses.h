@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -154,6 +156,75 @@ inline Daemon startPulseAudio(const std::filesystem::path& dir) {
     // The socket appears before the modules after it are loaded.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     return daemon;
+}
+
+// A fresh folder /tmp/<prefix>-XXXXXX for a benchmark's files; empty when none can be made.
+inline std::filesystem::path temporaryFolder(const std::string& prefix) {
+    std::string name = "/tmp/" + prefix + "-XXXXXX";
+    if (mkdtemp(name.data()) == nullptr) return {};
+    return name;
+}
+
+// The environment of a bellwick running in a temp HOME, whose folders it creates, with the
+// offscreen platform; and that of a hook run an agent starts there.
+inline Environment appEnvironment(const std::filesystem::path& home, const std::string& bus,
+                                  const std::string& pulse) {
+    namespace fs = std::filesystem;
+    fs::create_directories(home / ".config/bellwick");
+    fs::create_directories(home / ".run");
+    fs::permissions(home / ".run", fs::perms::owner_all);
+    return {
+        {"HOME", home.string()},
+        {"XDG_CONFIG_HOME", (home / ".config").string()},
+        {"XDG_DATA_HOME", (home / ".local/share").string()},
+        {"XDG_RUNTIME_DIR", (home / ".run").string()},
+        {"DBUS_SESSION_BUS_ADDRESS", bus},
+        {"PULSE_SERVER", pulse},
+        {"QT_QPA_PLATFORM", "offscreen"},
+        {"PATH", "/usr/bin:/bin"},
+        {"LANG", "C.UTF-8"},
+    };
+}
+
+inline Environment hookEnvironment(const std::filesystem::path& home, const std::string& bus) {
+    return {{"HOME", home.string()}, {"DBUS_SESSION_BUS_ADDRESS", bus}, {"PATH", "/usr/bin:/bin"}};
+}
+
+// The bus and audio server a benchmark talks to: those in DBUS_SESSION_BUS_ADDRESS and
+// PULSE_SERVER when both are set, private ones started in `dir` otherwise (PULSE_SERVER is then
+// set for this process's own clients).
+struct SessionServices {
+    Daemon bus, pulse;  // started here; pid -1 when given
+    std::string busAddress, pulseServer;
+
+    bool usable() const { return !busAddress.empty() && !pulseServer.empty(); }
+    void stop() {
+        stopProcess(bus.pid);
+        stopProcess(pulse.pid);
+    }
+};
+
+inline SessionServices sessionServices(const std::filesystem::path& dir) {
+    SessionServices services;
+    const char* givenBus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const char* givenPulse = std::getenv("PULSE_SERVER");
+    if (givenBus && givenPulse) {
+        services.busAddress = givenBus;
+        services.pulseServer = givenPulse;
+        return services;
+    }
+    services.bus = startSessionBus(dir / "bus");
+    services.pulse = startPulseAudio(dir / "pulse");
+    if (services.bus.address.empty() || services.pulse.address.empty()) {
+        std::fprintf(stderr, "cannot start %s\n",
+                     services.bus.address.empty() ? "dbus-daemon" : "pulseaudio");
+        services.stop();
+        return {};
+    }
+    services.busAddress = services.bus.address;
+    services.pulseServer = services.pulse.address;
+    setenv("PULSE_SERVER", services.pulseServer.c_str(), 1);
+    return services;
 }
 
 }  // namespace bellwick::bench

@@ -139,8 +139,6 @@ std::vector<double> runSeries(const Series& series, const fs::path& dir,
                               test::MonitorRecorder& recorder, int runs) {
     const fs::path home = dir / "home";
     fs::create_directories(home / ".config/bellwick");
-    fs::create_directories(home / ".run");
-    fs::permissions(home / ".run", fs::perms::owner_all);
     // Only the Claude agent: no other monitor may play, and none may probe the network.
     nlohmann::json defaults = {{"claudeAgentEnabled", true}, {"agentAnnouncementShown", true},
                                {"cooldownSeconds", 0.0},     {"globalVolume", 1.0},
@@ -150,20 +148,8 @@ std::vector<double> runSeries(const Series& series, const fs::path& dir,
     defaults.update(series.settings);
     std::ofstream(home / ".config/bellwick/defaults.json") << defaults.dump(2);
 
-    const bench::Environment appEnv = {
-        {"HOME", home.string()},
-        {"XDG_CONFIG_HOME", (home / ".config").string()},
-        {"XDG_DATA_HOME", (home / ".local/share").string()},
-        {"XDG_RUNTIME_DIR", (home / ".run").string()},
-        {"DBUS_SESSION_BUS_ADDRESS", busAddress},
-        {"PULSE_SERVER", pulseServer},
-        {"QT_QPA_PLATFORM", "offscreen"},
-        {"PATH", "/usr/bin:/bin"},
-        {"LANG", "C.UTF-8"},
-    };
-    const bench::Environment hookEnv = {{"HOME", home.string()},
-                                        {"DBUS_SESSION_BUS_ADDRESS", busAddress},
-                                        {"PATH", "/usr/bin:/bin"}};
+    const auto appEnv = bench::appEnvironment(home, busAddress, pulseServer);
+    const auto hookEnv = bench::hookEnvironment(home, busAddress);
 
     std::printf("%s\n", series.label);
     const auto launched = Clock::now();
@@ -251,31 +237,13 @@ std::vector<double> leadingSilence() {
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
     signal(SIGPIPE, SIG_IGN);
-    char dirTemplate[] = "/tmp/bellwick-bench-e2e-XXXXXX";
-    if (mkdtemp(dirTemplate) == nullptr) return 1;
-    const fs::path work = dirTemplate;
+    const fs::path work = bench::temporaryFolder("bellwick-bench-e2e");
+    if (work.empty()) return 1;
 
-    bench::Daemon bus, pulse;
-    const char* givenBus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    const char* givenPulse = std::getenv("PULSE_SERVER");
-    std::string busAddress, pulseServer;
-    if (givenBus && givenPulse) {
-        busAddress = givenBus;
-        pulseServer = givenPulse;
-    } else {
-        bus = bench::startSessionBus(work / "bus");
-        pulse = bench::startPulseAudio(work / "pulse");
-        if (bus.address.empty() || pulse.address.empty()) {
-            std::fprintf(stderr, "cannot start %s\n",
-                         bus.address.empty() ? "dbus-daemon" : "pulseaudio");
-            bench::stopProcess(bus.pid);
-            bench::stopProcess(pulse.pid);
-            return 1;
-        }
-        busAddress = bus.address;
-        pulseServer = pulse.address;
-        setenv("PULSE_SERVER", pulseServer.c_str(), 1);
-    }
+    auto services = bench::sessionServices(work);
+    if (!services.usable()) return 1;
+    const std::string& busAddress = services.busAddress;
+    const std::string& pulseServer = services.pulseServer;
 
     const fs::path tone = work / "tone/home/.local/share/Bellwick/CustomSounds/Tone.wav";
     if (!test::makeTone(tone, 880, 0.3)) {
@@ -297,8 +265,9 @@ int main(int argc, char** argv) {
 
     std::printf("hook to sound: %d runs per series after %d warm-up, each from silence\n", runs,
                 kWarmUp);
-    std::printf("bus %s%s, audio %s%s\n", busAddress.c_str(), bus.pid > 0 ? " (private)" : "",
-                pulseServer.c_str(), pulse.pid > 0 ? " (private)" : "");
+    std::printf("bus %s%s, audio %s%s\n", busAddress.c_str(),
+                services.bus.pid > 0 ? " (private)" : "", pulseServer.c_str(),
+                services.pulse.pid > 0 ? " (private)" : "");
     const Series series[] = {
         {"a 0.3 s tone from the custom sounds (sound from its first sample):",
          {{"claudeNeedsYouSoundMode", "shuffle"}, {"claudeNeedsYouSoundPaths", {tone.string()}}},
@@ -322,8 +291,7 @@ int main(int argc, char** argv) {
                     percentile(builtInHeard, 0.5) - percentile(lead, 0.5));
     std::printf("  goal: median <= 10 ms from the hook's start to the sound\n");
 
-    bench::stopProcess(bus.pid);
-    bench::stopProcess(pulse.pid);
+    services.stop();
     std::error_code ec;
     fs::remove_all(work, ec);
     return 0;

@@ -112,8 +112,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     WatcherObject watcher;
-    desktop.bus().registerVirtualObject(QStringLiteral("/StatusNotifierWatcher"), &watcher);
-    desktop.bus().registerService(QStringLiteral("org.kde.StatusNotifierWatcher"));
+    watcher.serveOn(desktop.bus());
 
     std::printf("bellwick: %s\nsession: %s\n", BELLWICK_APP_PATH, desktop.dir().path().c_str());
     std::vector<double> startMs;

@@ -59,6 +59,12 @@ class CountingQueue final : public MainQueue {
             task();
         });
     }
+    TaskHandle repeatPreciselyEvery(Duration interval, std::function<void()> task) override {
+        return inner_.repeatPreciselyEvery(interval, [this, task = std::move(task)] {
+            ++timers;
+            task();
+        });
+    }
     TaskHandle watchReadable(int fd, std::function<void()> task) override {
         return inner_.watchReadable(fd, [this, task = std::move(task)] {
             ++readable;
@@ -84,7 +90,7 @@ class StderrLog final : public Log {
 
 class ConnectedPath final : public NetworkPath {
   public:
-    void start(std::function<void(bool)> onUpdate) override { onUpdate(true); }
+    void start(std::function<void(PathUpdate)> onUpdate) override { onUpdate({true, true}); }
     void cancel() override {}
 };
 

@@ -7,7 +7,6 @@
 
 namespace bellwick {
 
-using nlohmann::json;
 using Status = HookFile::Contents::Status;
 
 namespace {
@@ -28,28 +27,34 @@ std::string AgentHookFile::command(const Layout& layout, const std::filesystem::
 }
 
 std::string AgentHookFile::snippet(const Layout& layout, const std::filesystem::path& tool) {
-    json hooks = json::object();
+    // Shown, not written: keys sorted, as the window has always shown it.
+    nlohmann::json hooks = nlohmann::json::object();
     for (const auto& hook : layout.hooks)
-        hooks[std::string(hook.event)] =
-            json::array({hookgroups::ownGroup(command(layout, tool, hook.word))});
-    return hookgroups::serialise(json{{"hooks", std::move(hooks)}}).value_or(std::string());
+        hooks[std::string(hook.event)] = nlohmann::json::array(
+            {nlohmann::json(hookgroups::ownGroup(command(layout, tool, hook.word)))});
+    try {
+        return nlohmann::json{{"hooks", std::move(hooks)}}.dump(2);
+    } catch (const nlohmann::json::exception&) {
+        return {};
+    }
 }
 
-json AgentHookFile::installedDocument(const Layout& layout, json root,
-                                      const std::filesystem::path& tool) {
+HookDocument AgentHookFile::installedDocument(const Layout& layout, HookDocument root,
+                                              const std::filesystem::path& tool) {
     auto found = root.find("hooks");
-    json hooks = found != root.end() && found->is_object() ? *found : json::object();
+    HookDocument hooks =
+        found != root.end() && found->is_object() ? *found : HookDocument::object();
     if (layout.ownsEveryEvent) {
-        // Only events that hold own groups are rewritten; the others stay exactly as they were.
+        // Only events that hold own entries are rewritten; the others stay exactly as they were.
         std::vector<std::string> strays;
         for (const auto& [event, value] : hooks.items())
-            if (!isHooked(layout, event) && hookgroups::holdsOwnGroup(value))
+            if (!isHooked(layout, event) && hookgroups::holdsOwnEntry(value))
                 strays.push_back(event);
-        for (const auto& event : strays) hookgroups::dropOwnGroups(hooks, event);
+        for (const auto& event : strays) hookgroups::dropOwnEntries(hooks, event);
     }
     for (const auto& hook : layout.hooks) {
         const std::string event(hook.event);
-        std::optional<json> existing;
+        std::optional<HookDocument> existing;
         if (auto it = hooks.find(event); it != hooks.end() && hookgroups::isListOfObjects(*it))
             existing = *it;
         hooks[event] = hookgroups::mergedHookGroups(existing, command(layout, tool, hook.word));
@@ -58,7 +63,8 @@ json AgentHookFile::installedDocument(const Layout& layout, json root,
     return root;
 }
 
-std::optional<json> AgentHookFile::uninstalledDocument(const Layout& layout, json root) {
+std::optional<HookDocument> AgentHookFile::uninstalledDocument(const Layout& layout,
+                                                               HookDocument root) {
     auto found = root.find("hooks");
     if (root.empty() || found == root.end() || !found->is_object()) return std::nullopt;
     std::vector<std::string> events;
@@ -67,25 +73,23 @@ std::optional<json> AgentHookFile::uninstalledDocument(const Layout& layout, jso
     } else {
         for (const auto& hook : layout.hooks) events.emplace_back(hook.event);
     }
-    for (const auto& event : events) hookgroups::dropOwnGroups(*found, event);
+    for (const auto& event : events) hookgroups::dropOwnEntries(*found, event);
     if (found->empty()) root.erase(found);
     return root;
 }
 
-bool AgentHookFile::hasOwnGroups(const Layout& layout, const json& root) {
+bool AgentHookFile::hasOwnGroups(const Layout& layout, const HookDocument& root) {
     auto hooks = root.find("hooks");
     if (hooks == root.end() || !hooks->is_object()) return false;
     for (const auto& hook : layout.hooks)
         if (auto it = hooks->find(std::string(hook.event));
-            it != hooks->end() && hookgroups::holdsOwnGroup(*it))
+            it != hooks->end() && hookgroups::holdsOwnEntry(*it))
             return true;
     return false;
 }
 
 HookResult AgentHookFile::install(const std::filesystem::path& tool) const {
     auto contents = file_.read();
-    if (contents.status != Status::missing && contents.status != Status::unreadable)
-        file_.backUp(contents.bytes);
     switch (contents.status) {
         case Status::unreadable:
             // Never replace what we could not read: the user's hooks would be lost.
@@ -97,7 +101,12 @@ HookResult AgentHookFile::install(const std::filesystem::path& tool) const {
         case Status::object:
             break;
     }
-    return file_.write(installedDocument(layout_, std::move(contents.root), tool));
+    auto document = installedDocument(layout_, contents.root, tool);
+    // An unchanged file is left alone, and so is its backup: that keeps the user's original.
+    if (contents.status == Status::object && hookgroups::sameDocument(document, contents.root))
+        return std::nullopt;
+    if (contents.status != Status::missing) file_.backUp(contents.bytes);
+    return file_.write(document);
 }
 
 HookResult AgentHookFile::uninstall() const {
@@ -113,14 +122,27 @@ HookResult AgentHookFile::uninstall() const {
         case Status::object:
             break;
     }
-    auto document = uninstalledDocument(layout_, std::move(contents.root));
-    if (!document) return std::nullopt;
+    auto document = uninstalledDocument(layout_, contents.root);
+    if (!document || hookgroups::sameDocument(*document, contents.root)) return std::nullopt;
     return file_.write(*document);
 }
 
-bool AgentHookFile::isInstalled() const {
+AgentHookFile::Presence AgentHookFile::presence() const {
     auto contents = file_.read();
-    return contents.status == Status::object && hasOwnGroups(layout_, contents.root);
+    switch (contents.status) {
+        case Status::missing:
+        case Status::empty:
+            return {};
+        case Status::unreadable:
+            return {false, PlatformError{contents.error, file_.path()}};
+        case Status::invalid:
+            return {false, invalid_};
+        case Status::object:
+            break;
+    }
+    return {hasOwnGroups(layout_, contents.root), std::nullopt};
 }
+
+bool AgentHookFile::isInstalled() const { return presence().installed; }
 
 }  // namespace bellwick

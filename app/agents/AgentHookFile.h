@@ -12,6 +12,9 @@
 
 namespace bellwick {
 
+// An agent's configuration document, in the order of its keys.
+using HookDocument = nlohmann::ordered_json;
+
 // One agent's hook entries in its configuration file: the steps that are the same for every
 // agent, with what sets an agent apart in a Layout.
 class AgentHookFile {
@@ -35,12 +38,20 @@ class AgentHookFile {
 
     const HookFile& file() const { return file_; }
 
-    // Backs the file up and writes the own groups that run `tool`. The file is never replaced
-    // when it could not be read or does not hold an object.
+    // Writes the own groups that run `tool`, backing the file up first. The file is never
+    // replaced when it could not be read or does not hold an object, nor written (or backed
+    // up) when that would change nothing.
     HookResult install(const std::filesystem::path& tool) const;
-    // Removes the own groups; a missing file is fine, an empty or invalid one is not.
+    // Removes the own entries; a missing file is fine, an empty or invalid one is not.
     HookResult uninstall() const;
-    // An own group under one of the hooked events.
+
+    // Whether an own entry is under one of the hooked events; the error when the file could
+    // not be read or does not hold an object. A missing or empty file holds none.
+    struct Presence {
+        bool installed = false;
+        HookResult error;
+    };
+    Presence presence() const;
     bool isInstalled() const;
 
     static std::string command(const Layout& layout, const std::filesystem::path& tool,
@@ -49,12 +60,12 @@ class AgentHookFile {
     static std::string snippet(const Layout& layout, const std::filesystem::path& tool);
 
     // The document steps of install() and uninstall(), on a parsed root object. Uninstalling
-    // gives none when nothing is to be written.
-    static nlohmann::json installedDocument(const Layout& layout, nlohmann::json root,
-                                            const std::filesystem::path& tool);
-    static std::optional<nlohmann::json> uninstalledDocument(const Layout& layout,
-                                                             nlohmann::json root);
-    static bool hasOwnGroups(const Layout& layout, const nlohmann::json& root);
+    // gives none when there is no "hooks" object to edit.
+    static HookDocument installedDocument(const Layout& layout, HookDocument root,
+                                          const std::filesystem::path& tool);
+    static std::optional<HookDocument> uninstalledDocument(const Layout& layout, HookDocument root);
+    // An own entry under one of the hooked events.
+    static bool hasOwnGroups(const Layout& layout, const HookDocument& root);
 
   private:
     const Layout& layout_;

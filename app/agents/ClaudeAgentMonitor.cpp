@@ -51,16 +51,23 @@ void ClaudeAgentMonitor::stop() {
     observing_ = false;
 }
 
-void ClaudeAgentMonitor::claudeNeedsYou() { schedule("claude_needs_you"); }
-void ClaudeAgentMonitor::claudeDone() { schedule("claude_done"); }
-void ClaudeAgentMonitor::codexNeedsYou() { schedule("codex_needs_you"); }
-void ClaudeAgentMonitor::codexDone() { schedule("codex_done"); }
+// Each handler's pending flag is its row in the table above.
+void ClaudeAgentMonitor::claudeNeedsYou() { schedule(0, "claude_needs_you"); }
+void ClaudeAgentMonitor::claudeDone() { schedule(1, "claude_done"); }
+void ClaudeAgentMonitor::codexNeedsYou() { schedule(2, "codex_needs_you"); }
+void ClaudeAgentMonitor::codexDone() { schedule(3, "codex_done"); }
 
-void ClaudeAgentMonitor::schedule(std::string_view defaultKey) {
+void ClaudeAgentMonitor::schedule(std::size_t index, std::string_view defaultKey) {
+    // A flood of one name costs one waiting task, not one per signal: the task reads the
+    // settings when it runs, so the signals folded into it would have asked for the same.
+    if (pending_[index].exchange(true)) return;
     const TriggerRow* row = &trigger(defaultKey);
     std::weak_ptr<ClaudeAgentMonitor*> weak = self_;
-    mainQueue_.post([weak, row] {
-        if (auto self = weak.lock()) (*self)->handle(*row);
+    mainQueue_.post([weak, row, index] {
+        if (auto self = weak.lock()) {
+            (*self)->pending_[index] = false;
+            (*self)->handle(*row);
+        }
     });
 }
 

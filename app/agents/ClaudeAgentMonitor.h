@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <atomic>
+#include <cstddef>
 #include <memory>
 #include <string_view>
 
@@ -28,14 +31,15 @@ class ClaudeAgentMonitor {
     void stop();
     bool isObserving() const { return observing_; }
 
-    // Called by the bus, on any thread; each hops to the main queue.
+    // Called by the bus, on any thread; each hops to the main queue. A name that arrives while
+    // its hop still waits is folded into it.
     void claudeNeedsYou();
     void claudeDone();
     void codexNeedsYou();
     void codexDone();
 
   private:
-    void schedule(std::string_view defaultKey);
+    void schedule(std::size_t index, std::string_view defaultKey);
     void handle(const TriggerRow& row);
 
     SettingsStore& store_;
@@ -43,6 +47,7 @@ class ClaudeAgentMonitor {
     AgentBus& bus_;
     MainQueue& mainQueue_;
     bool observing_ = false;
+    std::array<std::atomic<bool>, 4> pending_{};
     // Queued work holds this weakly: it is dropped once the monitor is gone.
     std::shared_ptr<ClaudeAgentMonitor*> self_;
 };

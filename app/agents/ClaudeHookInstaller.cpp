@@ -4,8 +4,6 @@
 
 namespace bellwick {
 
-using nlohmann::json;
-
 namespace {
 
 constexpr AgentHookFile::EventWord hooks[] = {{"Stop", "done"}, {"Notification", "notification"}};
@@ -34,22 +32,23 @@ std::string ClaudeHookInstaller::hookCommand(std::string_view event) const {
     return hookCommand(tool_.installedPath(), event);
 }
 
-json ClaudeHookInstaller::mergedHookGroups(const std::optional<json>& existing,
-                                           const std::string& command) {
+HookDocument ClaudeHookInstaller::mergedHookGroups(const std::optional<HookDocument>& existing,
+                                                   const std::string& command) {
     return hookgroups::mergedHookGroups(existing, command);
 }
 
 HookResult ClaudeHookInstaller::installHelper() { return tool_.install(); }
 
-json ClaudeHookInstaller::installedDocument(json root, const std::filesystem::path& tool) {
+HookDocument ClaudeHookInstaller::installedDocument(HookDocument root,
+                                                    const std::filesystem::path& tool) {
     return AgentHookFile::installedDocument(layout, std::move(root), tool);
 }
 
-std::optional<json> ClaudeHookInstaller::uninstalledDocument(json root) {
+std::optional<HookDocument> ClaudeHookInstaller::uninstalledDocument(HookDocument root) {
     return AgentHookFile::uninstalledDocument(layout, std::move(root));
 }
 
-bool ClaudeHookInstaller::hasOwnGroups(const json& root) {
+bool ClaudeHookInstaller::hasOwnGroups(const HookDocument& root) {
     return AgentHookFile::hasOwnGroups(layout, root);
 }
 

@@ -34,14 +34,14 @@ class ClaudeHookInstaller {
     HookResult installHelper();
     std::string hookCommand(std::string_view event) const;
 
-    static nlohmann::json mergedHookGroups(const std::optional<nlohmann::json>& existing,
-                                           const std::string& command);
+    static HookDocument mergedHookGroups(const std::optional<HookDocument>& existing,
+                                         const std::string& command);
 
     // The document steps of install() and uninstall(), on a parsed root object. Uninstalling
-    // gives none when nothing is to be written.
-    static nlohmann::json installedDocument(nlohmann::json root, const std::filesystem::path& tool);
-    static std::optional<nlohmann::json> uninstalledDocument(nlohmann::json root);
-    static bool hasOwnGroups(const nlohmann::json& root);
+    // gives none when there is no "hooks" object to edit.
+    static HookDocument installedDocument(HookDocument root, const std::filesystem::path& tool);
+    static std::optional<HookDocument> uninstalledDocument(HookDocument root);
+    static bool hasOwnGroups(const HookDocument& root);
     static std::string hookCommand(const std::filesystem::path& tool, std::string_view event);
 
     std::filesystem::path settingsPath() const;

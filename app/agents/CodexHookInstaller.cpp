@@ -4,8 +4,6 @@
 
 namespace bellwick {
 
-using nlohmann::json;
-
 namespace {
 
 constexpr AgentHookFile::EventWord hooks[] = {{CodexHookInstaller::events[0], "done"},
@@ -16,8 +14,8 @@ constexpr AgentHookFile::Layout layout{"codex", hooks, true};
 }  // namespace
 
 CodexHookInstaller::CodexHookInstaller(const FileLocations& locations, Files& files,
-                                       SettingsStore& store)
-    : locations_(locations), files_(files), store_(store), tool_(locations) {}
+                                       SettingsStore& store, Log* log)
+    : locations_(locations), files_(files), store_(store), log_(log), tool_(locations) {}
 
 std::filesystem::path CodexHookInstaller::hooksPath() const {
     return locations_.home() / ".codex" / "hooks.json";
@@ -36,15 +34,16 @@ std::string CodexHookInstaller::hookCommand(std::string_view event) const {
     return hookCommand(tool_.installedPath(), event);
 }
 
-json CodexHookInstaller::installedDocument(json root, const std::filesystem::path& tool) {
+HookDocument CodexHookInstaller::installedDocument(HookDocument root,
+                                                   const std::filesystem::path& tool) {
     return AgentHookFile::installedDocument(layout, std::move(root), tool);
 }
 
-std::optional<json> CodexHookInstaller::uninstalledDocument(json root) {
+std::optional<HookDocument> CodexHookInstaller::uninstalledDocument(HookDocument root) {
     return AgentHookFile::uninstalledDocument(layout, std::move(root));
 }
 
-bool CodexHookInstaller::hasOwnGroups(const json& root) {
+bool CodexHookInstaller::hasOwnGroups(const HookDocument& root) {
     return AgentHookFile::hasOwnGroups(layout, root);
 }
 
@@ -58,7 +57,19 @@ HookResult CodexHookInstaller::uninstall() { return hooksFile().uninstall(); }
 bool CodexHookInstaller::isInstalled() const { return hooksFile().isInstalled(); }
 
 HookResult CodexHookInstaller::syncWithSettings() {
-    const bool present = isInstalled();
+    const auto [present, error] = hooksFile().presence();
+    if (error) {
+        // Switching off here would drop hooks we merely failed to see.
+        if (!store_.codexAgentEnabled()) return std::nullopt;
+        if (log_) {
+            const auto* platform = error->platform();
+            log_->write("Bellwick: Codex hooks not synced, " + hooksPath().string() +
+                        (platform ? " cannot be read: " + platform->code.message()
+                                  : std::string(" holds no JSON object")) +
+                        "; the Codex switch stays on");
+        }
+        return error;
+    }
     if (present != store_.codexAgentEnabled()) {
         store_.codexAgentEnabled = present;
         store_.scheduleSave();

@@ -12,6 +12,7 @@
 #include "agents/HookTool.h"
 #include "platform/FileLocations.h"
 #include "platform/Files.h"
+#include "platform/Log.h"
 
 namespace bellwick {
 
@@ -22,7 +23,8 @@ class SettingsStore;
 // adopted: the file's own groups decide whether the Codex agent is on.
 class CodexHookInstaller {
   public:
-    CodexHookInstaller(const FileLocations& locations, Files& files, SettingsStore& store);
+    CodexHookInstaller(const FileLocations& locations, Files& files, SettingsStore& store,
+                       Log* log = nullptr);
 
     // The production instance; defined by the application's wiring.
     static CodexHookInstaller& shared();
@@ -34,15 +36,17 @@ class CodexHookInstaller {
     HookResult uninstall();
     bool isInstalled() const;
     // Brings codexAgentEnabled in line with the file, and rewrites the entries when it is on.
+    // A file that cannot be read or holds no object says nothing about the entries: the switch
+    // keeps its value and, when it is on, the sync fails with the reason (and logs it).
     HookResult syncWithSettings();
     std::string hooksSnippet() const;
     std::string hookCommand(std::string_view event) const;
 
     // The document steps of install() and uninstall(), on a parsed root object. Uninstalling
-    // gives none when nothing is to be written.
-    static nlohmann::json installedDocument(nlohmann::json root, const std::filesystem::path& tool);
-    static std::optional<nlohmann::json> uninstalledDocument(nlohmann::json root);
-    static bool hasOwnGroups(const nlohmann::json& root);
+    // gives none when there is no "hooks" object to edit.
+    static HookDocument installedDocument(HookDocument root, const std::filesystem::path& tool);
+    static std::optional<HookDocument> uninstalledDocument(HookDocument root);
+    static bool hasOwnGroups(const HookDocument& root);
     static std::string hookCommand(const std::filesystem::path& tool, std::string_view event);
 
     std::filesystem::path hooksPath() const;
@@ -54,6 +58,7 @@ class CodexHookInstaller {
     const FileLocations& locations_;
     Files& files_;
     SettingsStore& store_;
+    Log* log_;
     HookTool tool_;
 };
 

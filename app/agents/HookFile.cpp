@@ -62,7 +62,7 @@ void HookFile::backUp(const std::string& bytes) const {
     (void)files_.writeAtomically(backup, bytes, mode);
 }
 
-HookResult HookFile::write(const nlohmann::json& root) const {
+HookResult HookFile::write(const nlohmann::ordered_json& root) const {
     if (!path_.is_absolute())
         return PlatformError{std::make_error_code(std::errc::no_such_file_or_directory), path_};
     std::error_code ec;

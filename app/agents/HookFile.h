@@ -11,15 +11,16 @@
 namespace bellwick {
 
 // One agent's configuration file, which another program owns: read once per operation,
-// backed up on request, and replaced atomically as a whole.
+// backed up on request, and replaced atomically as a whole. A file kept as a symlink is
+// written through the link.
 class HookFile {
   public:
     struct Contents {
         enum class Status { missing, empty, object, invalid, unreadable };
         Status status = Status::missing;
-        nlohmann::json root = nlohmann::json::object();  // the object, when there is one
-        std::string bytes;                               // as read
-        std::error_code error;                           // why it could not be read
+        nlohmann::ordered_json root = nlohmann::ordered_json::object();  // the object, if any
+        std::string bytes;                                               // as read
+        std::error_code error;                                           // why it could not be read
     };
 
     HookFile(Files& files, std::filesystem::path path);
@@ -35,7 +36,7 @@ class HookFile {
     void backUp(const std::string& bytes) const;
 
     // Creates the folder, serialises and replaces the file atomically, keeping its mode.
-    HookResult write(const nlohmann::json& root) const;
+    HookResult write(const nlohmann::ordered_json& root) const;
 
   private:
     Files& files_;

@@ -1,11 +1,18 @@
 #include "agents/HookGroups.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace bellwick::hookgroups {
 namespace {
 
 constexpr int maximumDepth = 256;
+
+// What follows the quoted path in the installers' commands.
+constexpr std::string_view ownWords[] = {" claude done", " claude notification", " codex done",
+                                         " codex needs_you"};
+constexpr std::string_view toolSuffix = "/.bellwick/bin/bellwick-hook";
 
 bool nestsTooDeep(std::string_view bytes) {
     int depth = 0;
@@ -32,10 +39,122 @@ bool nestsTooDeep(std::string_view bytes) {
     return false;
 }
 
+bool isEscapable(char c) { return c == '"' || c == '\\' || c == '$' || c == '`'; }
+
 bool isOwnEntry(const json& entry) {
     auto it = entry.find("command");
-    return it != entry.end() && it->is_string() &&
-           it->get_ref<const std::string&>().find(marker) != std::string::npos;
+    return it != entry.end() && it->is_string() && isOwnCommand(it->get_ref<const std::string&>());
+}
+
+// The group's "hooks" list of objects when it has one.
+const json* entriesOf(const json& group) {
+    if (!group.is_object()) return nullptr;
+    auto hooks = group.find("hooks");
+    if (hooks == group.end() || !isListOfObjects(*hooks)) return nullptr;
+    return &*hooks;
+}
+
+bool groupHoldsOwnEntry(const json& group) {
+    const json* entries = entriesOf(group);
+    return entries && std::any_of(entries->begin(), entries->end(), isOwnEntry);
+}
+
+// Builds the document as the parser reads it, except that a number with a fraction or an
+// exponent is kept as the text it was written with (in a binary value, which JSON text never
+// produces), so that writing it back changes nothing the user wrote.
+class SpellingKeeper final : public nlohmann::json_sax<json> {
+  public:
+    explicit SpellingKeeper(json& root) : root_(root) {}
+
+    bool null() override { return add(nullptr) != nullptr; }
+    bool boolean(bool value) override { return add(value) != nullptr; }
+    bool number_integer(number_integer_t value) override { return add(value) != nullptr; }
+    bool number_unsigned(number_unsigned_t value) override { return add(value) != nullptr; }
+    bool number_float(number_float_t, const string_t& text) override {
+        return add(json::binary(std::vector<std::uint8_t>(text.begin(), text.end()))) != nullptr;
+    }
+    bool string(string_t& value) override { return add(std::move(value)) != nullptr; }
+    bool binary(binary_t& value) override { return add(json::binary(std::move(value))) != nullptr; }
+    bool start_object(std::size_t) override {
+        open_.push_back(add(json::object()));
+        return true;
+    }
+    bool key(string_t& name) override {
+        key_ = std::move(name);
+        return true;
+    }
+    bool end_object() override {
+        open_.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        open_.push_back(add(json::array()));
+        return true;
+    }
+    bool end_array() override {
+        open_.pop_back();
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception&) override {
+        return false;
+    }
+
+  private:
+    // Only the innermost open value grows, so the pointers to the open ones stay valid.
+    json* add(json value) {
+        if (open_.empty()) {
+            root_ = std::move(value);
+            return &root_;
+        }
+        json& parent = *open_.back();
+        if (parent.is_array()) {
+            parent.push_back(std::move(value));
+            return &parent.back();
+        }
+        json& slot = parent[key_];
+        slot = std::move(value);
+        return &slot;
+    }
+
+    json& root_;
+    std::vector<json*> open_;
+    std::string key_;
+};
+
+void write(const json& value, int indent, std::string& out) {
+    const std::string inner(static_cast<std::size_t>(indent) + 2, ' ');
+    if (value.is_object() && !value.empty()) {
+        out += "{\n";
+        bool first = true;
+        for (const auto& [key, member] : value.items()) {
+            if (!first) out += ",\n";
+            first = false;
+            out += inner;
+            out += json(key).dump(-1, ' ', false, json::error_handler_t::strict);
+            out += ": ";
+            write(member, indent + 2, out);
+        }
+        out += '\n';
+        out.append(static_cast<std::size_t>(indent), ' ');
+        out += '}';
+    } else if (value.is_array() && !value.empty()) {
+        out += "[\n";
+        bool first = true;
+        for (const auto& element : value) {
+            if (!first) out += ",\n";
+            first = false;
+            out += inner;
+            write(element, indent + 2, out);
+        }
+        out += '\n';
+        out.append(static_cast<std::size_t>(indent), ' ');
+        out += ']';
+    } else if (value.is_binary()) {
+        const auto& text = value.get_binary();
+        out.append(text.begin(), text.end());
+    } else {
+        out += value.dump(-1, ' ', false, json::error_handler_t::strict);
+    }
 }
 
 }  // namespace
@@ -44,7 +163,7 @@ std::string command(const std::filesystem::path& tool, std::string_view agent,
                     std::string_view event) {
     std::string text = "\"";
     for (char c : tool.string()) {
-        if (c == '"' || c == '\\' || c == '$' || c == '`') text += '\\';
+        if (isEscapable(c)) text += '\\';
         text += c;
     }
     text += "\" ";
@@ -54,43 +173,68 @@ std::string command(const std::filesystem::path& tool, std::string_view agent,
     return text;
 }
 
+bool isOwnCommand(std::string_view text) {
+    if (text.empty() || text.front() != '"') return false;
+    std::string path;
+    std::size_t i = 1;
+    for (; i < text.size() && text[i] != '"'; ++i) {
+        char c = text[i];
+        if (c == '\\') {
+            if (i + 1 == text.size() || !isEscapable(text[i + 1])) return false;
+            c = text[++i];
+        } else if (c == '$' || c == '`') {
+            return false;  // a shell would expand it: not a path command() wrote
+        }
+        path += c;
+    }
+    if (i == text.size() || path.size() < toolSuffix.size() || path.front() != '/' ||
+        path.compare(path.size() - toolSuffix.size(), toolSuffix.size(), toolSuffix) != 0)
+        return false;
+    const auto words = text.substr(i + 1);
+    return std::find(std::begin(ownWords), std::end(ownWords), words) != std::end(ownWords);
+}
+
 bool isListOfObjects(const json& value) {
     return value.is_array() &&
            std::all_of(value.begin(), value.end(), [](const json& e) { return e.is_object(); });
 }
 
-bool isOwnGroup(const json& group) {
-    if (!group.is_object()) return false;
-    auto hooks = group.find("hooks");
-    if (hooks == group.end() || !isListOfObjects(*hooks)) return false;
-    return std::any_of(hooks->begin(), hooks->end(), isOwnEntry);
-}
-
-bool holdsOwnGroup(const json& value) {
-    return isListOfObjects(value) && std::any_of(value.begin(), value.end(), isOwnGroup);
+bool holdsOwnEntry(const json& value) {
+    return isListOfObjects(value) && std::any_of(value.begin(), value.end(), groupHoldsOwnEntry);
 }
 
 json ownGroup(const std::string& command) {
     return json{{"hooks", json::array({json{{"type", "command"}, {"command", command}}})}};
 }
 
-json foreignGroups(const json& groups) {
+json withoutOwnEntries(const json& groups) {
     json kept = json::array();
-    for (const auto& group : groups)
-        if (!isOwnGroup(group)) kept.push_back(group);
+    for (const auto& group : groups) {
+        if (!groupHoldsOwnEntry(group)) {
+            kept.push_back(group);
+            continue;
+        }
+        json entries = json::array();
+        for (const auto& entry : *entriesOf(group))
+            if (!isOwnEntry(entry)) entries.push_back(entry);
+        if (entries.empty()) continue;
+        json rest = group;
+        rest["hooks"] = std::move(entries);
+        kept.push_back(std::move(rest));
+    }
     return kept;
 }
 
 json mergedHookGroups(const std::optional<json>& existing, const std::string& command) {
-    json merged = existing && existing->is_array() ? foreignGroups(*existing) : json::array();
+    json merged = existing && existing->is_array() ? withoutOwnEntries(*existing) : json::array();
     merged.push_back(ownGroup(command));
     return merged;
 }
 
-void dropOwnGroups(json& hooks, const std::string& event) {
+void dropOwnEntries(json& hooks, const std::string& event) {
     auto it = hooks.find(event);
     if (it == hooks.end() || !isListOfObjects(*it)) return;
-    auto kept = foreignGroups(*it);
+    auto kept = withoutOwnEntries(*it);
     if (kept.empty())
         hooks.erase(it);
     else
@@ -100,8 +244,10 @@ void dropOwnGroups(json& hooks, const std::string& event) {
 std::optional<json> parseObject(std::string_view bytes) {
     if (nestsTooDeep(bytes)) return std::nullopt;
     try {
-        auto document = json::parse(bytes.begin(), bytes.end(), nullptr, false);
-        if (document.is_discarded() || !document.is_object()) return std::nullopt;
+        json document;
+        SpellingKeeper builder(document);
+        if (!json::sax_parse(bytes.begin(), bytes.end(), &builder) || !document.is_object())
+            return std::nullopt;
         return document;
     } catch (const json::exception&) {
         return std::nullopt;
@@ -110,10 +256,14 @@ std::optional<json> parseObject(std::string_view bytes) {
 
 std::optional<std::string> serialise(const json& document) {
     try {
-        return document.dump(2);
+        std::string out;
+        write(document, 0, out);
+        return out;
     } catch (const json::exception&) {
         return std::nullopt;
     }
 }
+
+bool sameDocument(const json& a, const json& b) { return nlohmann::json(a) == nlohmann::json(b); }
 
 }  // namespace bellwick::hookgroups

@@ -8,9 +8,11 @@
 
 namespace bellwick::hookgroups {
 
-using nlohmann::json;
+// The agents' files keep the order of their keys: a document is edited in place and written
+// back in the order it was read.
+using json = nlohmann::ordered_json;
 
-// The substring by which our own hook entries are recognised, and the tool's file name.
+// The tool's file name.
 inline constexpr std::string_view marker = "bellwick-hook";
 
 // The tool's path in double quotes for a shell, then the agent and event words. Only the
@@ -19,34 +21,42 @@ inline constexpr std::string_view marker = "bellwick-hook";
 std::string command(const std::filesystem::path& tool, std::string_view agent,
                     std::string_view event);
 
+// A command exactly as command() writes it for one of the installers' four event words, with
+// the tool in any home folder. A user's command that merely mentions the tool is not one.
+bool isOwnCommand(std::string_view text);
+
 // A list whose every element is an object; only such a value counts as a list of groups.
 bool isListOfObjects(const json& value);
 
-// A group whose "hooks" list of objects holds a "command" string containing the marker.
-bool isOwnGroup(const json& group);
-
-// A list of objects holding at least one own group.
-bool holdsOwnGroup(const json& value);
+// A list of objects with a group whose "hooks" list of objects holds an own entry: an object
+// whose "command" is an own command.
+bool holdsOwnEntry(const json& value);
 
 // {"hooks": [{"type": "command", "command": command}]}
 json ownGroup(const std::string& command);
 
-// The foreign groups of the list in their order, then one fresh own group.
+// The list of objects without its own entries. A group keeps its place and its other entries;
+// it goes only when own entries were all it held.
+json withoutOwnEntries(const json& groups);
+
+// The list without own entries, then one fresh own group.
 json mergedHookGroups(const std::optional<json>& existing, const std::string& command);
 
-// The list of objects without its own groups.
-json foreignGroups(const json& groups);
-
-// Drops the own groups of one event of a "hooks" object: the key goes when nothing remains.
+// Drops the own entries of one event of a "hooks" object: the key goes when no group remains.
 // Values that are not lists of objects stay as they are.
-void dropOwnGroups(json& hooks, const std::string& event);
+void dropOwnEntries(json& hooks, const std::string& event);
 
 // The document of a file's bytes when they hold a JSON object; none otherwise. Nesting
 // deeper than any configuration file needs counts as invalid, so that no later step
-// recurses without bound.
+// recurses without bound. Numbers with a fraction or an exponent keep the spelling they were
+// read with.
 std::optional<json> parseObject(std::string_view bytes);
 
-// Pretty-printed with sorted keys and unicode as is; none when a string is not UTF-8.
+// Pretty-printed in the document's key order, numbers as they were read, unicode as is; none
+// when a string is not UTF-8.
 std::optional<std::string> serialise(const json& document);
+
+// Whether two documents mean the same, whatever the order of their keys.
+bool sameDocument(const json& a, const json& b);
 
 }  // namespace bellwick::hookgroups

@@ -44,8 +44,12 @@ BatteryMonitor::~BatteryMonitor() {
 void BatteryMonitor::start() {
     if (registered_) return;
     std::weak_ptr<bool> alive = alive_;
-    if (!powerSources_.startNotifications([this, alive] {
-            if (alive.lock()) handlePowerSourceChange();
+    if (!powerSources_.startNotifications([this, alive](PowerChange change) {
+            if (!alive.lock()) return;
+            if (change == PowerChange::replaced)
+                handleSourceReplaced();
+            else
+                handlePowerSourceChange();
         }))
         return;
     registered_ = true;
@@ -59,17 +63,31 @@ void BatteryMonitor::stop() {
 }
 
 // Levels already at or below a threshold at launch are not news.
-void BatteryMonitor::captureBaseline() {
+bool BatteryMonitor::captureBaseline() {
     auto reading = readInternalBattery(powerSources_.snapshot());
-    if (!reading) return;
+    if (!reading) return false;
     lastCharging_ = reading->charging;
-    for (const auto& threshold : store_.batteryThresholds.get())
-        if (threshold.enabled && threshold.percentage >= reading->capacity)
+    for (const auto& threshold : store_.batteryThresholds.get()) {
+        if (!threshold.enabled) continue;
+        if (threshold.percentage >= reading->capacity)
             triggeredThresholds_.insert(threshold.percentage);
+        else
+            triggeredThresholds_.erase(threshold.percentage);
+    }
     lastFullyChargedTriggered_ = reading->capacity == 100 && reading->charging;
+    return true;
 }
 
+// Another source (a restarted daemon, or the kernel in its place) may describe the same
+// battery a little differently: what it shows first is taken as at start, with no sound.
+void BatteryMonitor::handleSourceReplaced() { baselinePending_ = !captureBaseline(); }
+
 void BatteryMonitor::handlePowerSourceChange() {
+    // A replaced source that had no battery to show yet: its first reading is the baseline.
+    if (baselinePending_) {
+        baselinePending_ = !captureBaseline();
+        return;
+    }
     if (!store_.batteryEnabled.get()) return;
     auto reading = readInternalBattery(powerSources_.snapshot());
     if (!reading) return;
@@ -94,15 +112,21 @@ void BatteryMonitor::handlePowerSourceChange() {
 
     // A copy: a request may lead to a write of the list.
     const auto thresholds = store_.batteryThresholds.get();
+    // A fall past several thresholds at once speaks only the most urgent one: the others'
+    // requests would land inside the cooldown, and the least urgent would be the one heard.
+    const BatteryThreshold* mostUrgent = nullptr;
     for (const auto& threshold : thresholds) {
         if (!threshold.enabled) continue;
         if (threshold.percentage < capacity) {
             triggeredThresholds_.erase(threshold.percentage);
         } else if (triggeredThresholds_.insert(threshold.percentage).second) {
-            playTrigger(soundPlayer_, thresholdCategory, threshold.defaultSoundKey(),
-                        threshold.customSoundMode, threshold.customSoundPaths);
+            if (!mostUrgent || threshold.percentage < mostUrgent->percentage)
+                mostUrgent = &threshold;
         }
     }
+    if (mostUrgent)
+        playTrigger(soundPlayer_, thresholdCategory, mostUrgent->defaultSoundKey(),
+                    mostUrgent->customSoundMode, mostUrgent->customSoundPaths);
 }
 
 bool BatteryMonitor::enabled(const TriggerRow& row) const { return (store_.*row.ownSwitch).get(); }

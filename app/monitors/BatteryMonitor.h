@@ -36,6 +36,8 @@ class BatteryMonitor {
     void start();
     void stop();
     void handlePowerSourceChange();
+    // The readings now come from another source: a new baseline, as at start.
+    void handleSourceReplaced();
 
     bool isRegistered() const { return registered_; }
     bool lastCharging() const { return lastCharging_; }
@@ -43,7 +45,7 @@ class BatteryMonitor {
     bool lastFullyChargedTriggered() const { return lastFullyChargedTriggered_; }
 
   private:
-    void captureBaseline();
+    bool captureBaseline();
     void play(const TriggerRow& row);
     bool enabled(const TriggerRow& row) const;
 
@@ -57,6 +59,7 @@ class BatteryMonitor {
     bool lastCharging_ = false;
     std::set<std::int64_t> triggeredThresholds_;  // keyed by percentage, not by record
     bool lastFullyChargedTriggered_ = false;
+    bool baselinePending_ = false;
     // Callbacks that outlive the monitor find this expired and do nothing.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -1,22 +1,27 @@
 #include "monitors/CPUMonitor.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace bellwick {
 
 CPUMonitor::CPUMonitor(SettingsStore& store, SoundRequests& soundPlayer, CpuTicks& ticks,
-                       MainQueue& mainQueue, Clock& clock)
+                       MainQueue& mainQueue, Clock& clock, Duration interval)
     : store_(store),
       soundPlayer_(soundPlayer),
       ticks_(ticks),
       mainQueue_(mainQueue),
       clock_(clock),
-      row_(trigger("cpu_throttle")) {}
+      row_(trigger("cpu_throttle")),
+      interval_(interval) {}
 
 CPUMonitor::~CPUMonitor() { stop(); }
 
 void CPUMonitor::start() {
     timer_.reset();
     // The handle is cancelled before the monitor goes, so the task never sees it gone.
-    timer_ = mainQueue_.repeatEvery(sampleInterval, [this] { tick(); });
+    // Precise: a coarse timer's ticks may come early enough to look like less than a run.
+    timer_ = mainQueue_.repeatPreciselyEvery(interval_, [this] { tick(); });
 }
 
 void CPUMonitor::stop() { timer_.reset(); }
@@ -63,12 +68,27 @@ void CPUMonitor::tick() {
         return;
     }
     const TimePoint now = clock_.now();
-    if (!highCPUSince_) highCPUSince_ = now;
-    const double elapsed = toSeconds(now - *highCPUSince_);
+    if (!highCPUSince_) {
+        highCPUSince_ = now;
+        highSamplesSince_ = 0;
+    } else {
+        ++highSamplesSince_;
+    }
+    const double elapsed = toSeconds(runAge(now));
     if (elapsed >= store_.cpuSustainedSeconds.get() && !hasTriggered_) {
         hasTriggered_ = true;
         playTrigger(soundPlayer_, store_, row_);
     }
+}
+
+// A run's age in whole intervals. Ticks come a little early or late, so the time since the
+// run began is rounded to intervals; and a late tick's successor may come early, so the run
+// is at least as old as the ticks it has seen.
+Duration CPUMonitor::runAge(TimePoint now) const {
+    if (!highCPUSince_ || interval_ <= Duration::zero()) return Duration::zero();
+    const auto measured = static_cast<Duration::rep>(
+        std::round(static_cast<double>((now - *highCPUSince_).count()) / interval_.count()));
+    return interval_ * std::max<Duration::rep>(measured, highSamplesSince_);
 }
 
 }  // namespace bellwick

@@ -26,13 +26,14 @@ class CPUMonitor {
   public:
     static constexpr Duration sampleInterval = std::chrono::seconds(10);
 
+    // The interval is the sampling interval's unless a test or benchmark wants quicker ticks.
     CPUMonitor(SettingsStore& store, SoundRequests& soundPlayer, CpuTicks& ticks,
-               MainQueue& mainQueue, Clock& clock);
+               MainQueue& mainQueue, Clock& clock, Duration interval = sampleInterval);
     ~CPUMonitor();
     CPUMonitor(const CPUMonitor&) = delete;
     CPUMonitor& operator=(const CPUMonitor&) = delete;
 
-    // Samples every ten seconds, the first time ten seconds from now.
+    // Samples every interval, the first time one interval from now.
     void start();
     void stop();
     void tick();
@@ -45,14 +46,18 @@ class CPUMonitor {
     const std::optional<CpuTotals>& previousTicks() const { return previousTicks_; }
 
   private:
+    Duration runAge(TimePoint now) const;
+
     SettingsStore& store_;
     SoundRequests& soundPlayer_;
     CpuTicks& ticks_;
     MainQueue& mainQueue_;
     Clock& clock_;
     const TriggerRow& row_;
+    const Duration interval_;
     TaskHandle timer_;
     std::optional<TimePoint> highCPUSince_;
+    int highSamplesSince_ = 0;  // high samples after the one that began the run
     bool hasTriggered_ = false;
     std::optional<CpuTotals> previousTicks_;
 };

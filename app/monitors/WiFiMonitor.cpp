@@ -41,9 +41,9 @@ void WiFiMonitor::start() {
 
     std::weak_ptr<bool> alive = alive_;
     MainQueue& queue = mainQueue_;
-    path_.start([this, alive, &queue](bool connected) {
-        queue.post([this, alive, connected] {
-            if (alive.lock()) handlePathUpdate(connected);
+    path_.start([this, alive, &queue](PathUpdate update) {
+        queue.post([this, alive, update] {
+            if (alive.lock()) handlePathUpdate(update.connected, update.fresh);
         });
     });
 
@@ -83,9 +83,15 @@ void WiFiMonitor::stop() {
     activeProbe_ = 0;
 }
 
-void WiFiMonitor::handlePathUpdate(bool connected) {
+void WiFiMonitor::handlePathUpdate(bool connected, bool fresh) {
     // Updates already queued when the monitor stopped are stale.
     if (stopped_) return;
+    // A new source (the network daemon restarted, came or went) shows where the path stands;
+    // that is no change, whatever the old source said last.
+    if (fresh) {
+        hasEstablishedPathBaseline_ = false;
+        pendingPathWorkItem_.reset();
+    }
     if (!store_.wifiEnabled.get()) return;
     latestIsConnected_ = connected;
     if (!hasEstablishedPathBaseline_) {

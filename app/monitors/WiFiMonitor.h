@@ -31,7 +31,8 @@ class WiFiMonitor {
     void start();
     void stop();
 
-    void handlePathUpdate(bool connected);
+    // A fresh update is a source's first: it takes the baseline again, as at start.
+    void handlePathUpdate(bool connected, bool fresh = false);
     void settlePathChange();
     void restartPingTimer();
     void probeLatency();

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -16,7 +17,7 @@ using DefaultsValue = std::variant<bool, double, std::string, StringList, Bytes>
 
 // The application's user defaults: typed values under string keys, with presence tests.
 class Defaults {
-public:
+  public:
     virtual ~Defaults() = default;
 
     virtual std::optional<DefaultsValue> value(std::string_view key) const = 0;
@@ -29,13 +30,26 @@ public:
     void set(std::string key, DefaultsValue v) { update({{std::move(key), std::move(v)}}); }
     void remove(std::string key) { update({}, {std::move(key)}); }
 
+    // Raw data under the key. A store that keeps data holding a JSON document as that
+    // document hands it back as JSON text, whatever shape the document has.
+    virtual std::optional<Bytes> data(std::string_view key) const {
+        auto v = value(key);
+        if (!v) return std::nullopt;
+        if (auto* bytes = std::get_if<Bytes>(&*v)) return *bytes;
+        return std::nullopt;
+    }
+
     // A value of another type counts as absent.
     template <typename T>
     std::optional<T> get(std::string_view key) const {
-        auto v = value(key);
-        if (!v) return std::nullopt;
-        if (auto* p = std::get_if<T>(&*v)) return *p;
-        return std::nullopt;
+        if constexpr (std::is_same_v<T, Bytes>) {
+            return data(key);
+        } else {
+            auto v = value(key);
+            if (!v) return std::nullopt;
+            if (auto* p = std::get_if<T>(&*v)) return *p;
+            return std::nullopt;
+        }
     }
 };
 

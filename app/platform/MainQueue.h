@@ -10,13 +10,13 @@ namespace bellwick {
 // One scheduled task, timer or watch. Cancelling twice, or after the task ran, is harmless;
 // dropping a handle does not cancel.
 class Cancellable {
-public:
+  public:
     virtual ~Cancellable() = default;
     virtual void cancel() = 0;
 };
 
 class TaskHandle {
-public:
+  public:
     TaskHandle() = default;
     explicit TaskHandle(std::shared_ptr<Cancellable> impl) : impl_(std::move(impl)) {}
     void cancel() {
@@ -28,13 +28,13 @@ public:
     }
     explicit operator bool() const { return impl_ != nullptr; }
 
-private:
+  private:
     std::shared_ptr<Cancellable> impl_;
 };
 
 // The main thread's queue: everything in the core runs on it.
 class MainQueue {
-public:
+  public:
     virtual ~MainQueue() = default;
 
     // Runs the task soon, in order. Safe to call from any thread.
@@ -45,6 +45,12 @@ public:
 
     // Runs the task every interval, the first time one interval from now. Main thread only.
     virtual TaskHandle repeatEvery(Duration interval, std::function<void()> task) = 0;
+
+    // As repeatEvery, but kept to the interval as closely as the platform can, for timers
+    // whose ticks are measured against each other. Main thread only.
+    virtual TaskHandle repeatPreciselyEvery(Duration interval, std::function<void()> task) {
+        return repeatEvery(interval, std::move(task));
+    }
 
     // Runs the task on the main thread whenever the descriptor is readable. Main thread only.
     virtual TaskHandle watchReadable(int fd, std::function<void()> task) = 0;

@@ -16,14 +16,21 @@ namespace bellwick {
 using PowerValue = std::variant<std::string, std::int64_t, double, bool>;
 using PowerSourceDescription = std::map<std::string, PowerValue>;
 
+// What a notification tells.
+enum class PowerChange {
+    changed,   // some power source changed
+    replaced,  // the readings now come from elsewhere (their daemon restarted, came or went):
+               // the next snapshot is a fresh start, not a change
+};
+
 class PowerSources {
-public:
+  public:
     virtual ~PowerSources() = default;
     // None when the OS gives no snapshot at all.
     virtual std::optional<std::vector<PowerSourceDescription>> snapshot() = 0;
-    // Calls onChange on the main thread whenever any power source changes. False when the
-    // notifications cannot be set up.
-    virtual bool startNotifications(std::function<void()> onChange) = 0;
+    // Calls onChange on the main thread whenever any power source changes, or their source is
+    // replaced. False when the notifications cannot be set up.
+    virtual bool startNotifications(std::function<void(PowerChange)> onChange) = 0;
     virtual void stopNotifications() = 0;
 };
 

@@ -71,9 +71,18 @@ bool fileExists(const std::string& path) {
 }  // namespace
 
 void sortByFileName(std::vector<fs::path>& paths) {
-    std::stable_sort(paths.begin(), paths.end(), [](const fs::path& a, const fs::path& b) {
-        return a.filename().string() < b.filename().string();
-    });
+    // Each name is taken once: a thousand custom sounds are sorted on the main thread after
+    // every import.
+    std::vector<std::pair<std::string, std::size_t>> keys;
+    keys.reserve(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        keys.emplace_back(paths[i].filename().string(), i);
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<fs::path> sorted;
+    sorted.reserve(paths.size());
+    for (const auto& key : keys) sorted.push_back(std::move(paths[key.second]));
+    paths = std::move(sorted);
 }
 
 Catalogue loadBuiltInCatalogue(const Resources& resources) {

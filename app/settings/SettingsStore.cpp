@@ -30,7 +30,8 @@ SettingsStore::SettingsStore(SettingsPorts ports)
       mainQueue_(ports.mainQueue),
       loginItem_(ports.loginItem),
       appPresence_(ports.appPresence),
-      resources_(std::move(ports.resources)) {
+      resources_(std::move(ports.resources)),
+      log_(ports.log) {
     isSettingLaunchAtLogin = false;
     migrateCheekyIrishMan();
     load();
@@ -39,33 +40,53 @@ SettingsStore::SettingsStore(SettingsPorts ports)
 
 SettingsStore::~SettingsStore() { saveWorkItem_.cancel(); }
 
+// A write is the user's word: a stored value kept because it could not be used gives way.
+std::function<void()> SettingsStore::saveAction(std::string_view key) {
+    return [this, key] {
+        forgetKeptValue(key);
+        scheduleSave();
+    };
+}
+
+void SettingsStore::forgetKeptValue(std::string_view key) {
+    if (auto it = keptAsStored_.find(key); it != keptAsStored_.end()) keptAsStored_.erase(it);
+}
+
+void SettingsStore::keepAsStored(std::string_view key) {
+    if (!keptAsStored_.emplace(key).second || !log_) return;
+    log_->write("Bellwick: the stored value of \"" + std::string(key) +
+                "\" cannot be used; the default applies and the stored value is kept");
+}
+
 void SettingsStore::wireChangeActions() {
     auto notify = [this] { changeObservers_.notify(); };
-    auto save = [this] { scheduleSave(); };
     for (auto flag : storefields::flags) {
         (this->*flag).setAfterWrite(notify);
-        (this->*flag).setChangeAction(save);
+        (this->*flag).setChangeAction(saveAction((this->*flag).key()));
     }
     for (auto number : storefields::numbers) {
         (this->*number).setAfterWrite(notify);
-        (this->*number).setChangeAction(save);
+        (this->*number).setChangeAction(saveAction((this->*number).key()));
     }
     // These two apply an outside effect; the Dock one schedules the save itself.
-    showInDock.setChangeAction([this] { applyShowInDock(); });
+    showInDock.setChangeAction([this] {
+        forgetKeptValue(showInDock.key());
+        applyShowInDock();
+    });
     launchAtLogin.setAfterWrite(notify);
     launchAtLogin.setChangeAction([this] { applyLaunchAtLogin(); });
     for (const auto& row : triggerTable()) {
         if (row.ownSwitch) {
             (this->*row.ownSwitch).setAfterWrite(notify);
-            (this->*row.ownSwitch).setChangeAction(save);
+            (this->*row.ownSwitch).setChangeAction(saveAction((this->*row.ownSwitch).key()));
         }
         (this->*row.mode).setAfterWrite(notify);
-        (this->*row.mode).setChangeAction(save);
+        (this->*row.mode).setChangeAction(saveAction((this->*row.mode).key()));
         (this->*row.paths).setAfterWrite(notify);
-        (this->*row.paths).setChangeAction(save);
+        (this->*row.paths).setChangeAction(saveAction((this->*row.paths).key()));
     }
     batteryThresholds.setAfterWrite(notify);
-    batteryThresholds.setChangeAction(save);
+    batteryThresholds.setChangeAction(saveAction(batteryThresholds.key()));
 }
 
 Subscription SettingsStore::subscribeToChanges(std::function<void()> observer) {
@@ -108,6 +129,7 @@ void SettingsStore::save() {
     } catch (const std::exception&) {
         // Left as stored; the other keys still go out.
     }
+    std::erase_if(values, [this](const auto& v) { return keptAsStored_.contains(v.first); });
     defaults_.update(values);
 }
 

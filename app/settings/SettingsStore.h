@@ -2,11 +2,14 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/AppPresence.h"
 #include "platform/Defaults.h"
+#include "platform/Log.h"
 #include "platform/LoginItem.h"
 #include "platform/MainQueue.h"
 #include "settings/BatteryThreshold.h"
@@ -40,6 +43,7 @@ struct SettingsPorts {
     LoginItem& loginItem;
     AppPresence& appPresence;
     Resources resources;
+    Log* log = nullptr;  // hears of stored values that cannot be used
 };
 
 // Every persistent setting, observable, mirrored into the user defaults.
@@ -177,7 +181,25 @@ class SettingsStore {
     Defaults& defaults() { return defaults_; }
     std::vector<BatteryThreshold> defaultThresholds() const;
 
+    // Keys whose stored value could not be used at load: the defaults apply, but saves leave
+    // the stored value as it is until the setting is written.
+    const std::set<std::string, std::less<>>& keysKeptAsStored() const { return keptAsStored_; }
+
   private:
+    void keepAsStored(std::string_view key);
+    // The stored value of a type; a value of another type is kept as stored.
+    template <typename T>
+    std::optional<T> typed(std::string_view key) {
+        auto value = defaults_.get<T>(key);
+        if (!value && stored(key)) keepAsStored(key);
+        return value;
+    }
+    void forgetKeptValue(std::string_view key);
+    // Whether the key holds anything at all, of a type the store reads or not.
+    bool stored(std::string_view key) const {
+        return defaults_.contains(key) || defaults_.data(key).has_value();
+    }
+    std::function<void()> saveAction(std::string_view key);
     void applyShowInDock();
     void applyLaunchAtLogin();
     void migrateCheekyIrishMan();
@@ -189,6 +211,8 @@ class SettingsStore {
     LoginItem& loginItem_;
     AppPresence& appPresence_;
     Resources resources_;
+    Log* log_;
+    std::set<std::string, std::less<>> keptAsStored_;
     ResetParticipants resetParticipants_;
     TaskHandle saveWorkItem_;
     bool savePending_ = false;

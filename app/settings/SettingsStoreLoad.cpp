@@ -85,11 +85,11 @@ void SettingsStore::migrateCheekyIrishMan() {
 void SettingsStore::load() {
     for (auto flag : storefields::flags) {
         auto& s = this->*flag;
-        s.load(defaults_.get<bool>(s.key()).value_or(s.get()));
+        s.load(typed<bool>(s.key()).value_or(s.get()));
     }
     for (auto number : storefields::numbers) {
         auto& s = this->*number;
-        s.load(defaults_.get<double>(s.key()).value_or(s.get()));
+        s.load(typed<double>(s.key()).value_or(s.get()));
     }
 
     if (!defaults_.contains(storefields::launchAtLoginConfiguredKey)) {
@@ -105,18 +105,19 @@ void SettingsStore::load() {
             t.customSoundPaths = relocateSoundPaths(t.customSoundPaths, builtIns);
         batteryThresholds.load(std::move(*thresholds));
     } else {
+        if (stored(batteryThresholds.key())) keepAsStored(batteryThresholds.key());
         batteryThresholds.load(defaultThresholds());
     }
 
     for (const auto& row : triggerTable()) {
         if (row.ownSwitch) {
             auto& own = this->*row.ownSwitch;
-            own.load(defaults_.get<bool>(own.key()).value_or(true));
+            own.load(typed<bool>(own.key()).value_or(true));
         }
         auto& pathsSetting = this->*row.paths;
         PathList paths;
-        if (auto stored = defaults_.value(pathsSetting.key())) {
-            if (auto* list = std::get_if<StringList>(&*stored)) paths = *list;
+        if (stored(pathsSetting.key())) {
+            if (auto list = typed<StringList>(pathsSetting.key())) paths = *list;
         } else if (auto legacy = row.legacyPathKey.empty()
                                      ? std::nullopt
                                      : defaults_.get<std::string>(row.legacyPathKey);
@@ -124,8 +125,9 @@ void SettingsStore::load() {
             paths = {*legacy};
         }
         auto& modeSetting = this->*row.mode;
-        auto raw = defaults_.get<std::string>(modeSetting.key());
+        auto raw = typed<std::string>(modeSetting.key());
         auto parsed = raw ? soundSelectionMode(*raw) : std::nullopt;
+        if (raw && !parsed) keepAsStored(modeSetting.key());
         auto mode = parsed.value_or(modeForPathCount(paths.size()));
         if (!paths.empty()) paths = relocateSoundPaths(paths, builtIns);
         if (paths.empty()) {

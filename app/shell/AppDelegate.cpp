@@ -57,6 +57,14 @@ void AppDelegate::applicationDidFinishLaunching() {
         if (auto error = context_.hooks.syncCodex())
             showFailure("alert.codexHookSync", "Couldn't sync Codex hooks", *error);
     }
+    if (context_.hooks.syncCodex && context_.hooks.codexHooksFile) {
+        // Later changes are background work: a failed sync is logged, not put in front of the
+        // user every time an editor saves a half-typed file.
+        codexHooksWatch_ = std::make_unique<CodexHooksWatch>(context_.hooks.codexHooksFile(), [this] {
+            if (auto error = context_.hooks.syncCodex())
+                context_.log.write("Bellwick: Couldn't sync Codex hooks: " + *error);
+        });
+    }
 
     std::weak_ptr<bool> alive = alive_;
     context_.mainQueue.post([this, alive] {
@@ -81,6 +89,7 @@ bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
 void AppDelegate::applicationWillTerminate() {
     if (terminated_) return;
     terminated_ = true;
+    codexHooksWatch_.reset();
     context_.store().saveNow();
     stopSlot(monitors_.batteryMonitor);
     stopSlot(monitors_.cpuMonitor);

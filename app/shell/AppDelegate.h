@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "shell/CodexHooksWatch.h"
 #include "shell/ShellContext.h"
 #include "shell/StatusBarController.h"
 #include "shell/UpdateController.h"
@@ -27,6 +28,7 @@ class AppDelegate {
     StatusBarController* statusBarController() const { return statusBarController_.get(); }
     UpdateController& updaterController() const { return *updaterController_; }
     const DelegateMonitors& monitors() const { return monitors_; }
+    CodexHooksWatch* codexHooksWatch() const { return codexHooksWatch_.get(); }
 
     static Alert agentAnnouncement();
 
@@ -38,6 +40,7 @@ class AppDelegate {
     std::unique_ptr<StatusBarController> statusBarController_;
     DelegateMonitors monitors_;
     std::unique_ptr<UpdateController> updaterController_;
+    std::unique_ptr<CodexHooksWatch> codexHooksWatch_;
     bool terminated_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -91,6 +91,8 @@ Services::Services(std::function<void()> quit) : parts_(std::make_unique<Parts>(
             hookAction([] { return ClaudeHookInstaller::shared().install(); }),
             hookAction([] { return ClaudeHookInstaller::shared().uninstall(); }),
             hookAction([] { return CodexHookInstaller::shared().syncWithSettings(); }),
+            hookAction([] { return CodexHookInstaller::shared().uninstall(); }),
+            [] { return CodexHookInstaller::shared().hooksPath(); },
         },
         [this] { return buildMonitors(); },
         std::move(quit),
@@ -120,7 +122,7 @@ SettingsStore& Services::store() {
             p.files, p.locations.configHome(), XdgFileLocations::runningExecutable());
         p.store = std::make_unique<SettingsStore>(
             SettingsPorts{*p.defaults, p.mainQueue, *p.loginItem, p.presence,
-                          Resources{p.locations.resourceDirectory()}});
+                          Resources{p.locations.resourceDirectory()}, &p.log});
         SettingsStore& store = *p.store;
         store.setResetParticipants(ResetParticipants{
             [] { SoundLibrary::shared().resetLibrary(); },
@@ -180,7 +182,10 @@ UiServices& Services::ui() {
                                                           claudeInstaller(),
                                                           codexInstaller(),
                                                           p.alerts,
-                                                          {}});
+                                                          {},
+                                                          {},
+                                                          {},
+                                                          soundPlayer()});
     }
     return *p.ui;
 }
@@ -195,7 +200,8 @@ ClaudeHookInstaller& Services::claudeInstaller() {
 CodexHookInstaller& Services::codexInstaller() {
     Parts& p = *parts_;
     if (!p.codexInstaller)
-        p.codexInstaller = std::make_unique<CodexHookInstaller>(p.locations, p.files, store());
+        p.codexInstaller =
+            std::make_unique<CodexHookInstaller>(p.locations, p.files, store(), &p.log);
     return *p.codexInstaller;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "shell/Alerts.h"
 #include "shell/AppNotifications.h"
 #include "shell/QtAppPresence.h"
+#include "shell/TrayHostWatch.h"
 #include "ui/UiServices.h"
 
 namespace bellwick {
@@ -45,6 +47,9 @@ struct HookActions {
     HookAction installClaude;
     HookAction uninstallClaude;
     HookAction syncCodex;
+    HookAction uninstallCodex;
+    // The Codex hook file, watched while the app runs; none: not watched.
+    std::function<std::filesystem::path()> codexHooksFile;
 };
 
 // Everything the delegate and the status-bar controller reach; the application's wiring fills
@@ -60,6 +65,9 @@ struct ShellContext {
     std::function<DelegateMonitors()> buildMonitors;
     std::function<void()> quit;       // asks the application to terminate
     std::function<UiServices&()> ui;  // the settings window's services, built on first use
+    // Calls back once with the tray host found, or none when the wait is over; empty: a
+    // TrayHostWatch on the session bus and Qt's X display.
+    std::function<void(TrayHostWatch::Ready)> waitForTrayHost = {};
 };
 
 }  // namespace bellwick

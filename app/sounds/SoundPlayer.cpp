@@ -35,21 +35,27 @@ SoundPlayer::SoundPlayer(SoundPlayerPorts ports)
 
 SoundPlayer::~SoundPlayer() = default;
 
-bool SoundPlayer::silenced(TimePoint now) const {
-    if (store_.globalMute()) return true;
-    return lastPlayTime_ && toSeconds(now - *lastPlayTime_) < store_.cooldownSeconds();
+bool SoundPlayer::silenced(std::string_view category, TimePoint now) const {
+    const char* reason = nullptr;
+    if (store_.globalMute())
+        reason = "muted";
+    else if (lastPlayTime_ && toSeconds(now - *lastPlayTime_) < store_.cooldownSeconds())
+        reason = "within the cooldown";
+    if (!reason) return false;
+    log_.debug("Bellwick: sound for " + std::string(category) + " not played: " + reason);
+    return true;
 }
 
 void SoundPlayer::playSingle(std::string_view category, std::string_view defaultKey,
                              const std::optional<std::string>& path) {
     auto now = clock_.now();
-    if (silenced(now)) return;
+    if (silenced(category, now)) return;
     playOrDefault(category, defaultKey, path, now);
 }
 
 bool SoundPlayer::playOrDefault(std::string_view category, std::string_view defaultKey,
                                 const std::optional<std::string>& path, TimePoint now) {
-    if (path && !path->empty() && fileExists(*path)) return start(*path, now);
+    if (path && !path->empty() && fileExists(*path)) return start(*path, now, category);
     std::vector<std::string> candidates;
     for (auto& candidate : defaultSoundPaths(store_.resources(), defaultKey))
         if (!library_.isRemovedBuiltIn(candidate)) candidates.push_back(std::move(candidate));
@@ -58,14 +64,14 @@ bool SoundPlayer::playOrDefault(std::string_view category, std::string_view defa
                    std::string(defaultKey));
         return false;
     }
-    return start(candidates[random_(candidates.size())], now);
+    return start(candidates[random_(candidates.size())], now, category);
 }
 
 void SoundPlayer::playShuffle(std::string_view category, std::string_view defaultKey,
                               const std::vector<std::string>& paths) {
     // Checked before any file-system work: a flood of requests inside the cooldown stays cheap.
     auto now = clock_.now();
-    if (silenced(now)) return;
+    if (silenced(category, now)) return;
     auto relocated = relocateSoundPaths(paths, allSoundFiles(library_.bundledSounds()));
     std::vector<std::string> usable;
     for (auto& path : relocated)
@@ -76,7 +82,7 @@ void SoundPlayer::playShuffle(std::string_view category, std::string_view defaul
     }
     // Only a pick that started counts as the last one heard.
     auto chosen = choosePath(usable, defaultKey);
-    if (start(chosen, now)) lastPathByName_[std::string(defaultKey)] = chosen;
+    if (start(chosen, now, category)) lastPathByName_[std::string(defaultKey)] = chosen;
 }
 
 std::string SoundPlayer::choosePath(const std::vector<std::string>& paths,
@@ -90,7 +96,7 @@ std::string SoundPlayer::choosePath(const std::vector<std::string>& paths,
     return candidates[random_(candidates.size())];
 }
 
-bool SoundPlayer::start(const std::string& path, TimePoint now) {
+bool SoundPlayer::start(const std::string& path, TimePoint now, std::string_view category) {
     const std::string failure = "Bellwick: Failed to create player for " + path;
     PlayRequest request;
     request.file = path;
@@ -121,6 +127,7 @@ bool SoundPlayer::start(const std::string& path, TimePoint now) {
         log_.write(failure);
         return false;
     }
+    log_.debug("Bellwick: sound for " + std::string(category) + ": " + path);  // why it spoke
     *handle = player;
     player_ = std::move(player);
     lastPlayTime_ = now;

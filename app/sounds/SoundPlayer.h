@@ -59,10 +59,12 @@ class SoundPlayer final : public SoundRequests {
     struct Token {
         SoundPlayer* player;
     };
-    bool silenced(TimePoint now) const;  // muted, or inside the cooldown
+    // Muted, or inside the cooldown; says which in the debug log.
+    bool silenced(std::string_view category, TimePoint now) const;
     bool playOrDefault(std::string_view category, std::string_view defaultKey,
                        const std::optional<std::string>& path, TimePoint now);
-    bool start(const std::string& path, TimePoint now);  // true when the sound started
+    // True when the sound started.
+    bool start(const std::string& path, TimePoint now, std::string_view category);
 
     std::shared_ptr<AudioPlayback> player_;
     std::optional<TimePoint> lastPlayTime_;  // none: the distant past

@@ -1,56 +1,114 @@
 #include "ui/SettingsView.h"
 
-#include <QLabel>
+#include <QAccessible>
+#include <QShortcut>
+#include <QTabBar>
 #include <QVBoxLayout>
 #include <array>
 
 #include "platform/Defaults.h"
 #include "shell/Symbols.h"
+#include "ui/controls/FittingTabs.h"
+#include "ui/controls/TabPage.h"
+#include "ui/tabs/AgentsTab.h"
+#include "ui/tabs/BatteryTab.h"
+#include "ui/tabs/CPUTab.h"
+#include "ui/tabs/GeneralTab.h"
+#include "ui/tabs/SoundsTab.h"
+#include "ui/tabs/USBTab.h"
+#include "ui/tabs/WiFiTab.h"
 
 namespace bellwick {
 namespace {
 
+using TabFactory = QWidget* (*)(UiServices&, QWidget*);
+
+template <typename Tab>
+QWidget* make(UiServices& services, QWidget* parent) {
+    return new Tab(services, parent);
+}
+
 struct TabRow {
     const char* label;
     std::string_view symbol;
+    TabFactory make;
 };
 
+// One line per tab.
 constexpr std::array<TabRow, 7> tabRows{{
-    {"General", "gearshape"},
-    {"Battery", "battery.100"},
-    {"CPU", "cpu"},
-    {"WiFi", "wifi"},
-    {"USB", "cable.connector"},
-    {"Agents", "sparkles"},
-    {"Sounds", "music.note.list"},
+    {"General", "gearshape", &make<GeneralTab>},
+    {"Battery", "battery.100", &make<BatteryTab>},
+    {"CPU", "cpu", &make<CPUTab>},
+    {"WiFi", "wifi", &make<WiFiTab>},
+    {"USB", "cable.connector", &make<USBTab>},
+    {"Agents", "sparkles", &make<AgentsTab>},
+    {"Sounds", "music.note.list", &make<SoundsTab>},
 }};
 
 }  // namespace
 
 SettingsView::SettingsView(UiServices& services, QWidget* parent)
-    : QWidget(parent), services_(services), tabs_(new QTabWidget(this)) {
+    : QWidget(parent), services_(services), tabs_(new FittingTabs(this)) {
     setObjectName(QStringLiteral("settingsView"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_);
     setMinimumSize(550, 400);
-    const bool agentsSeen = services_.defaults.get<bool>(agentsTabSeenKey).value_or(false);
-    for (std::size_t i = 0; i < tabRows.size(); ++i) {
-        QString label = QString::fromLatin1(tabRows[i].label);
-        if (int(i) == agentsTab && !agentsSeen) label = QStringLiteral("Agents (NEW)");
-        auto* page = new QLabel(QString::fromLatin1(tabRows[i].label), tabs_);
-        page->setAlignment(Qt::AlignCenter);
-        tabs_->addTab(page, symbolIcon(tabRows[i].symbol), label);
+    tabs_->setIconSize(QSize(16, 16));
+    for (const TabRow& row : tabRows) {
+        // Each page is a holder; the tab's own content moves in when it is first shown.
+        auto* holder = new QWidget(tabs_);
+        auto* holderLayout = new QVBoxLayout(holder);
+        holderLayout->setContentsMargins(0, 0, 0, 0);
+        tabs_->addTab(holder, symbolIcon(row.symbol), QString::fromLatin1(row.label));
     }
-    // All seven tabs show at the window's 600 points; no scroll arrows.
-    tabs_->setUsesScrollButtons(false);
-    tabs_->setIconSize(QSize(14, 14));
+    refreshAgentsLabel();
+    content(generalTab);
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) { tabShown(index); });
+
+    // Ctrl+Tab and Ctrl+Shift+Tab are the tab widget's own; the page keys as in browsers.
+    auto* next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown), this);
+    next->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(next, &QShortcut::activated, this,
+            [this] { tabs_->setCurrentIndex((tabs_->currentIndex() + 1) % tabs_->count()); });
+    auto* previous = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp), this);
+    previous->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(previous, &QShortcut::activated, this, [this] {
+        tabs_->setCurrentIndex((tabs_->currentIndex() + tabs_->count() - 1) % tabs_->count());
+    });
+}
+
+QTabWidget& SettingsView::tabs() { return *tabs_; }
+
+QWidget* SettingsView::content(int index) {
+    QWidget* holder = tabs_->widget(index);
+    if (!holder) return nullptr;
+    if (auto* layout = holder->layout(); layout->count() > 0) return layout->itemAt(0)->widget();
+    QWidget* content = tabRows[std::size_t(index)].make(services_, holder);
+    holder->layout()->addWidget(content);
+    // A child added to a page already on screen stays hidden until told.
+    content->show();
+    return content;
 }
 
 void SettingsView::tabShown(int index) {
+    content(index);
     if (index != agentsTab) return;
-    services_.defaults.set(std::string(agentsTabSeenKey), true);
-    tabs_->setTabText(agentsTab, QStringLiteral("Agents"));
+    // The Agents tab records this when it appears; every write of the defaults is an fsync.
+    if (!services_.defaults.get<bool>(agentsTabSeenKey).value_or(false))
+        services_.defaults.set(std::string(agentsTabSeenKey), true);
+    refreshAgentsLabel();
+}
+
+void SettingsView::refreshAgentsLabel() {
+    const bool seen = services_.defaults.get<bool>(agentsTabSeenKey).value_or(false);
+    const QString label = seen ? QStringLiteral("Agents") : QStringLiteral("Agents (NEW)");
+    if (tabs_->tabText(agentsTab) == label) return;
+    tabs_->setTabText(agentsTab, label);
+    tabs_->refit();
+    // QTabBar renames silently; screen readers would keep the old name.
+    QAccessibleEvent renamed(tabs_->tabBar(), QAccessible::NameChanged);
+    renamed.setChild(agentsTab);
+    QAccessible::updateAccessibility(&renamed);
 }
 
 }  // namespace bellwick

@@ -2,27 +2,39 @@
 
 #include <QTabWidget>
 #include <QWidget>
+#include <string_view>
 
 #include "ui/UiServices.h"
 
 namespace bellwick {
 
-// The content of the settings window: seven tabs in a fixed order. The tab contents are still
-// placeholders.
+class FittingTabs;
+
+// The content of the settings window: seven tabs in a fixed order. A tab's content is built
+// the first time it is shown, so the window opens as fast as its first tab.
 class SettingsView final : public QWidget {
   public:
     static constexpr std::string_view agentsTabSeenKey = "agentsTabSeen";
+    static constexpr int generalTab = 0;
     static constexpr int agentsTab = 5;
 
     explicit SettingsView(UiServices& services, QWidget* parent = nullptr);
 
-    QTabWidget& tabs() { return *tabs_; }
+    QTabWidget& tabs();
+    // The content of a tab, built now if it has not been shown yet.
+    QWidget* content(int index);
+    template <typename Tab>
+    Tab* tab(int index) {
+        return dynamic_cast<Tab*>(content(index));
+    }
 
   private:
     void tabShown(int index);
+    // The Agents tab's label follows "agentsTabSeen", whoever set it.
+    void refreshAgentsLabel();
 
     UiServices& services_;
-    QTabWidget* tabs_;
+    FittingTabs* tabs_;
 };
 
 }  // namespace bellwick

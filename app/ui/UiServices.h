@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 class QWidget;
@@ -15,6 +17,8 @@ class Defaults;
 class PreviewPlayer;
 class SettingsStore;
 class SoundLibrary;
+class SoundRequests;
+class SoundLibraryModel;
 
 // What the settings window asks of a file dialog: audio files only, one or several.
 struct AudioFileRequest {
@@ -23,6 +27,8 @@ struct AudioFileRequest {
 };
 using AudioFileChooser =
     std::function<std::vector<std::filesystem::path>(const AudioFileRequest& request)>;
+// Opens a web or mailto: address.
+using UrlOpener = std::function<void(const std::string& url)>;
 
 // The services the settings window's tabs work with: the application's own, or test doubles.
 struct UiServices {
@@ -33,7 +39,10 @@ struct UiServices {
     ClaudeHookInstaller& claudeInstaller;
     CodexHookInstaller& codexInstaller;
     AlertPresenter& alerts;
-    AudioFileChooser chooseAudioFiles;  // empty: the desktop's file dialog
+    AudioFileChooser chooseAudioFiles;              // empty: the desktop's file dialog
+    UrlOpener openUrl;                              // empty: the desktop's browser or mail program
+    std::shared_ptr<SoundLibraryModel> soundModel;  // built on first use: SoundLibraryModel::of
+    SoundRequests& soundPlayer;  // the trigger sounds' player (the Agents tab's "Test")
 };
 
 }  // namespace bellwick

@@ -17,6 +17,7 @@
 #include "support/QtLoop.h"
 #include "support/RecordingSoundRequests.h"
 #include "support/TempDir.h"
+#include "support/VirtualQueue.h"
 
 namespace bellwick::test {
 namespace {
@@ -56,10 +57,7 @@ class AgentWireTest : public ::testing::Test {
 
     void SetUp() override {
         if (bus->address.isEmpty()) GTEST_SKIP() << "dbus-daemon could not be started";
-        connection = std::make_unique<QDBusConnection>(
-            QDBusConnection::connectToBus(bus->address, connectionName()));
-        ASSERT_TRUE(connection->isConnected());
-        agentBus = std::make_unique<DBusAgentBus>(*connection);
+        agentBus = std::make_unique<DBusAgentBus>(bus->address.toStdString());
         monitor = std::make_unique<ClaudeAgentMonitor>(settings.store, player, *agentBus, queue);
         settings.store.claudeAgentEnabled = true;
         settings.store.codexAgentEnabled = true;
@@ -68,15 +66,6 @@ class AgentWireTest : public ::testing::Test {
     void TearDown() override {
         monitor.reset();
         agentBus.reset();
-        if (connection) {
-            connection.reset();
-            QDBusConnection::disconnectFromBus(connectionName());
-        }
-    }
-
-    static QString connectionName() {
-        return "agent-wire-" +
-               QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
     }
 
     // Starts the installed tool the way an agent does; it exits on its own.
@@ -105,7 +94,6 @@ class AgentWireTest : public ::testing::Test {
     TestStore settings;
     RecordingSoundRequests player;
     QtMainQueue queue;
-    std::unique_ptr<QDBusConnection> connection;
     std::unique_ptr<DBusAgentBus> agentBus;
     std::unique_ptr<ClaudeAgentMonitor> monitor;
 };
@@ -189,6 +177,35 @@ TEST_F(AgentWireTest, AdapterIgnoresArgumentsAndOtherSignals) {
     runQtLoopFor(300ms);
     EXPECT_EQ(player.keys(), std::vector<std::string>{"codex_done"});
     QDBusConnection::disconnectFromBus("agent-wire-sender");
+}
+
+TEST_F(AgentWireTest, AFloodCostsOneWaitingTaskPerName) {
+    monitor->stop();
+    VirtualQueue waiting;
+    ClaudeAgentMonitor flooded(settings.store, player, *agentBus, waiting);
+    flooded.start();
+    auto sender = QDBusConnection::connectToBus(bus->address, "agent-wire-flood");
+    auto send = [&](const char* interface, const char* member) {
+        ASSERT_TRUE(
+            sender.send(QDBusMessage::createSignal("/com/bellwick/agent", interface, member)));
+    };
+    for (int i = 0; i < 20000; ++i) {
+        send("com.bellwick.agent.claude", "done");
+        send("com.bellwick.agent.codex", "needs_you");
+    }
+    // The bus keeps order: once the last name's task is there, the flood has been read.
+    send("com.bellwick.agent.codex", "done");
+    ASSERT_TRUE(runQtLoopUntil([&] { return waiting.scheduledCount() >= 3; }, 30000ms));
+    runQtLoopFor(300ms);
+    EXPECT_EQ(waiting.scheduledCount(), 3u);
+    waiting.runPending();
+    auto keys = player.keys();
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (std::vector<std::string>{"claude_done", "codex_done", "codex_needs_you"}));
+
+    send("com.bellwick.agent.claude", "done");
+    ASSERT_TRUE(runQtLoopUntil([&] { return waiting.scheduledCount() == 1; }));
+    QDBusConnection::disconnectFromBus("agent-wire-flood");
 }
 
 }  // namespace

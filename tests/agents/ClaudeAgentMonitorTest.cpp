@@ -141,14 +141,23 @@ TEST_F(ClaudeAgentMonitorTest, BothAgentsAtOnceAreJudgedBySeparateSwitches) {
     EXPECT_EQ(player.keys(), (std::vector<std::string>{"claude_done", "claude_needs_you"}));
 }
 
-TEST_F(ClaudeAgentMonitorTest, NotificationsFromAnotherThreadAreCountedOneByOne) {
+TEST_F(ClaudeAgentMonitorTest, NotificationsWhileTheirHopWaitsAreFoldedIntoIt) {
     monitor.start();
+    const auto saving = queue.scheduledCount();
     std::thread sender([&] {
-        for (int i = 0; i < 3; ++i) bus.deliver("com.bellwick.agent.codex.needs_you");
+        for (int i = 0; i < 1000; ++i) bus.deliver("com.bellwick.agent.codex.needs_you");
+        bus.deliver("com.bellwick.agent.claude.done");
     });
     sender.join();
+    EXPECT_EQ(queue.scheduledCount(), saving + 2) << "one waiting hop per name";
     queue.runPending();
-    EXPECT_EQ(player.keys(), std::vector<std::string>(3, "codex_needs_you"));
+    EXPECT_EQ(player.keys(), (std::vector<std::string>{"codex_needs_you", "claude_done"}));
+
+    // Once the hop has run, the next notification gets one of its own.
+    bus.deliver("com.bellwick.agent.codex.needs_you");
+    queue.runPending();
+    EXPECT_EQ(player.keys(),
+              (std::vector<std::string>{"codex_needs_you", "claude_done", "codex_needs_you"}));
 }
 
 TEST_F(ClaudeAgentMonitorTest, QueuedWorkOfADestroyedMonitorIsDropped) {

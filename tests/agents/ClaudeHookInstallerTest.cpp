@@ -61,18 +61,39 @@ TEST_F(ClaudeHookInstallerTest, InstallMergesOwnGroupsLastAndKeepsEverythingElse
                          {"env", {{"A", "1"}}},
                          {"hooks", {{"Stop", {userStop, userMatcher, s}}, {"Notification", {n}}}}};
          }},
-        {"mixed group dropped whole; marker anywhere counts",
-         json{{"hooks",
-               {{"Stop",
-                 {{{"hooks",
-                    {{{"type", "command"}, {"command", "say hi"}},
-                     {{"type", "command"}, {"command", "/old/bellwick-hook claude done"}}}}},
-                  userStop}},
-                {"Notification",
-                 {{{"hooks", {{{"type", "command"}, {"command", "echo bellwick-hook-ish"}}}}}}}}}}
+        {"mixed group keeps the user's entries; look-alikes are the user's",
+         json{
+             {"hooks",
+              {{"Stop",
+                {{{"matcher", "*"},
+                  {"hooks",
+                   {{{"type", "command"}, {"command", "notify-send 'Claude is done'"}},
+                    {{"type", "command"},
+                     {"command", "\"/home/old/.bellwick/bin/bellwick-hook\" claude done"}}}}},
+                 userStop}},
+               {"Notification",
+                {{{"hooks",
+                   {{{"type", "command"}, {"command", "~/bin/log-bellwick-hook-calls.sh"}}}}},
+                 {{"hooks",
+                   {{{"type", "command"},
+                     {"command", "\"/home/old/.bellwick/bin/bellwick-hook\" claude notification"}},
+                    {{"type", "command"}, {"command", "/usr/bin/bellwick-hook claude done"}}}}}}}}}}
              .dump(),
          [](auto& s, auto& n) {
-             return json{{"hooks", {{"Stop", {userStop, s}}, {"Notification", {n}}}}};
+             return json{
+                 {"hooks",
+                  {{"Stop",
+                    {{{"matcher", "*"},
+                      {"hooks",
+                       {{{"type", "command"}, {"command", "notify-send 'Claude is done'"}}}}},
+                     userStop,
+                     s}},
+                   {"Notification",
+                    {{{"hooks",
+                       {{{"type", "command"}, {"command", "~/bin/log-bellwick-hook-calls.sh"}}}}},
+                     {{"hooks",
+                       {{{"type", "command"}, {"command", "/usr/bin/bellwick-hook claude done"}}}}},
+                     n}}}}};
          }},
         {"foreign shapes kept",
          json{{"hooks",
@@ -102,13 +123,16 @@ TEST_F(ClaudeHookInstallerTest, InstallMergesOwnGroupsLastAndKeepsEverythingElse
              return json{{"hooks", {{"Stop", {s}}, {"Notification", {n}}}}};
          }},
         {"own group under another event untouched",
-         R"({"hooks": {"PreToolUse": [{"hooks": [{"type": "command", "command": "bellwick-hook x"}]}]}})",
+         R"({"hooks": {"PreToolUse": [{"hooks": [{"type": "command", "command": "\"/h/.bellwick/bin/bellwick-hook\" claude done"}]}]}})",
          [](auto& s, auto& n) {
-             return json{{"hooks",
-                          {{"PreToolUse",
-                            {{{"hooks", {{{"type", "command"}, {"command", "bellwick-hook x"}}}}}}},
-                           {"Stop", {s}},
-                           {"Notification", {n}}}}};
+             return json{
+                 {"hooks",
+                  {{"PreToolUse",
+                    {{{"hooks",
+                       {{{"type", "command"},
+                         {"command", "\"/h/.bellwick/bin/bellwick-hook\" claude done"}}}}}}},
+                   {"Stop", {s}},
+                   {"Notification", {n}}}}};
          }},
     };
     for (const auto& c : cases) {
@@ -128,13 +152,14 @@ TEST_F(ClaudeHookInstallerTest, InstallMergesOwnGroupsLastAndKeepsEverythingElse
     }
 }
 
-TEST_F(ClaudeHookInstallerTest, InstallTwiceKeepsOneOwnGroupAndBacksUpTheFirstResult) {
-    home.write(settings, json{{"hooks", {{"Stop", {userStop}}}}}.dump());
+TEST_F(ClaudeHookInstallerTest, InstallTwiceKeepsOneOwnGroupAndTheOriginalInTheBackup) {
+    const auto original = json{{"hooks", {{"Stop", {userStop}}}}}.dump();
+    home.write(settings, original);
     ASSERT_EQ(installer.install(), std::nullopt);
     const auto first = readText(home.home(settings));
     ASSERT_EQ(installer.install(), std::nullopt);
     EXPECT_EQ(readText(home.home(settings)), first);
-    EXPECT_EQ(readText(installer.backupPath()), first);
+    EXPECT_EQ(readText(installer.backupPath()), original);
     EXPECT_EQ(fileDocument()["hooks"]["Stop"], json({userStop, own("done")}));
     EXPECT_EQ(fileDocument()["hooks"]["Notification"], json({own("notification")}));
 }
@@ -170,9 +195,14 @@ struct UninstallCase {
     std::optional<json> after;  // none: the file is left byte for byte
 };
 
-TEST_F(ClaudeHookInstallerTest, UninstallRemovesOwnGroupsOfItsTwoEvents) {
+TEST_F(ClaudeHookInstallerTest, UninstallRemovesOwnEntriesOfItsTwoEvents) {
+    // Installed from another home folder: still ours.
     const json ownAnywhere = {
-        {"hooks", {{{"type", "command"}, {"command", "x/bellwick-hook claude done"}}}}};
+        {"hooks",
+         {{{"type", "command"},
+           {"command", "\"/home/old/.bellwick/bin/bellwick-hook\" claude done"}}}}};
+    const json userScript = {
+        {"hooks", {{{"type", "command"}, {"command", "~/bin/log-bellwick-hook-calls.sh"}}}}};
     const UninstallCase cases[] = {
         {"only own hooks, other keys stay",
          json{{"model", "m"}, {"hooks", {{"Stop", {ownAnywhere}}, {"Notification", {ownAnywhere}}}}}
@@ -191,8 +221,22 @@ TEST_F(ClaudeHookInstallerTest, UninstallRemovesOwnGroupsOfItsTwoEvents) {
                {{"Stop", {userStop, userMatcher}},
                 {"PreToolUse", {ownAnywhere}},
                 {"Notification", "not a list"}}}}},
-        {"written even when nothing dropped", R"({"hooks":{"Stop":[{"a":1}], "Notification":[]}})",
+        {"a mixed group keeps the user's entry, a look-alike script stays",
+         json{{"hooks",
+               {{"Stop",
+                 {{{"hooks",
+                    {{{"type", "command"}, {"command", "notify-send done"}},
+                     ownAnywhere["hooks"][0]}}},
+                  userScript}}}}}
+             .dump(),
+         json{{"hooks",
+               {{"Stop",
+                 {{{"hooks", {{{"type", "command"}, {"command", "notify-send done"}}}}},
+                  userScript}}}}}},
+        {"an empty list of its events goes", R"({"hooks":{"Stop":[{"a":1}], "Notification":[]}})",
          json{{"hooks", {{"Stop", {{{"a", 1}}}}}}}},
+        {"nothing of ours: no write", R"({"hooks":{"Stop":[{"hooks":[{"command":"say"}]}]}})",
+         std::nullopt},
         {"hooks a list: no write", R"({"hooks":[{"hooks":[]}]})", std::nullopt},
         {"empty object: no write", "{ }", std::nullopt},
         {"no hooks: no write", R"({"a":1})", std::nullopt},
@@ -222,7 +266,7 @@ TEST_F(ClaudeHookInstallerTest, InvalidOrNonObjectFilesAreNeverChanged) {
         auto path = home.write(settings, bytes);
         EXPECT_EQ(installer.install(), HookResult(ClaudeHookError::settingsUnreadable));
         EXPECT_EQ(readText(path), bytes);
-        EXPECT_EQ(readText(installer.backupPath()), bytes) << "backup is taken first";
+        EXPECT_FALSE(fs::exists(installer.backupPath())) << "nothing written, nothing backed up";
         EXPECT_TRUE(fs::exists(tool())) << "tool is put in place first";
         EXPECT_EQ(installer.uninstall(), HookResult(ClaudeHookError::settingsUnreadable));
         EXPECT_EQ(readText(path), bytes);
@@ -300,14 +344,21 @@ TEST_F(ClaudeHookInstallerTest, WithoutAHomeNothingIsWrittenAnywhere) {
     EXPECT_FALSE(fs::exists(before / ".claude"));
 }
 
-TEST_F(ClaudeHookInstallerTest, IsInstalledLooksAtStopAndNotificationOnly) {
+TEST_F(ClaudeHookInstallerTest, IsInstalledLooksForOwnEntriesUnderStopAndNotificationOnly) {
     const std::pair<std::string, bool> cases[] = {
-        {R"({"hooks":{"Stop":[{"hooks":[{"command":"bellwick-hook"}]}]}})", true},
-        {R"({"hooks":{"Notification":[{"hooks":[{"command":"a bellwick-hook b"}]}]}})", true},
-        {R"({"hooks":{"Other":[{"hooks":[{"command":"bellwick-hook"}]}]}})", false},
-        {R"({"hooks":{"Stop":[{"hooks":[{"command":"Bellwick-Hook"}]}]}})", false},
-        {R"({"hooks":[{"hooks":[{"command":"bellwick-hook"}]}]})", false},
-        {R"({"hooks":{"Stop":[{"hooks":[{"command":"bellwick-hook"}]}, 3]}})", false},
+        {R"({"hooks":{"Stop":[{"hooks":[{"command":"\"/h/.bellwick/bin/bellwick-hook\" claude done"}]}]}})",
+         true},
+        {R"({"hooks":{"Notification":[{"hooks":[{"command":"x"},{"command":"\"/h/.bellwick/bin/bellwick-hook\" claude notification"}]}]}})",
+         true},
+        {R"({"hooks":{"Other":[{"hooks":[{"command":"\"/h/.bellwick/bin/bellwick-hook\" claude done"}]}]}})",
+         false},
+        {R"({"hooks":{"Stop":[{"hooks":[{"command":"a bellwick-hook b"}]}]}})", false},
+        {R"({"hooks":{"Stop":[{"hooks":[{"command":"~/bin/log-bellwick-hook-calls.sh"}]}]}})",
+         false},
+        {R"({"hooks":[{"hooks":[{"command":"\"/h/.bellwick/bin/bellwick-hook\" claude done"}]}]})",
+         false},
+        {R"({"hooks":{"Stop":[{"hooks":[{"command":"\"/h/.bellwick/bin/bellwick-hook\" claude done"}]}, 3]}})",
+         false},
     };
     for (const auto& [bytes, expected] : cases) {
         home.write(settings, bytes);

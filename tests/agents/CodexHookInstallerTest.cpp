@@ -6,6 +6,7 @@
 
 #include "AgentTestHome.h"
 #include "TestStore.h"
+#include "support/CapturingLog.h"
 
 namespace bellwick::test {
 namespace {
@@ -82,8 +83,9 @@ TEST_F(CodexHookInstallerTest, InstallCreatesTheFolder) {
 TEST_F(CodexHookInstallerTest, SyncSwitchesOffWithoutWritingWhenNoOwnGroupsOnItsEvents) {
     const std::string cases[] = {
         R"({"hooks":{"Stop":[{"hooks":[{"type":"command","command":"notify-send"}]}]}})",
-        R"({"hooks":{"Notification":[{"hooks":[{"command":"\"/x/bellwick-hook\" claude notification"}]}]}})",
-        "not json",
+        R"({"hooks":{"Notification":[{"hooks":[{"command":"\"/x/.bellwick/bin/bellwick-hook\" claude notification"}]}]}})",
+        R"({"hooks":{"Stop":[{"hooks":[{"command":"~/bin/log-bellwick-hook-calls.sh"}]}]}})",
+        "",
     };
     for (const auto& bytes : cases) {
         SCOPED_TRACE(bytes);
@@ -93,6 +95,54 @@ TEST_F(CodexHookInstallerTest, SyncSwitchesOffWithoutWritingWhenNoOwnGroupsOnIts
         EXPECT_FALSE(settings.store.codexAgentEnabled());
         EXPECT_EQ(readText(path), bytes);
         EXPECT_FALSE(fs::exists(installer.backupPath()));
+    }
+}
+
+TEST_F(CodexHookInstallerTest, SyncKeepsTheSwitchWhenTheFileCannotBeReadAndSaysSo) {
+    const auto own = group("codex", "done").dump();
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool unreadable;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"commented", "// mine\n{\"hooks\": {\"Stop\": [" + own + "]}}", false,
+         "holds no JSON object"},
+        {"not an object", "[" + own + "]", false, "holds no JSON object"},
+        {"unreadable", "{\"hooks\": {\"Stop\": [" + own + "]}}", true,
+         "cannot be read: Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AgentTestHome fresh;
+        TestStore store;
+        ScriptedFiles files;
+        CapturingLog log;
+        CodexHookInstaller subject(fresh.locations, files, store.store, &log);
+        auto path = fresh.write(hooksFile, c.bytes);
+        if (c.unreadable) files.unreadable = path;
+
+        store.store.codexAgentEnabled = false;
+        EXPECT_EQ(subject.syncWithSettings(), std::nullopt) << "off: nothing to keep in line";
+        EXPECT_FALSE(store.store.codexAgentEnabled());
+        EXPECT_TRUE(log.lines.empty());
+
+        store.store.codexAgentEnabled = true;
+        store.store.saveNow();
+        auto result = subject.syncWithSettings();
+        ASSERT_TRUE(result.has_value());
+        if (c.unreadable)
+            EXPECT_EQ(result->platform()->code, std::errc::permission_denied);
+        else
+            EXPECT_EQ(result, HookResult(CodexHookError::hooksUnreadable));
+        EXPECT_TRUE(store.store.codexAgentEnabled());
+        EXPECT_FALSE(store.store.hasPendingSave());
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines[0], "Bellwick: Codex hooks not synced, " + path.string() + " " +
+                                    c.logged + "; the Codex switch stays on");
+        EXPECT_EQ(readText(path), c.bytes);
+        EXPECT_TRUE(files.writes.empty()) << "neither the file nor a backup";
     }
 }
 
@@ -139,7 +189,7 @@ TEST_F(CodexHookInstallerTest, UnparsableFilesAreNeverChanged) {
         SCOPED_TRACE(bytes);
         auto path = home.write(hooksFile, bytes);
         EXPECT_EQ(installer.install(), HookResult(CodexHookError::hooksUnreadable));
-        EXPECT_EQ(readText(installer.backupPath()), bytes);
+        EXPECT_FALSE(fs::exists(installer.backupPath()));
         EXPECT_EQ(installer.uninstall(), HookResult(CodexHookError::hooksUnreadable));
         EXPECT_EQ(readText(path), bytes);
     }

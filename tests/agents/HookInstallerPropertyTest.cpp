@@ -15,7 +15,8 @@
 namespace bellwick::test {
 namespace {
 
-using nlohmann::json;
+// In the order of its keys, as the installers keep it.
+using json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
 // Files in memory: fast enough for thousands of rounds, and it sees every write.
@@ -33,9 +34,11 @@ class MemoryFiles final : public Files {
     std::error_code writeAtomically(const fs::path& path, std::string_view bytes,
                                     unsigned) override {
         contents[path] = std::string(bytes);
+        ++writes;
         return {};
     }
     std::map<fs::path, std::string> contents;
+    int writes = 0;
     std::set<fs::path> unreadable;
 };
 
@@ -83,11 +86,25 @@ class Generator {
         }
     }
 
+    // Own entries as the installers write them, from any home folder; and user commands that
+    // only look like them.
+    static constexpr const char* ownCommands[] = {
+        "\"/x/.bellwick/bin/bellwick-hook\" claude done",
+        "\"/home/a b/.bellwick/bin/bellwick-hook\" claude notification",
+        "\"/h/q\\\"x/.bellwick/bin/bellwick-hook\" codex needs_you",
+        "\"/h/\\$d/.bellwick/bin/bellwick-hook\" codex done",
+    };
+    static constexpr const char* lookAlikes[] = {
+        "~/bin/log-bellwick-hook-calls.sh",
+        "\"/x/.bellwick/bin/bellwick-hook\" claude needs_you",
+        "/x/.bellwick/bin/bellwick-hook claude done",
+        "\"/x/.bellwick/bin/bellwick-hook\" claude done && say hi",
+        "\"/h/$d/.bellwick/bin/bellwick-hook\" codex done",
+    };
+
     json entry(bool own) {
         json e = {{"type", "command"}};
-        e["command"] = own ? (chance(0.5) ? "\"/x/.bellwick/bin/bellwick-hook\" claude done"
-                                          : text() + "bellwick-hook" + text())
-                           : text();
+        e["command"] = own ? ownCommands[below(4)] : chance(0.2) ? lookAlikes[below(5)] : text();
         if (chance(0.3)) e["timeout"] = below(60);
         if (chance(0.1)) e["command"] = below(5);
         return e;
@@ -152,19 +169,33 @@ bool listOfObjects(const json& v) {
     return true;
 }
 
-bool own(const json& group) {
-    if (!group.contains("hooks") || !listOfObjects(group["hooks"])) return false;
-    for (auto& e : group["hooks"])
-        if (e.contains("command") && e["command"].is_string() &&
-            e["command"].get<std::string>().find("bellwick-hook") != std::string::npos)
-            return true;
+bool ownEntry(const json& entry) {
+    if (!entry.contains("command") || !entry["command"].is_string()) return false;
+    const auto command = entry["command"].get<std::string>();
+    for (const char* own : Generator::ownCommands)
+        if (command == own) return true;
     return false;
 }
 
+// The list without own entries; a group goes only when nothing else was in it.
 json foreign(const json& list) {
     json out = json::array();
-    for (auto& g : list)
-        if (!own(g)) out.push_back(g);
+    for (auto& g : list) {
+        if (!g.contains("hooks") || !listOfObjects(g["hooks"])) {
+            out.push_back(g);
+            continue;
+        }
+        json kept = json::array();
+        for (auto& e : g["hooks"])
+            if (!ownEntry(e)) kept.push_back(e);
+        if (kept.size() == g["hooks"].size()) {
+            out.push_back(g);
+        } else if (!kept.empty()) {
+            json rest = g;
+            rest["hooks"] = kept;
+            out.push_back(rest);
+        }
+    }
     return out;
 }
 
@@ -281,14 +312,20 @@ TEST(HookInstallerProperty, RandomFilesKeepForeignContentThroughInstallAndUninst
         }
 
         files.contents[agent.file] = bytes;
+        files.contents.erase(agent.file + ".bellwick.bak");
         ASSERT_EQ(install(a), std::nullopt);
         const auto once = files.contents[agent.file];
         const json installed = json::parse(once);
         checkInstalled(original, installed, agent, tool);
-        EXPECT_EQ(files.contents[agent.file + ".bellwick.bak"], bytes);
+        if (once == bytes)
+            EXPECT_FALSE(files.contents.count(agent.file + ".bellwick.bak")) << "nothing written";
+        else
+            EXPECT_EQ(files.contents[agent.file + ".bellwick.bak"], bytes);
 
+        const int writes = files.writes;
         ASSERT_EQ(install(a), std::nullopt);
-        ASSERT_EQ(files.contents[agent.file], once) << "install twice equals once";
+        ASSERT_EQ(files.writes, writes) << "the second install changes nothing, so writes nothing";
+        ASSERT_EQ(files.contents[agent.file], once);
 
         ASSERT_EQ(uninstall(a), std::nullopt);
         ASSERT_EQ(json::parse(files.contents[agent.file]), foreignContent(original, agent));

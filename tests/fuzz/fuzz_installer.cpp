@@ -10,8 +10,8 @@
 
 namespace {
 
-using nlohmann::json;
 using namespace bellwick;
+using json = HookDocument;
 
 const std::filesystem::path tool = "/home/fuzz \"$`\\/.bellwick/bin/bellwick-hook";
 
@@ -25,9 +25,10 @@ void exercise(const json& original, std::initializer_list<const char*> ownEvents
     require(Installer::hasOwnGroups(installed));
     for (const char* event : ownEvents) {
         const json& groups = installed.at("hooks").at(event);
-        require(hookgroups::isListOfObjects(groups) && hookgroups::isOwnGroup(groups.back()));
+        require(hookgroups::isListOfObjects(groups) &&
+                hookgroups::holdsOwnEntry(json::array({groups.back()})));
         for (std::size_t i = 0; i + 1 < groups.size(); ++i)
-            require(!hookgroups::isOwnGroup(groups[i]));
+            require(!hookgroups::holdsOwnEntry(json::array({groups[i]})));
     }
     require(Installer::installedDocument(installed, tool) == installed);
 

@@ -74,11 +74,30 @@ const std::vector<Sequence>& sequences() {
          false,
          {threshold(20), threshold(10)},
          {{21, false, {}}, {20, false, {thresholdSound(20)}}, {10, false, {thresholdSound(10)}}}},
-        {"FallingPastSeveralThresholdsFiresEachInListOrder",
+        {"FallingPastSeveralThresholdsPlaysOnlyTheLowest",
          50,
          false,
          {threshold(10), threshold(30), threshold(20)},
-         {{5, false, {thresholdSound(10), thresholdSound(30), thresholdSound(20)}}}},
+         {{5, false, {thresholdSound(10)}},
+          {15, false, {}},
+          {25, false, {}},
+          {8, false, {thresholdSound(10)}},
+          {35, false, {}},
+          {25, false, {thresholdSound(30)}}}},
+        {"DefaultThresholdsFromTwelveToFourPlayFiveAndMarkBoth",
+         12,
+         false,
+         {threshold(50), threshold(20), threshold(10), threshold(5), threshold(1)},
+         {{4, false, {thresholdSound(5)}},
+          {7, false, {}},
+          {5, false, {thresholdSound(5)}},
+          {3, false, {}},
+          {1, false, {thresholdSound(1)}}}},
+        {"OfTwoRecordsAtTheLowestPercentageTheFirstPlays",
+         50,
+         false,
+         {threshold(30), threshold(10, true, "-first"), threshold(10, true, "-second")},
+         {{10, false, {thresholdSound(10, "-first")}}}},
         {"TwoRecordsWithOnePercentageShareOneEntry",
          50,
          false,
@@ -228,6 +247,49 @@ TEST_F(BatteryMonitorTest, BaselineIsTakenEvenWithTheGroupOff) {
         << "disabled thresholds are not taken into the baseline";
 }
 
+// A replaced source (a restarted daemon, the kernel in its place) is heard as at start.
+TEST_F(BatteryMonitorTest, AReplacedSourceIsANewBaseline) {
+    store.batteryThresholds.set({threshold(50), threshold(20)});
+    power.setBattery(30, false);
+    BatteryMonitor monitor(store, player, power);
+    monitor.start();
+    ASSERT_EQ(monitor.triggeredThresholds(), (std::set<std::int64_t>{50}));
+
+    power.setBattery(100, true);  // the new source differs in everything
+    power.change(PowerChange::replaced);
+    EXPECT_TRUE(player.requests.empty());
+    EXPECT_TRUE(monitor.lastCharging());
+    EXPECT_TRUE(monitor.lastFullyChargedTriggered());
+    EXPECT_TRUE(monitor.triggeredThresholds().empty()) << "a level above re-arms";
+
+    power.setBattery(15, true);
+    power.change(PowerChange::replaced);
+    EXPECT_TRUE(player.requests.empty());
+    EXPECT_EQ(monitor.triggeredThresholds(), (std::set<std::int64_t>{50, 20}));
+
+    power.setBattery(15, false);
+    power.change();
+    EXPECT_EQ(player.requests, std::vector{sound("charger_unplug")});
+}
+
+TEST_F(BatteryMonitorTest, AReplacedSourceWithoutABatteryYetTakesItsFirstReadingAsBaseline) {
+    store.batteryThresholds.set({threshold(20)});
+    power.setBattery(50, false);
+    BatteryMonitor monitor(store, player, power);
+    monitor.start();
+
+    power.current = std::vector<PowerSourceDescription>{};  // a daemon still coming up
+    power.change(PowerChange::replaced);
+    power.change();
+    power.setBattery(10, true);
+    power.change();
+    EXPECT_TRUE(player.requests.empty());
+    EXPECT_TRUE(monitor.lastCharging());
+    power.setBattery(10, false);
+    power.change();
+    EXPECT_EQ(player.requests, std::vector{sound("charger_unplug")});
+}
+
 TEST_F(BatteryMonitorTest, MissingCapacityCountsAsFull) {
     power.current =
         std::vector<PowerSourceDescription>{{{"Type", std::string("InternalBattery")},
@@ -338,6 +400,8 @@ TEST_F(BatteryMonitorTest, ModesFollowThePlayRule) {
     power.setBattery(50, true);
     BatteryMonitor monitor(store, player, power);
     monitor.start();
+    power.setBattery(15, false);
+    power.change();
     power.setBattery(5, false);
     power.change();
     power.setBattery(5, true);

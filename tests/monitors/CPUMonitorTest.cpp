@@ -67,6 +67,58 @@ INSTANTIATE_TEST_SUITE_P(
         Episode{"FailedReadEndsTheRun", 10, {95, std::nullopt, 95, 95}, {5}}),
     [](const auto& info) { return info.param.name; });
 
+// Timers fire a little early or late; a run's age must still count whole intervals.
+struct JitterCase {
+    std::string name;
+    std::vector<double> gaps;  // seconds between ticks, repeated as needed
+    double sustainedSeconds;
+    int sampleWithSound;  // 1-based, among the high samples
+};
+
+std::vector<JitterCase> jitterCases() {
+    const std::vector<std::pair<std::string, std::vector<double>>> patterns{
+        {"Exact", {10}},
+        {"FivePercentEarly", {9.5}},
+        {"FivePercentLate", {10.5}},
+        {"EarlyThenLate", {9.5, 10.5}},
+        {"LateThenEarly", {10.5, 9.5}},
+        {"OffTheGridBothWays", {9.5, 11, 9, 11}},
+        // A late tick's successor comes early, back on the timer's grid.
+        {"LateThenBackOnTheGrid", {16, 4}},
+    };
+    std::vector<JitterCase> out;
+    for (const auto& [name, gaps] : patterns)
+        for (auto [sustained, sample] : {std::pair{10.0, 2}, {30.0, 4}, {15.0, 3}})
+            out.push_back({name + "_" + std::to_string(static_cast<int>(sustained)) + "s", gaps,
+                           sustained, sample});
+    return out;
+}
+
+class CPUJitter : public CPUMonitorTest, public ::testing::WithParamInterface<JitterCase> {};
+
+TEST_P(CPUJitter, SoundAtTheFirstHighSampleOldEnough) {
+    const auto& c = GetParam();
+    store.cpuSustainedSeconds.set(c.sustainedSeconds);
+    monitor.tick();  // the baseline
+    std::vector<int> samplesWithSound;
+    for (std::size_t sample = 1; sample <= 6; ++sample) {
+        cpu.run(100);
+        queue.advanceSeconds(c.gaps[(sample - 1) % c.gaps.size()]);
+        const auto before = player.requests.size();
+        monitor.tick();
+        if (player.requests.size() != before) samplesWithSound.push_back(static_cast<int>(sample));
+    }
+    EXPECT_EQ(samplesWithSound, std::vector<int>{c.sampleWithSound});
+}
+
+INSTANTIATE_TEST_SUITE_P(Ticks, CPUJitter, ::testing::ValuesIn(jitterCases()),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(CPUMonitorTest, SamplesOnAPreciseTimer) {
+    monitor.start();
+    EXPECT_EQ(queue.preciseTimers(), 1u);
+}
+
 TEST_F(CPUMonitorTest, FirstTickIsTenSecondsAfterStart) {
     monitor.start();
     queue.advance(seconds(9.999));

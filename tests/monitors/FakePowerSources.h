@@ -19,7 +19,7 @@ inline PowerSourceDescription internalBattery(std::int64_t capacity, bool chargi
 class FakePowerSources final : public PowerSources {
   public:
     std::optional<std::vector<PowerSourceDescription>> snapshot() override { return current; }
-    bool startNotifications(std::function<void()> onChange) override {
+    bool startNotifications(std::function<void(PowerChange)> onChange) override {
         ++startCalls;
         if (!startSucceeds) return false;
         onChange_ = std::move(onChange);
@@ -34,8 +34,8 @@ class FakePowerSources final : public PowerSources {
         current = std::vector{internalBattery(capacity, charging)};
     }
     bool watching() const { return static_cast<bool>(onChange_); }
-    void change() {
-        if (onChange_) onChange_();
+    void change(PowerChange what = PowerChange::changed) {
+        if (onChange_) onChange_(what);
     }
 
     std::optional<std::vector<PowerSourceDescription>> current;
@@ -44,7 +44,7 @@ class FakePowerSources final : public PowerSources {
     int stopCalls = 0;
 
   private:
-    std::function<void()> onChange_;
+    std::function<void(PowerChange)> onChange_;
 };
 
 }  // namespace bellwick::test

@@ -14,7 +14,7 @@ namespace bellwick::test {
 // A Wi-Fi path whose updates the test reports, from whichever thread it likes.
 class FakeNetworkPath final : public NetworkPath {
   public:
-    void start(std::function<void(bool)> onUpdate) override {
+    void start(std::function<void(PathUpdate)> onUpdate) override {
         ++startCalls;
         onUpdate_ = std::move(onUpdate);
     }
@@ -23,11 +23,11 @@ class FakeNetworkPath final : public NetworkPath {
         onUpdate_ = nullptr;
     }
     // Calls the handler even after cancel, as a late delivery from another thread would.
-    void report(bool connected) {
+    void report(bool connected, bool fresh = false) {
         if (onUpdate_)
-            onUpdate_(connected);
+            onUpdate_({connected, fresh});
         else if (lastHandler_)
-            lastHandler_(connected);
+            lastHandler_({connected, fresh});
     }
     void keepHandlerAfterCancel() { lastHandler_ = onUpdate_; }
 
@@ -35,8 +35,8 @@ class FakeNetworkPath final : public NetworkPath {
     int cancelCalls = 0;
 
   private:
-    std::function<void(bool)> onUpdate_;
-    std::function<void(bool)> lastHandler_;
+    std::function<void(PathUpdate)> onUpdate_;
+    std::function<void(PathUpdate)> lastHandler_;
 };
 
 // Probe connections that finish when the test says so.

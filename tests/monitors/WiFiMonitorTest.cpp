@@ -153,6 +153,45 @@ TEST_F(WiFiMonitorTest, PathUpdatesFromAnotherThreadAreHandledOnTheMainQueue) {
     EXPECT_EQ(player.requests, std::vector{shuffled("wifi_drop")});
 }
 
+// A fresh update comes from a new source (the network daemon restarted, came or went).
+TEST_F(WiFiMonitorTest, AFreshUpdateIsANewBaselineAndEndsASettlingChange) {
+    monitor->start();
+    report(true);
+    path.report(false);  // a drop, settling...
+    queue.runPending();
+    queue.advanceSeconds(1);
+    path.report(false, true);  // ...when the new source shows the path down
+    queue.runPending();
+    queue.advanceSeconds(5);
+    EXPECT_TRUE(player.requests.empty());
+    EXPECT_FALSE(monitor->wasConnected());
+
+    path.report(true, true);  // a daemon that finds the path up again: still no news
+    queue.runPending();
+    queue.advanceSeconds(5);
+    EXPECT_TRUE(player.requests.empty());
+    EXPECT_TRUE(monitor->wasConnected());
+
+    report(false);  // the changes it reports are heard as ever
+    queue.advanceSeconds(1.5);
+    report(true);
+    queue.advanceSeconds(1.5);
+    EXPECT_EQ(player.requests, (std::vector{shuffled("wifi_drop"), shuffled("wifi_connect")}));
+}
+
+TEST_F(WiFiMonitorTest, AFreshUpdateWhileSwitchedOffLeavesTheNextUpdateAsTheBaseline) {
+    monitor->start();
+    report(true);
+    store.wifiEnabled.set(false);
+    path.report(true, true);
+    queue.runPending();
+    store.wifiEnabled.set(true);
+    report(false);
+    queue.advanceSeconds(5);
+    EXPECT_TRUE(player.requests.empty());
+    EXPECT_FALSE(monitor->wasConnected());
+}
+
 TEST_F(WiFiMonitorTest, FirstProbeIsOneIntervalAndTheDebounceAfterStart) {
     monitor->start();
     report(true);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "StoreFixture.h"
 #include "settings/TriggerTable.h"
 
@@ -160,6 +162,57 @@ TEST_F(StoreLoad, ThresholdsFallBackOnlyWhenAbsentOrUndecodable) {
         defaults.values["batteryThresholds"] = bad;
         EXPECT_EQ(make().batteryThresholds().size(), 5u);
     }
+}
+
+TEST_F(StoreLoad, AHandWrittenThresholdTakesTheRecordDefaultsForMissingFields) {
+    defaults.values["batteryThresholds"] =
+        bytes(R"([{"percentage": 75, "enabled": true}, {"percentage": 5, "enabled": false}])");
+    auto& s = make();
+    ASSERT_EQ(s.batteryThresholds().size(), 2u);
+    const auto& first = s.batteryThresholds()[0];
+    EXPECT_EQ(first.percentage, 75);
+    EXPECT_TRUE(first.enabled);
+    EXPECT_EQ(first.customSoundMode, single);
+    EXPECT_TRUE(first.customSoundPaths.empty());
+    EXPECT_NE(first.id, s.batteryThresholds()[1].id) << "each gets a fresh id";
+    EXPECT_TRUE(log.lines.empty());
+}
+
+// The user's own text is not replaced behind their back: it stays until the setting is
+// written, and the log says which key could not be used.
+TEST_F(StoreLoad, AStoredValueThatCannotBeUsedIsKeptWithOneLogLine) {
+    const std::vector<std::pair<std::string, DefaultsValue>> unusable{
+        {"batteryThresholds", bytes(R"([{"percentage": "twenty", "enabled": true}])")},
+        {"globalVolume", std::string("loud")},
+        {"usbEnabled", 1.0},
+        {"cpuSoundMode", std::string("Shuffle")},
+        {"usbPlugSoundPaths", true},
+    };
+    for (const auto& [key, value] : unusable) defaults.values[key] = value;
+    auto& s = make();
+    EXPECT_EQ(s.batteryThresholds().size(), 5u);
+    EXPECT_EQ(s.globalVolume(), 0.7);
+    ASSERT_EQ(log.lines.size(), unusable.size());
+    for (const auto& [key, value] : unusable) {
+        auto naming = std::count_if(log.lines.begin(), log.lines.end(), [&](const auto& line) {
+            return line.starts_with("Bellwick: ") && line.find('"' + key + '"') != line.npos;
+        });
+        EXPECT_EQ(naming, 1) << key;
+    }
+
+    s.cooldownSeconds = 2.0;
+    s.saveNow();
+    for (const auto& [key, value] : unusable) EXPECT_EQ(*defaults.value(key), value) << key;
+    EXPECT_EQ(defaults.get<double>("cooldownSeconds"), 2.0);
+
+    // Written by the user now: theirs from here on.
+    s.globalVolume = 0.5;
+    s.batteryThresholds = {};
+    s.saveNow();
+    EXPECT_EQ(defaults.get<double>("globalVolume"), 0.5);
+    EXPECT_EQ(text(*defaults.value("batteryThresholds")), "[]");
+    EXPECT_EQ(*defaults.value("usbEnabled"), DefaultsValue(1.0));
+    EXPECT_EQ(log.lines.size(), unusable.size()) << "one line per key, at load only";
 }
 
 TEST_F(StoreLoad, EveryKeyOfTheWrongTypeLoadsItsDefault) {

@@ -6,6 +6,7 @@
 
 #include "SoundsTree.h"
 #include "settings/SettingsStore.h"
+#include "support/CapturingLog.h"
 #include "support/FakeLoginItem.h"
 #include "support/MemoryDefaults.h"
 #include "support/RecordingAppPresence.h"
@@ -38,12 +39,13 @@ struct StoreFixture {
     VirtualQueue queue;
     FakeLoginItem login;
     RecordingAppPresence presence;
+    CapturingLog log;
     std::unique_ptr<SettingsStore> store;
 
     SettingsStore& make() {
         store.reset();
         store = std::make_unique<SettingsStore>(
-            SettingsPorts{defaults, queue, login, presence, tree.resources()});
+            SettingsPorts{defaults, queue, login, presence, tree.resources(), &log});
         return *store;
     }
     std::vector<std::string> defaultsOf(std::string_view key) const {

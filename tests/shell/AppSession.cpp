@@ -47,7 +47,9 @@ std::optional<nlohmann::json> AppSession::defaults() const {
 
 ChildProcess& AppSession::start(const std::filesystem::path& executable) {
     if (watcher_) watcher_->items.clear();  // the next registration is this run's
-    app_ = std::make_unique<ChildProcess>(desktop.command(executable), desktop.environment(home()),
+    auto env = desktop.environment(home());
+    for (const auto& [key, value] : extraEnvironment) env[key] = value;
+    app_ = std::make_unique<ChildProcess>(desktop.command(executable), env,
                                           desktop.dir() / "app.log");
     return *app_;
 }

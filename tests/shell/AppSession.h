@@ -60,6 +60,8 @@ class AppSession {
     std::string secondOutput() const;
 
     PrivateDesktop desktop;
+    // Added to (or replacing) the app's environment at the next start().
+    std::map<std::string, std::string> extraEnvironment;
 
   private:
     TempDir home_;

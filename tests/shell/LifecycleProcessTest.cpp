@@ -145,7 +145,7 @@ TEST_F(LifecycleProcessTest, CodexHooksInItsFileTurnTheCodexAgentOnAtLaunch) {
     const fs::path hooks = session->home() / ".codex/hooks.json";
     fs::create_directories(hooks.parent_path());
     std::ofstream(hooks) << R"({"hooks": {"Stop": [{"hooks": [{"type": "command",
-        "command": "\"/old/place/bellwick-hook\" codex done"}]}]}})";
+        "command": "\"/old/home/.bellwick/bin/bellwick-hook\" codex done"}]}]}})";
     session->start();
     ASSERT_TRUE(session->waitForTrayItem()) << session->output();
     EXPECT_TRUE(runQtLoopUntil([&] {

@@ -24,7 +24,9 @@ ShellFixture::ShellFixture() {
         log,
         HookActions{hook("claude install", &claudeInstallError),
                     hook("claude uninstall", &claudeUninstallError),
-                    hook("codex sync", &codexSyncError)},
+                    hook("codex sync", &codexSyncError),
+                    hook("codex uninstall", &codexUninstallError),
+                    {}},
         [this] {
             DelegateMonitors m;
             m.batteryMonitor = journalSlot("battery");
@@ -41,6 +43,7 @@ ShellFixture::ShellFixture() {
                 ui_ = std::make_unique<UiTestServices>(store(), queue, alerts, uiRoot_.path());
             return ui_->services();
         },
+        [this](TrayHostWatch::Ready ready) { trayHostReady = std::move(ready); },
     });
 }
 
@@ -68,6 +71,15 @@ SettingsStore& ShellFixture::store() {
 AppDelegate& ShellFixture::delegate() {
     if (!delegate_) delegate_ = std::make_unique<AppDelegate>(*context);
     return *delegate_;
+}
+
+StatusBarController& ShellFixture::controller() {
+    if (!delegate().statusBarController()) {
+        defaults.values["agentAnnouncementShown"] = true;
+        delegate().applicationDidFinishLaunching();
+        queue.runPending();
+    }
+    return *delegate().statusBarController();
 }
 
 void ShellFixture::restart() {

@@ -30,6 +30,9 @@ class ShellFixture : public ::testing::Test {
 
     SettingsStore& store();
     AppDelegate& delegate();  // built on first use
+    // The status-bar controller of the launched app, launched on first use with the agent
+    // announcement taken as shown.
+    StatusBarController& controller();
     // Drops the delegate and the store, keeping the defaults: the next run of the app.
     void restart();
 
@@ -42,7 +45,10 @@ class ShellFixture : public ::testing::Test {
     std::optional<std::string> claudeInstallError;
     std::optional<std::string> claudeUninstallError;
     std::optional<std::string> codexSyncError;
+    std::optional<std::string> codexUninstallError;
     int quitRequests = 0;
+    // What the status-bar controller waits on for a tray host: the test ends the wait.
+    TrayHostWatch::Ready trayHostReady;
 
     std::unique_ptr<QtAppPresence> presence;
     std::unique_ptr<AppNotifications> notifications;

@@ -9,17 +9,7 @@
 namespace bellwick::test {
 namespace {
 
-class StatusBarTest : public ShellFixture {
-  protected:
-    StatusBarController& controller() {
-        if (!delegate().statusBarController()) {
-            defaults.values["agentAnnouncementShown"] = true;
-            delegate().applicationDidFinishLaunching();
-            queue.runPending();
-        }
-        return *delegate().statusBarController();
-    }
-};
+class StatusBarTest : public ShellFixture {};
 
 TEST_F(StatusBarTest, MenuHasTheTwelveItemsInOrder) {
     struct Row {
@@ -185,6 +175,32 @@ TEST_F(StatusBarTest, CheckForUpdatesNamesTheRunningVersionAndThePackage) {
 TEST_F(StatusBarTest, QuitAsksTheApplicationToTerminate) {
     controller().menu().actions()[11]->trigger();
     EXPECT_EQ(quitRequests, 1);
+}
+
+TEST_F(StatusBarTest, AgentsItemStandsForEveryAgent) {
+    auto& c = controller();
+    store().codexAgentEnabled = true;
+    EXPECT_TRUE(c.agentsMenuItem()->isChecked()) << "checked while any agent is on";
+    journal.clear();
+    c.agentsMenuItem()->trigger();
+    EXPECT_EQ(journal, (std::vector<std::string>{"codex uninstall"})) << "off switches Codex off";
+    EXPECT_FALSE(store().codexAgentEnabled.get());
+    EXPECT_FALSE(c.agentsMenuItem()->isChecked());
+
+    journal.clear();
+    c.agentsMenuItem()->trigger();
+    EXPECT_EQ(journal, (std::vector<std::string>{"claude install"})) << "on brings Claude Code";
+    store().codexAgentEnabled = true;
+    journal.clear();
+    codexUninstallError = "read-only";
+    c.agentsMenuItem()->trigger();
+    EXPECT_EQ(journal, (std::vector<std::string>{"claude uninstall", "codex uninstall"}));
+    EXPECT_FALSE(store().claudeAgentEnabled.get());
+    EXPECT_TRUE(store().codexAgentEnabled.get()) << "a failed removal keeps the flag";
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].message, "Couldn't update agent settings");
+    EXPECT_EQ(alerts.shown[0].informativeText, "read-only");
+    EXPECT_TRUE(c.agentsMenuItem()->isChecked());
 }
 
 TEST_F(StatusBarTest, AgentsTabIsNewUntilShown) {

@@ -14,6 +14,12 @@ namespace bellwick::test {
 
 class WatcherObject final : public QDBusVirtualObject {
   public:
+    // Puts this watcher on the bus under its well-known name.
+    void serveOn(QDBusConnection& bus) {
+        bus.registerVirtualObject(QStringLiteral("/StatusNotifierWatcher"), this);
+        bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"));
+    }
+
     QString introspect(const QString&) const override {
         return QStringLiteral(
             "<interface name=\"org.kde.StatusNotifierWatcher\">"
@@ -31,6 +37,9 @@ class WatcherObject final : public QDBusVirtualObject {
         const QString member = message.member();
         if (member == QLatin1String("RegisterStatusNotifierItem")) {
             registeredAt = std::chrono::steady_clock::now();
+            // The item names its bus name, or only its object path on the sender's name.
+            const QString item = message.arguments().value(0).toString();
+            registeredService = item.startsWith(QLatin1Char('/')) ? message.service() : item;
             connection.send(message.createReply());
             return true;
         }
@@ -60,6 +69,7 @@ class WatcherObject final : public QDBusVirtualObject {
         return false;  // introspection is Qt's, from introspect()
     }
     std::optional<std::chrono::steady_clock::time_point> registeredAt;
+    QString registeredService;
 };
 
 }  // namespace bellwick::test

@@ -24,6 +24,10 @@ class VirtualQueue final : public MainQueue, public Clock {
     void post(std::function<void()> task) override;
     TaskHandle postAfter(Duration delay, std::function<void()> task) override;
     TaskHandle repeatEvery(Duration interval, std::function<void()> task) override;
+    TaskHandle repeatPreciselyEvery(Duration interval, std::function<void()> task) override {
+        ++preciseTimers_;
+        return repeatEvery(interval, std::move(task));
+    }
     TaskHandle watchReadable(int fd, std::function<void()> task) override;
 
     // Runs everything due now, including what those tasks post for now.
@@ -41,6 +45,8 @@ class VirtualQueue final : public MainQueue, public Clock {
     void fireReadable(int fd);
 
     std::size_t scheduledCount() const;
+    // How many repeating timers were asked to keep precisely to their interval.
+    std::size_t preciseTimers() const { return preciseTimers_; }
     Duration elapsed() const { return now_ - start_; }
 
   private:
@@ -53,6 +59,7 @@ class VirtualQueue final : public MainQueue, public Clock {
     TimePoint start_;
     TimePoint now_;
     std::uint64_t sequence_ = 0;
+    std::size_t preciseTimers_ = 0;
     std::multimap<std::pair<TimePoint, std::uint64_t>, std::shared_ptr<Entry>> tasks_;
     std::map<int, std::shared_ptr<Entry>> watchers_;
 };

@@ -10,7 +10,7 @@ namespace bellwick {
 
 // One section of a tab's form: a titled group of rows with an optional footer text under it
 // in the caption font and the secondary style.
-class FormSection final : public QWidget {
+class FormSection : public QWidget {
   public:
     explicit FormSection(const QString& title, QWidget* parent = nullptr);
 

@@ -8,6 +8,8 @@ TabPage::TabPage(QWidget* parent) : QScrollArea(parent) {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // No Tab stop of its own: its rows take the focus, and it scrolls to the one that has it.
+    setFocusPolicy(Qt::NoFocus);
     auto* body = new QWidget(this);
     body->setObjectName(QStringLiteral("tabBody"));
     column_ = new QVBoxLayout(body);

@@ -22,6 +22,14 @@ QFont TextStyle::caption(const QWidget* widget) { return scaled(widget, 0.85); }
 
 QFont TextStyle::footnote(const QWidget* widget) { return scaled(widget, 0.9); }
 
+QFont TextStyle::subheadline(const QWidget* widget) { return scaled(widget, 0.92); }
+
+QFont TextStyle::title2(const QWidget* widget) {
+    QFont font = scaled(widget, 1.3);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
 void TextStyle::secondary(QLabel* label) {
     // Placeholder text is the palette's own secondary colour; it follows theme changes.
     label->setForegroundRole(QPalette::PlaceholderText);

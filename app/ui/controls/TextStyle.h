@@ -11,10 +11,12 @@ namespace bellwick {
 // application font so light and dark themes and the desktop's font size all read well.
 class TextStyle {
   public:
-    static QFont caption(const QWidget* widget);   // section footers, notes
-    static QFont footnote(const QWidget* widget);  // slightly larger than the caption
-    static void secondary(QLabel* label);          // the palette's placeholder-text colour
-    static void tertiary(QWidget* widget);         // the palette's disabled-text colour
+    static QFont caption(const QWidget* widget);      // section footers, notes
+    static QFont footnote(const QWidget* widget);     // slightly larger than the caption
+    static QFont subheadline(const QWidget* widget);  // just under the body text
+    static QFont title2(const QWidget* widget);       // a sheet's heading, semibold
+    static void secondary(QLabel* label);             // the palette's placeholder-text colour
+    static void tertiary(QWidget* widget);            // the palette's disabled-text colour
 };
 
 }  // namespace bellwick

@@ -3,9 +3,10 @@
 
 A prompt that says "make the file" is answered with one shell tool call (which the agent must
 ask the user about); everything else, and the turn after the tool, with a short text.
-Usage: standin.py PORT
+Usage: standin.py PORT; STANDIN_TOOL names the agent's shell tool (default "bash").
 """
 import json
+import os
 import sys
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
@@ -31,7 +32,7 @@ class Handler(BaseHTTPRequestHandler):
                 "model": "stand-in"}
         if wants_tool:
             call = {"index": 0, "id": "call_1", "type": "function",
-                    "function": {"name": "bash", "arguments": json.dumps(
+                    "function": {"name": os.environ.get("STANDIN_TOOL", "bash"), "arguments": json.dumps(
                         {"command": "touch made-by-agent", "description": "Make the file"})}}
             self.event(dict(base, choices=[{"index": 0, "delta": {"role": "assistant",
                                                                   "tool_calls": [call]},

@@ -18,9 +18,9 @@
 #include <memory>
 #include <thread>
 
+#include "MockedSystemBus.h"
 #include "monitors/BatteryMonitor.h"
 #include "monitors/WiFiMonitor.h"
-#include "platform/ChildProcess.h"
 #include "platform/MonitorSettings.h"
 #include "platform/linux/network/NetworkManagerPath.h"
 #include "platform/linux/network/SocketTcpProbe.h"
@@ -35,74 +35,7 @@ namespace bellwick {
 namespace {
 
 using namespace std::chrono_literals;
-
-const QString upower = "org.freedesktop.UPower";
-const QString upowerPath = "/org/freedesktop/UPower";
-const QString displayPath = "/org/freedesktop/UPower/devices/DisplayDevice";
-const QString networkManager = "org.freedesktop.NetworkManager";
-const QString managerPath = "/org/freedesktop/NetworkManager";
-const QString mockInterface = "org.freedesktop.DBus.Mock";
-
-template <typename Condition>
-bool waitUntil(Condition condition, std::chrono::milliseconds limit = 10s) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
-// A private bus with one mocked daemon on it; both stop with the fixture.
-class MockedSystemBus : public ::testing::Test {
-  protected:
-    void startMock(const char* templateName, const QString& service) {
-        test::ensureQtApplication();
-        auto python = test::findProgram("python3");
-        if (test::findProgram("dbus-daemon").empty() ||
-            test::runProgram({python, "-c", "import dbusmock"}) != 0) {
-            if (std::getenv("BELLWICK_TEST_SESSION_BUS")) FAIL() << "dbusmock is missing";
-            GTEST_SKIP() << "dbus-daemon or python3-dbusmock is not installed";
-        }
-        auto socket = dir / "bus";
-        address = "unix:path=" + socket.string();
-        daemon = std::make_unique<test::BackgroundProcess>(std::vector<std::string>{
-            "dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + address});
-        ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(socket); }));
-        bus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(
-            QString::fromStdString(address), QString("mocked-system-bus-%1").arg(templateName)));
-        ASSERT_TRUE(bus->isConnected());
-        mock = std::make_unique<test::BackgroundProcess>(
-            std::vector<std::string>{python, "-m", "dbusmock", "--template", templateName},
-            std::vector<std::string>{"DBUS_SYSTEM_BUS_ADDRESS=" + address});
-        ASSERT_TRUE(waitUntil([&] { return bus->interface()->isServiceRegistered(service); }));
-    }
-
-    void TearDown() override {
-        if (bus) QDBusConnection::disconnectFromBus(bus->name());
-    }
-
-    QDBusMessage call(const QString& service, const QString& path, const QString& interface,
-                      const QString& method, const QVariantList& args) {
-        auto message = QDBusMessage::createMethodCall(service, path, interface, method);
-        message.setArguments(args);
-        auto reply = bus->call(message, QDBus::Block, 5000);
-        EXPECT_NE(reply.type(), QDBusMessage::ErrorMessage) << reply.errorMessage().toStdString();
-        return reply;
-    }
-    void setProperty(const QString& service, const QString& path, const QString& interface,
-                     const QString& name, const QVariant& value) {
-        call(service, path, "org.freedesktop.DBus.Properties", "Set",
-             {interface, name, QVariant::fromValue(QDBusVariant(value))});
-    }
-
-    test::TempDir dir;
-    std::string address;
-    std::unique_ptr<test::BackgroundProcess> daemon;
-    std::unique_ptr<test::BackgroundProcess> mock;
-    std::unique_ptr<QDBusConnection> bus;
-    test::CapturingLog log;
-};
+using namespace test;  // the mocked bus's names and fixture
 
 using test::Battery;
 using test::internalBattery;
@@ -133,7 +66,7 @@ TEST_F(UPowerMock, DisplayDeviceBecomesTheInternalBatteryAndSignalsItsChanges) {
     EXPECT_EQ(internalBattery(sources), (Battery{"AC Power", 100}));
 
     int changes = 0;
-    ASSERT_TRUE(sources.startNotifications([&] { ++changes; }));
+    ASSERT_TRUE(sources.startNotifications([&](PowerChange) { ++changes; }));
     setOnBattery(true);
     ASSERT_TRUE(test::runQtLoopUntil([&] { return changes == 1; }));
     EXPECT_EQ(internalBattery(sources), (Battery{"Battery Power", 100}));
@@ -229,7 +162,7 @@ TEST_F(NetworkManagerMock, ConnectedWhileAnyWifiDeviceIsActivated) {
     NetworkManagerPath path(log, *bus);
     EXPECT_TRUE(NetworkManagerPath::available(*bus));
     std::vector<bool> updates;
-    path.start([&](bool connected) { updates.push_back(connected); });
+    path.start([&](PathUpdate update) { updates.push_back(update.connected); });
     // The state at start, though the cable is connected: only Wi-Fi counts.
     ASSERT_EQ(updates, std::vector<bool>{false});
 
@@ -326,7 +259,7 @@ TEST_F(NetworkManagerMock, SilentWithOneLogLineWhenTheDaemonDoesNotAnswer) {
     NetworkManagerPath path(log, *bus);
     EXPECT_FALSE(NetworkManagerPath::available(*bus));
     int updates = 0;
-    path.start([&](bool) { ++updates; });
+    path.start([&](PathUpdate) { ++updates; });
     test::runQtLoopFor(100ms);
     EXPECT_EQ(updates, 0);
     ASSERT_EQ(log.snapshot().size(), 1u);

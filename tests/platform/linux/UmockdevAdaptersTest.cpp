@@ -114,7 +114,7 @@ TEST_F(SysfsPower, ChargerAndLevelChangesReachTheMonitorOnce) {
     EXPECT_EQ(internalBattery(sources), (Battery{"AC Power", 100}));
 
     int changes = 0;
-    ASSERT_TRUE(sources.startNotifications([&] { ++changes; }));
+    ASSERT_TRUE(sources.startNotifications([&](PowerChange) { ++changes; }));
 
     // Unplugged: the charger's uevent arrives.
     bed.set(ac, "online", "0");

@@ -14,12 +14,21 @@ UiTestServices::UiTestServices(SettingsStore& store, MainQueue& queue, AlertPres
     preview = std::make_unique<PreviewPlayer>(audio);
     claude = std::make_unique<ClaudeHookInstaller>(locations, files);
     codex = std::make_unique<CodexHookInstaller>(locations, files, store);
-    services_ = std::unique_ptr<UiServices>(new UiServices{store, store.defaults(), *library,
-                                                           *preview, *claude, *codex, alerts,
-                                                           [this](const AudioFileRequest& request) {
-                                                               chooserRequests.push_back(request);
-                                                               return chosenFiles;
-                                                           }});
+    services_ = std::unique_ptr<UiServices>(
+        new UiServices{store,
+                       store.defaults(),
+                       *library,
+                       *preview,
+                       *claude,
+                       *codex,
+                       alerts,
+                       [this](const AudioFileRequest& request) {
+                           chooserRequests.push_back(request);
+                           return chosenFiles;
+                       },
+                       [this](const std::string& url) { openedUrls.push_back(url); },
+                       {},
+                       sounds});
 }
 
 UiTestServices::~UiTestServices() = default;

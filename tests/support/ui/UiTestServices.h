@@ -13,6 +13,7 @@
 #include "sounds/SoundLibrary.h"
 #include "support/CapturingLog.h"
 #include "support/RecordingAudio.h"
+#include "support/RecordingSoundRequests.h"
 #include "support/TempLocations.h"
 #include "ui/UiServices.h"
 
@@ -33,12 +34,14 @@ class UiTestServices {
     PosixFiles files;
     CapturingLog log;
     RecordingAudio audio;
+    RecordingSoundRequests sounds;  // the trigger sounds' player
     std::unique_ptr<SoundLibrary> library;
     std::unique_ptr<PreviewPlayer> preview;
     std::unique_ptr<ClaudeHookInstaller> claude;
     std::unique_ptr<CodexHookInstaller> codex;
     std::vector<std::filesystem::path> chosenFiles;
     std::vector<AudioFileRequest> chooserRequests;
+    std::vector<std::string> openedUrls;  // what the links would have opened
 
   private:
     std::unique_ptr<UiServices> services_;

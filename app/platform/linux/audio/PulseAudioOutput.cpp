@@ -21,6 +21,7 @@ pa_proplist* applicationProperties() {
     auto* props = pa_proplist_new();
     pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Bellwick");
     pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "com.bellwick.Bellwick");
+    pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, "bellwick");
     pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "event");
     return props;
 }

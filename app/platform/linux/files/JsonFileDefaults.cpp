@@ -13,12 +13,35 @@
 #include <ctime>
 
 namespace fs = std::filesystem;
-using nlohmann::json;
+// Ordered, so a document kept as JSON reads back with its members in their order.
+using json = nlohmann::ordered_json;
 
 namespace bellwick {
 namespace {
 
 constexpr const char* dataKey = "$data";
+
+bool isDataObject(const json& value) {
+    return value.is_object() && value.size() == 1 && value.contains(dataKey);
+}
+
+// Data that is a JSON array or object is kept as itself, when reading it back gives the very
+// same bytes; anything else (scalars read back as other types) stays base64.
+std::optional<json> asDocument(const Bytes& bytes) {
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    auto document = json::parse(text, nullptr, false);
+    if (document.is_discarded() || !(document.is_array() || document.is_object()) ||
+        isDataObject(document))
+        return std::nullopt;
+    try {
+        if (document.dump() != text) return std::nullopt;
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+    return document;
+}
+
+Bytes textBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 json toJson(const DefaultsValue& value) {
     struct Visitor {
@@ -27,6 +50,7 @@ json toJson(const DefaultsValue& value) {
         json operator()(const std::string& s) const { return s; }
         json operator()(const StringList& list) const { return list; }
         json operator()(const Bytes& bytes) const {
+            if (auto document = asDocument(bytes)) return *document;
             QByteArray raw(reinterpret_cast<const char*>(bytes.data()),
                            static_cast<qsizetype>(bytes.size()));
             return json{{dataKey, raw.toBase64().toStdString()}};
@@ -47,8 +71,7 @@ std::optional<DefaultsValue> fromJson(const json& value) {
         }
         return list;
     }
-    if (value.is_object() && value.size() == 1 && value.contains(dataKey) &&
-        value[dataKey].is_string()) {
+    if (isDataObject(value) && value[dataKey].is_string()) {
         const auto& text = value[dataKey].get_ref<const std::string&>();
         auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(text),
                                                       QByteArray::AbortOnBase64DecodingErrors);
@@ -157,6 +180,20 @@ std::optional<DefaultsValue> JsonFileDefaults::value(std::string_view key) const
     return it->second;
 }
 
+std::optional<Bytes> JsonFileDefaults::data(std::string_view key) const {
+    if (auto it = values_.find(key); it != values_.end()) {
+        if (const auto* bytes = std::get_if<Bytes>(&it->second)) return *bytes;
+        // An array of strings, or an empty one, is a document too.
+        if (const auto* list = std::get_if<StringList>(&it->second))
+            return textBytes(json(*list).dump(-1, ' ', false, json::error_handler_t::replace));
+        return std::nullopt;
+    }
+    auto it = foreign_.find(std::string(key));
+    if (it == foreign_.end() || !(it->is_array() || (it->is_object() && !isDataObject(*it))))
+        return std::nullopt;
+    return textBytes(it->dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
 void JsonFileDefaults::update(const std::vector<std::pair<std::string, DefaultsValue>>& values,
                               const std::vector<std::string>& removals) {
     for (const auto& [key, v] : values) {
@@ -172,8 +209,12 @@ void JsonFileDefaults::update(const std::vector<std::pair<std::string, DefaultsV
         return;
     }
 
-    json document = foreign_;
-    for (const auto& [key, v] : values_) document[key] = toJson(v);
+    // Members in key order, as they always were.
+    std::map<std::string, json> members;
+    for (const auto& [key, member] : foreign_.items()) members.emplace(key, member);
+    for (const auto& [key, v] : values_) members.insert_or_assign(key, toJson(v));
+    json document = json::object();
+    for (auto& [key, member] : members) document[key] = std::move(member);
     // Paths are bytes on Linux; one that is not UTF-8 must not cost the whole file.
     auto text = document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 

@@ -19,8 +19,10 @@ namespace bellwick {
 //   doubles       numbers
 //   strings       strings
 //   string lists  arrays of strings
-//   raw data      {"$data": "<base64>"}
+//   raw data      the JSON document it holds, as that JSON value, when it is an array or an
+//                 object that reads back as the same bytes; otherwise {"$data": "<base64>"}
 //
+// So the battery thresholds, JSON text to the store, can be read and edited by hand.
 // Read once at construction; every update rewrites the whole file atomically. A file that does
 // not parse, or is not an object, is renamed aside to "defaults.json.corrupt-<UTC time>" and
 // the defaults apply. Members of any other shape are invisible to readers but written back
@@ -32,6 +34,8 @@ class JsonFileDefaults final : public Defaults {
     static std::filesystem::path defaultFile(const FileLocations& locations);
 
     std::optional<DefaultsValue> value(std::string_view key) const override;
+    // Also a JSON array or object of any other shape, as its compact text.
+    std::optional<Bytes> data(std::string_view key) const override;
     void update(const std::vector<std::pair<std::string, DefaultsValue>>& values,
                 const std::vector<std::string>& removals = {}) override;
 
@@ -51,7 +55,7 @@ class JsonFileDefaults final : public Defaults {
     std::filesystem::path file_;
     Log* log_;
     std::map<std::string, DefaultsValue, std::less<>> values_;
-    nlohmann::json foreign_ = nlohmann::json::object();
+    nlohmann::ordered_json foreign_ = nlohmann::ordered_json::object();
     std::optional<std::filesystem::path> setAside_;
     bool writable_ = true;
     std::error_code lastWriteError_;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -29,6 +30,20 @@ std::string tempName(const std::filesystem::path& target) {
     static thread_local std::mt19937_64 rng{std::random_device{}()};
     return target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
            std::to_string(rng() & 0xffffffU);
+}
+
+// A dotfile kept as a symlink stays one: the file it points at is replaced, or created when
+// the link dangles (a dotfiles folder not filled in yet). None for a loop.
+std::optional<std::filesystem::path> linkTarget(const std::filesystem::path& path) {
+    auto current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(current, ec)) return current;
+        auto target = std::filesystem::read_symlink(current, ec);
+        if (ec) return current;
+        current = target.is_absolute() ? target : current.parent_path() / target;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -69,13 +84,9 @@ FileRead PosixFiles::read(const std::filesystem::path& path) const {
 
 std::error_code PosixFiles::writeAtomically(const std::filesystem::path& requested,
                                             std::string_view bytes, unsigned newMode) {
-    // A dotfile kept as a symlink stays one: replace the file it points at.
-    std::error_code linkError;
-    auto path = requested;
-    if (std::filesystem::is_symlink(requested, linkError)) {
-        auto target = std::filesystem::weakly_canonical(requested, linkError);
-        if (!linkError) path = target;
-    }
+    auto resolved = linkTarget(requested);
+    if (!resolved) return std::make_error_code(std::errc::too_many_symbolic_link_levels);
+    const auto& path = *resolved;
     const auto dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     struct stat existing {};
     const bool exists = ::stat(path.c_str(), &existing) == 0;

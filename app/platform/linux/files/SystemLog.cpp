@@ -31,16 +31,20 @@ SystemLog::~SystemLog() {
     if (sink_ == Sink::syslog) closelog();
 }
 
-void SystemLog::write(std::string_view line) {
+void SystemLog::write(std::string_view line) { send(LOG_NOTICE, line); }
+
+void SystemLog::debug(std::string_view line) { send(LOG_DEBUG, line); }
+
+void SystemLog::send(int priority, std::string_view line) {
     std::string text(line);
     std::lock_guard lock(mutex_);
     switch (sink_) {
         case Sink::journal:
-            sd_journal_send("MESSAGE=%s", text.c_str(), "PRIORITY=%i", LOG_NOTICE,
+            sd_journal_send("MESSAGE=%s", text.c_str(), "PRIORITY=%i", priority,
                             "SYSLOG_IDENTIFIER=bellwick", nullptr);
             break;
         case Sink::syslog:
-            syslog(LOG_NOTICE, "%s", text.c_str());
+            syslog(priority, "%s", text.c_str());
             break;
         case Sink::standardError:
         case Sink::none:

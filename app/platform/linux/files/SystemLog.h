@@ -9,7 +9,8 @@
 namespace bellwick {
 
 // The system log: journald, or syslog where there is no journal, or stderr where there is
-// neither; also the terminal when stderr is one.
+// neither, under the identifier "bellwick"; also the terminal when stderr is one. Lines are
+// notices, debug() lines have the debug priority.
 class SystemLog final : public Log {
   public:
     enum class Sink { journal, syslog, standardError, none };
@@ -25,10 +26,13 @@ class SystemLog final : public Log {
     ~SystemLog() override;
 
     void write(std::string_view line) override;
+    void debug(std::string_view line) override;
 
     Sink sink() const { return sink_; }
 
   private:
+    void send(int priority, std::string_view line);
+
     Sink sink_;
     int terminalFd_;
     bool toTerminal_;

@@ -104,7 +104,7 @@ NetlinkNetworkPath::NetlinkNetworkPath(MainQueue& queue, Log& log, WifiPredicate
 
 NetlinkNetworkPath::~NetlinkNetworkPath() { cancel(); }
 
-void NetlinkNetworkPath::start(std::function<void(bool connected)> onUpdate) {
+void NetlinkNetworkPath::start(std::function<void(PathUpdate)> onUpdate) {
     if (events_ >= 0) return;
     events_ = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_ROUTE);
     sockaddr_nl address{};
@@ -136,9 +136,10 @@ void NetlinkNetworkPath::changed() {
     }
     auto connected = readConnected();
     if (!connected || reported_ == connected) return;
+    const bool first = !reported_;
     reported_ = connected;
     auto callback = onUpdate_;
-    if (callback) callback(*connected);
+    if (callback) callback({*connected, first});
 }
 
 std::optional<bool> NetlinkNetworkPath::readConnected() {

@@ -26,7 +26,7 @@ class NetlinkNetworkPath final : public NetworkPath {
     NetlinkNetworkPath(const NetlinkNetworkPath&) = delete;
     NetlinkNetworkPath& operator=(const NetlinkNetworkPath&) = delete;
 
-    void start(std::function<void(bool connected)> onUpdate) override;
+    void start(std::function<void(PathUpdate)> onUpdate) override;
     void cancel() override;
 
   private:
@@ -36,7 +36,7 @@ class NetlinkNetworkPath final : public NetworkPath {
     MainQueue& queue_;
     Log& log_;
     WifiPredicate isWifi_;
-    std::function<void(bool)> onUpdate_;
+    std::function<void(PathUpdate)> onUpdate_;
     int events_ = -1;
     TaskHandle watch_;
     std::optional<bool> reported_;

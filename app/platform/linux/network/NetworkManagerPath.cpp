@@ -12,7 +12,7 @@
 namespace bellwick {
 namespace {
 
-const QString service = QStringLiteral("org.freedesktop.NetworkManager");
+const QString& service = NetworkManagerPath::service;
 const QString managerPath = QStringLiteral("/org/freedesktop/NetworkManager");
 const QString managerInterface = QStringLiteral("org.freedesktop.NetworkManager");
 const QString deviceInterface = QStringLiteral("org.freedesktop.NetworkManager.Device");
@@ -41,7 +41,7 @@ bool NetworkManagerPath::available(const QDBusConnection& bus) {
     return bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(service);
 }
 
-void NetworkManagerPath::start(std::function<void(bool connected)> onUpdate) {
+void NetworkManagerPath::start(std::function<void(PathUpdate)> onUpdate) {
     if (relay_) return;
     onUpdate_ = std::move(onUpdate);
     relay_ = std::make_unique<DBusSignalRelay>([this](const QDBusMessage& message) {
@@ -88,9 +88,10 @@ void NetworkManagerPath::report(bool always) {
     for (const auto& [path, state] : wifiStates_)
         if (state == stateActivated) connected = true;
     if (!always && reported_ == connected) return;
+    const bool first = !reported_;
     reported_ = connected;
     auto callback = onUpdate_;
-    if (callback) callback(connected);
+    if (callback) callback({connected, first});
 }
 
 void NetworkManagerPath::cancel() {

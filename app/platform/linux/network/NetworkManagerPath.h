@@ -19,9 +19,11 @@ class NetworkManagerPath final : public NetworkPath {
     explicit NetworkManagerPath(Log& log, QDBusConnection bus = QDBusConnection::systemBus());
     ~NetworkManagerPath() override;
 
+    static inline const QString service = QStringLiteral("org.freedesktop.NetworkManager");
+
     static bool available(const QDBusConnection& bus);
 
-    void start(std::function<void(bool connected)> onUpdate) override;
+    void start(std::function<void(PathUpdate)> onUpdate) override;
     void cancel() override;
 
   private:
@@ -30,7 +32,7 @@ class NetworkManagerPath final : public NetworkPath {
 
     Log& log_;
     QDBusConnection bus_;
-    std::function<void(bool)> onUpdate_;
+    std::function<void(PathUpdate)> onUpdate_;
     std::unique_ptr<DBusSignalRelay> relay_;
     std::map<QString, unsigned> wifiStates_;  // Wi-Fi devices only, by object path
     std::optional<bool> reported_;

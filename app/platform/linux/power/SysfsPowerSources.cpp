@@ -83,7 +83,7 @@ std::optional<std::vector<PowerSourceDescription>> SysfsPowerSources::snapshot()
     return sources;
 }
 
-bool SysfsPowerSources::startNotifications(std::function<void()> onChange) {
+bool SysfsPowerSources::startNotifications(std::function<void(PowerChange)> onChange) {
     if (onChange_) return true;
     monitor_ = UdevMonitor::open("power_supply", nullptr);
     if (!monitor_) {
@@ -126,7 +126,7 @@ void SysfsPowerSources::recheck() {
         });
     }
     auto callback = onChange_;
-    if (callback) callback();
+    if (callback) callback(PowerChange::changed);
 }
 
 }  // namespace bellwick

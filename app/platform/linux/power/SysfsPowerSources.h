@@ -28,7 +28,7 @@ class SysfsPowerSources final : public PowerSources {
     SysfsPowerSources& operator=(const SysfsPowerSources&) = delete;
 
     std::optional<std::vector<PowerSourceDescription>> snapshot() override;
-    bool startNotifications(std::function<void()> onChange) override;
+    bool startNotifications(std::function<void(PowerChange)> onChange) override;
     void stopNotifications() override;
 
   private:
@@ -44,7 +44,7 @@ class SysfsPowerSources final : public PowerSources {
     MainQueue& queue_;
     Log& log_;
     std::filesystem::path root_;
-    std::function<void()> onChange_;
+    std::function<void(PowerChange)> onChange_;
     std::unique_ptr<UdevMonitor> monitor_;
     TaskHandle watch_;
     TaskHandle slowTimer_;

@@ -12,7 +12,7 @@
 namespace bellwick {
 namespace {
 
-const QString service = QStringLiteral("org.freedesktop.UPower");
+const QString& service = UPowerPowerSources::service;
 const QString daemonPath = QStringLiteral("/org/freedesktop/UPower");
 const QString daemonInterface = QStringLiteral("org.freedesktop.UPower");
 const QString displayPath = QStringLiteral("/org/freedesktop/UPower/devices/DisplayDevice");
@@ -76,7 +76,7 @@ std::optional<std::vector<PowerSourceDescription>> UPowerPowerSources::snapshot(
     return sources;
 }
 
-bool UPowerPowerSources::startNotifications(std::function<void()> onChange) {
+bool UPowerPowerSources::startNotifications(std::function<void(PowerChange)> onChange) {
     if (relay_) return true;
     relay_ = std::make_unique<DBusSignalRelay>([this](const QDBusMessage& message) {
         auto args = message.arguments();
@@ -87,7 +87,7 @@ bool UPowerPowerSources::startNotifications(std::function<void()> onChange) {
         // properties are worth waking the monitor for.
         if (!mentionsReading(changed.keys()) && !mentionsReading(invalidated)) return;
         auto callback = onChange_;
-        if (callback) callback();
+        if (callback) callback(PowerChange::changed);
     });
     bool ok = true;
     for (const auto& path : {displayPath, daemonPath})

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QString>
 #include <memory>
 
 #include "platform/Log.h"
@@ -17,17 +18,19 @@ class UPowerPowerSources final : public PowerSources {
     explicit UPowerPowerSources(Log& log, QDBusConnection bus = QDBusConnection::systemBus());
     ~UPowerPowerSources() override;
 
+    static inline const QString service = QStringLiteral("org.freedesktop.UPower");
+
     // Whether UPower runs on the bus, or would be started by it.
     static bool available(const QDBusConnection& bus);
 
     std::optional<std::vector<PowerSourceDescription>> snapshot() override;
-    bool startNotifications(std::function<void()> onChange) override;
+    bool startNotifications(std::function<void(PowerChange)> onChange) override;
     void stopNotifications() override;
 
   private:
     Log& log_;
     QDBusConnection bus_;
-    std::function<void()> onChange_;
+    std::function<void(PowerChange)> onChange_;
     std::unique_ptr<DBusSignalRelay> relay_;
 };
 

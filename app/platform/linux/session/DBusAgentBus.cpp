@@ -1,77 +1,119 @@
 #include "platform/linux/session/DBusAgentBus.h"
 
-#include <QDBusMessage>
-#include <QObject>
+#include <systemd/sd-bus.h>
+
+#include <QSocketNotifier>
+#include <QTimer>
+#include <chrono>
+#include <optional>
 
 namespace bellwick {
-
-// Receives every observed signal in one slot; a QDBusMessage parameter accepts any
-// arguments, which the tool never sends and we ignore.
-class DBusAgentReceiver final : public QObject {
-    Q_OBJECT
-  public:
-    std::function<void(const std::string& name)> onSignal;
-
-  public slots:
-    void handle(const QDBusMessage& message) {
-        if (onSignal) onSignal((message.interface() + '.' + message.member()).toStdString());
-    }
-};
-
 namespace {
 
+// How long one turn of the event loop may read before the loop gets its turn again: short
+// enough to keep the application responsive, long enough that a backlog drains in few turns
+// (the observers' work per turn is then shared by many signals).
+constexpr auto turnBudget = std::chrono::milliseconds(4);
+
 struct Split {
-    QString interface;
-    QString member;
+    std::string interface;
+    std::string member;
 };
 
 std::optional<Split> split(const std::string& name) {
     auto dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0 || dot + 1 == name.size()) return std::nullopt;
-    return Split{QString::fromStdString(name.substr(0, dot)),
-                 QString::fromStdString(name.substr(dot + 1))};
+    return Split{name.substr(0, dot), name.substr(dot + 1)};
+}
+
+sd_bus* openBus(const std::string* address) {
+    sd_bus* bus = nullptr;
+    if (!address) {
+        if (sd_bus_open_user(&bus) < 0) return nullptr;
+        return bus;
+    }
+    if (sd_bus_new(&bus) < 0) return nullptr;
+    if (sd_bus_set_address(bus, address->c_str()) < 0 || sd_bus_set_bus_client(bus, 1) < 0 ||
+        sd_bus_start(bus) < 0) {
+        sd_bus_unref(bus);
+        return nullptr;
+    }
+    return bus;
+}
+
+using Handlers = std::vector<std::function<void()>>;
+
+int onSignal(sd_bus_message*, void* userdata, sd_bus_error*) {
+    // A handler may remove every observation, this one included; run from a copy.
+    auto handlers = *static_cast<const Handlers*>(userdata);
+    for (auto& handler : handlers) handler();
+    return 0;
 }
 
 }  // namespace
 
-DBusAgentBus::DBusAgentBus() : DBusAgentBus(QDBusConnection::sessionBus()) {}
+DBusAgentBus::DBusAgentBus() : bus_(openBus(nullptr)) { watch(); }
 
-DBusAgentBus::DBusAgentBus(QDBusConnection connection)
-    : connection_(std::move(connection)), receiver_(std::make_unique<DBusAgentReceiver>()) {
-    receiver_->onSignal = [this](const std::string& name) {
-        auto it = handlers_.find(name);
-        if (it == handlers_.end()) return;
-        // A handler may remove every observation; run from a copy.
-        auto handlers = it->second;
-        for (auto& handler : handlers) handler();
-    };
+DBusAgentBus::DBusAgentBus(const std::string& address) : bus_(openBus(&address)) { watch(); }
+
+DBusAgentBus::~DBusAgentBus() {
+    removeAllObservers();
+    notifier_.reset();
+    more_.reset();
+    // Closing drops the matches on the bus too; nothing waits on a bus that does not read.
+    if (bus_) sd_bus_close_unref(bus_);
 }
 
-DBusAgentBus::~DBusAgentBus() { removeAllObservers(); }
+void DBusAgentBus::watch() {
+    if (!bus_) return;
+    const int fd = sd_bus_get_fd(bus_);
+    if (fd < 0) return;
+    notifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { readBatch(); });
+    more_ = std::make_unique<QTimer>();
+    more_->setSingleShot(true);
+    QObject::connect(more_.get(), &QTimer::timeout, [this] { readBatch(); });
+}
+
+void DBusAgentBus::readBatch() {
+    const auto until = std::chrono::steady_clock::now() + turnBudget;
+    for (int i = 1;; ++i) {
+        const int progress = sd_bus_process(bus_, nullptr);
+        if (progress < 0) {
+            // The bus went away; nothing more will arrive on this connection.
+            notifier_->setEnabled(false);
+            return;
+        }
+        if (progress == 0) return;
+        if (i % 64 == 0 && std::chrono::steady_clock::now() >= until) break;
+    }
+    // Messages may wait in the connection's buffer with the socket already drained.
+    more_->start(0);
+}
 
 bool DBusAgentBus::addObserver(const std::string& name, std::function<void()> handler) {
     auto parts = split(name);
-    if (!parts || !connection_.isConnected()) return false;
-    auto it = handlers_.find(name);
-    if (it == handlers_.end()) {
-        if (!connection_.connect(QString(), objectPath, parts->interface, parts->member,
-                                 receiver_.get(), SLOT(handle(QDBusMessage))))
+    if (!parts || !bus_ || !notifier_) return false;
+    auto it = observed_.find(name);
+    if (it == observed_.end()) {
+        auto observed = std::make_unique<Observed>();
+        // Installed on the bus before it returns; arguments, which the tool never sends, are
+        // not matched and so ignored.
+        if (sd_bus_match_signal(bus_, &observed->match, nullptr, objectPath,
+                                parts->interface.c_str(), parts->member.c_str(), onSignal,
+                                &observed->handlers) < 0)
             return false;
-        it = handlers_.emplace(name, std::vector<std::function<void()>>{}).first;
+        it = observed_.emplace(name, std::move(observed)).first;
+        // Waiting for the bus's answer may have read signals into the buffer.
+        more_->start(0);
     }
-    it->second.push_back(std::move(handler));
+    it->second->handlers.push_back(std::move(handler));
     return true;
 }
 
 void DBusAgentBus::removeAllObservers() {
-    for (const auto& [name, handlers] : handlers_) {
-        auto parts = split(name);
-        connection_.disconnect(QString(), objectPath, parts->interface, parts->member,
-                               receiver_.get(), SLOT(handle(QDBusMessage)));
-    }
-    handlers_.clear();
+    for (auto& [name, observed] : observed_) sd_bus_slot_unref(observed->match);
+    observed_.clear();
 }
 
 }  // namespace bellwick
-
-#include "DBusAgentBus.moc"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDBusConnection>
 #include <functional>
 #include <map>
 #include <memory>
@@ -9,28 +8,49 @@
 
 #include "platform/AgentBus.h"
 
-namespace bellwick {
+typedef struct sd_bus sd_bus;
+typedef struct sd_bus_slot sd_bus_slot;
+class QSocketNotifier;
+class QTimer;
 
-class DBusAgentReceiver;
+namespace bellwick {
 
 // Agent notifications as D-Bus signals on the session bus: object path /com/bellwick/agent,
 // interface = the name without its last segment, member = the last segment. Handlers run on
 // the thread that created the bus.
+//
+// The signals come over a connection of their own, read on that thread for at most a few
+// milliseconds per turn of its event loop: a flood waits in the bus and the socket, not in
+// our memory, and neither the event loop nor the application's own bus connection queues
+// behind it.
 class DBusAgentBus final : public AgentBus {
   public:
     static constexpr const char* objectPath = "/com/bellwick/agent";
 
+    // The user's session bus.
     DBusAgentBus();
-    explicit DBusAgentBus(QDBusConnection connection);
+    // The bus at a D-Bus address such as "unix:path=/run/user/1000/bus".
+    explicit DBusAgentBus(const std::string& address);
     ~DBusAgentBus() override;
+    DBusAgentBus(const DBusAgentBus&) = delete;
+    DBusAgentBus& operator=(const DBusAgentBus&) = delete;
 
     bool addObserver(const std::string& name, std::function<void()> handler) override;
     void removeAllObservers() override;
 
   private:
-    QDBusConnection connection_;
-    std::unique_ptr<DBusAgentReceiver> receiver_;
-    std::map<std::string, std::vector<std::function<void()>>> handlers_;
+    struct Observed {
+        sd_bus_slot* match = nullptr;
+        std::vector<std::function<void()>> handlers;
+    };
+
+    void watch();
+    void readBatch();
+
+    sd_bus* bus_ = nullptr;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    std::unique_ptr<QTimer> more_;
+    std::map<std::string, std::unique_ptr<Observed>> observed_;
 };
 
 }  // namespace bellwick

@@ -55,9 +55,18 @@ TaskHandle QtMainQueue::postAfter(Duration delay, std::function<void()> task) {
 }
 
 TaskHandle QtMainQueue::repeatEvery(Duration interval, std::function<void()> task) {
-    auto* timer = new QTimer(&context_);
     // Coarse timers let the kernel batch our wake-ups with others'.
-    timer->setTimerType(Qt::CoarseTimer);
+    return repeat(interval, Qt::CoarseTimer, std::move(task));
+}
+
+// Coarse timers may fire up to 5 % early, which a tick compared with the one before notices.
+TaskHandle QtMainQueue::repeatPreciselyEvery(Duration interval, std::function<void()> task) {
+    return repeat(interval, Qt::PreciseTimer, std::move(task));
+}
+
+TaskHandle QtMainQueue::repeat(Duration interval, Qt::TimerType type, std::function<void()> task) {
+    auto* timer = new QTimer(&context_);
+    timer->setTimerType(type);
     QObject::connect(timer, &QTimer::timeout, timer, std::move(task));
     timer->start(std::max(1, toMilliseconds(interval)));
     return TaskHandle(std::make_shared<QtTask>(timer));

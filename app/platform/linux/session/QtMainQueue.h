@@ -9,21 +9,24 @@ namespace bellwick {
 
 // The main queue on the Qt event loop of the thread that creates it.
 class QtMainQueue final : public MainQueue {
-public:
+  public:
     QtMainQueue();
     ~QtMainQueue() override;
 
     void post(std::function<void()> task) override;
     TaskHandle postAfter(Duration delay, std::function<void()> task) override;
     TaskHandle repeatEvery(Duration interval, std::function<void()> task) override;
+    TaskHandle repeatPreciselyEvery(Duration interval, std::function<void()> task) override;
     TaskHandle watchReadable(int fd, std::function<void()> task) override;
 
-private:
+  private:
+    TaskHandle repeat(Duration interval, Qt::TimerType type, std::function<void()> task);
+
     QObject context_;
 };
 
 class SystemClock final : public Clock {
-public:
+  public:
     TimePoint now() const override;
 };
 

@@ -65,6 +65,47 @@ TEST_F(JsonFileDefaultsTest, EveryValueTypeRoundTripsThroughOneTypedObject) {
               fs::perms::owner_read | fs::perms::owner_write);
 }
 
+TEST_F(JsonFileDefaultsTest, DataHoldingAJsonDocumentIsStoredAsThatDocument) {
+    auto bytes = [](std::string_view text) { return Bytes(text.begin(), text.end()); };
+    const std::string records = R"([{"id":"x","percentage":20,"enabled":true}])";
+    const std::vector<std::string> documents{records, "[]", R"(["a"])", R"({"b":[1,2.5]})"};
+    // Scalars would read back as other types; other spellings would not read back the same.
+    const std::vector<std::string> opaque{
+        "5", R"("text")", "[ 1 ]", R"({"$data":"AA=="})", "[1,2] trailing", "{\"a\":\"\xff\"}"};
+    std::vector<std::pair<std::string, DefaultsValue>> values;
+    for (std::size_t i = 0; i < documents.size(); ++i)
+        values.emplace_back("doc" + std::to_string(i), bytes(documents[i]));
+    for (std::size_t i = 0; i < opaque.size(); ++i)
+        values.emplace_back("opaque" + std::to_string(i), bytes(opaque[i]));
+    JsonFileDefaults(files, file()).update(values);
+
+    auto doc = document();
+    for (std::size_t i = 0; i < documents.size(); ++i)
+        EXPECT_EQ(doc["doc" + std::to_string(i)], json::parse(documents[i])) << documents[i];
+    for (std::size_t i = 0; i < opaque.size(); ++i)
+        EXPECT_TRUE(doc["opaque" + std::to_string(i)].contains("$data")) << opaque[i];
+    EXPECT_NE(contents().find("\n      \"percentage\": 20"), std::string::npos)
+        << "laid out for reading";
+
+    JsonFileDefaults again(files, file());
+    for (const auto& [key, value] : values)
+        EXPECT_EQ(again.get<Bytes>(key), std::get<Bytes>(value)) << key;
+    EXPECT_FALSE(again.contains("doc0")) << "to a reader of other types it is no value";
+}
+
+TEST_F(JsonFileDefaultsTest, AHandWrittenDocumentReadsAsDataAndSurvivesOtherWrites) {
+    dir.write("config/bellwick/defaults.json",
+              R"({"batteryThresholds": [ {"percentage": 75,  "enabled": true} ], "x": 1})");
+    JsonFileDefaults defaults(files, file());
+    auto data = defaults.get<Bytes>("batteryThresholds");
+    ASSERT_TRUE(data);
+    EXPECT_EQ(std::string(data->begin(), data->end()), R"([{"percentage":75,"enabled":true}])");
+    EXPECT_FALSE(defaults.get<Bytes>("x"));
+    defaults.update({{"globalMute", true}});
+    EXPECT_EQ(document()["batteryThresholds"],
+              json::parse(R"([{"percentage": 75, "enabled": true}])"));
+}
+
 TEST_F(JsonFileDefaultsTest, IntegersReadAsDoublesAndOtherShapesSurviveRewrites) {
     dir.write("config/bellwick/defaults.json",
               R"({"cooldownSeconds": 2, "future": {"nested": [1, 2]}, "numbers": [1, "a"],

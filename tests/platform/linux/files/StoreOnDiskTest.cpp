@@ -9,6 +9,7 @@
 #include "platform/linux/files/XdgFileLocations.h"
 #include "platform/linux/session/XdgAutostartLoginItem.h"
 #include "settings/SettingsStore.h"
+#include "support/CapturingLog.h"
 #include "support/RecordingAppPresence.h"
 #include "support/TempDir.h"
 #include "support/VirtualQueue.h"
@@ -79,13 +80,60 @@ TEST_F(StoreOnDisk, SavedSettingsComeBackAfterARestart) {
     thresholds[1].percentage = 15;
     store->batteryThresholds = thresholds;
     queue.advanceSeconds(1);
-    EXPECT_TRUE(document()["batteryThresholds"].contains("$data"));
+    // Readable: the records themselves, in their fields' order.
+    const auto stored = document()["batteryThresholds"];
+    ASSERT_TRUE(stored.is_array());
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[1]["percentage"], 15);
+    EXPECT_EQ(nlohmann::ordered_json::parse(files.read(file()).bytes)["batteryThresholds"][0]
+                  .begin()
+                  .key(),
+              "id");
 
     store = start();
     EXPECT_EQ(store->cooldownSeconds(), 3.5);
     EXPECT_EQ(store->usbPlugSoundMode(), SoundSelectionMode::single);
     EXPECT_EQ(store->usbPlugSoundPaths(), (PathList{"/custom/a.mp3", sound("USB In 1.mp3")}));
     EXPECT_EQ(store->batteryThresholds(), thresholds);
+}
+
+TEST_F(StoreOnDisk, HandWrittenThresholdsAreReadAndUnusableOnesKept) {
+    home.write(".config/bellwick/defaults.json", R"({"launchAtLoginConfigured": true,
+        "batteryThresholds": [{"percentage": 75, "enabled": true}]})");
+    store = start();
+    ASSERT_EQ(store->batteryThresholds().size(), 1u);
+    EXPECT_EQ(store->batteryThresholds()[0].percentage, 75);
+    store->saveNow();
+    auto written = document()["batteryThresholds"];
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0]["percentage"], 75);
+    EXPECT_EQ(written[0]["customSoundMode"], "single");
+    EXPECT_TRUE(written[0]["id"].is_string());
+
+    // The old base64 form still reads.
+    auto legacy = std::string(R"({"batteryThresholds": {"$data": ")") +
+                  "W3sicGVyY2VudGFnZSI6MzAsImVuYWJsZWQiOmZhbHNlfV0=" + R"("}})";  // 30 %, off
+    home.write(".config/bellwick/defaults.json", legacy);
+    store = start();
+    ASSERT_EQ(store->batteryThresholds().size(), 1u);
+    EXPECT_EQ(store->batteryThresholds()[0].percentage, 30);
+
+    const std::string typo = R"([{"percentage": 75, "enabeld": true}])";
+    home.write(".config/bellwick/defaults.json",
+               R"({"cpuSoundPaths": [1, 2], "batteryThresholds": )" + typo + "}");
+    test::CapturingLog log;
+    defaults = std::make_unique<JsonFileDefaults>(files, file());
+    store = std::make_unique<SettingsStore>(
+        SettingsPorts{*defaults, queue, login, presence, Resources{home.path() / "res"}, &log});
+    EXPECT_EQ(store->batteryThresholds().size(), 5u);
+    store->saveNow();
+    EXPECT_EQ(document()["batteryThresholds"], json::parse(typo));
+    EXPECT_EQ(document()["cpuSoundPaths"], json::parse("[1, 2]"));
+    EXPECT_EQ(store->cpuSoundPaths(), PathList{sound("CPU 1.mp3")});
+    EXPECT_EQ(document()["globalVolume"], 0.7);
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_NE(log.lines[0].find("\"batteryThresholds\""), std::string::npos);
+    EXPECT_NE(log.lines[1].find("\"cpuSoundPaths\""), std::string::npos);
 }
 
 TEST_F(StoreOnDisk, BadStoredDataLoadsTheFallbacks) {

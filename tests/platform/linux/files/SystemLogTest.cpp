@@ -32,6 +32,13 @@ TEST(SystemLog, EchoesLinesToATerminalOnly) {
     }
     EXPECT_NE(drain(controller).find("Bellwick: No sound file found for USB/usb_plug"),
               std::string::npos);
+    {
+        SystemLog log(SystemLog::Sink::none, terminal);
+        log.debug("Bellwick: sound for USB device plugged in: /tmp/a.mp3");
+    }
+    EXPECT_NE(drain(controller).find("Bellwick: sound for USB device plugged in: /tmp/a.mp3"),
+              std::string::npos)
+        << "debug lines too";
     close(controller);
     close(terminal);
 
@@ -66,6 +73,7 @@ TEST(SystemLog, PicksTheJournalThenSyslogThenStandardError) {
     std::filesystem::remove_all(dir);
     SystemLog log;
     log.write("Bellwick: system log test line");
+    log.debug("Bellwick: system log test line at debug priority");
 }
 
 TEST(SystemLog, WithoutAnyLogDaemonLinesGoToStandardErrorEvenWhenItIsNoTerminal) {

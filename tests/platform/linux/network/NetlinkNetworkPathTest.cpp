@@ -65,7 +65,7 @@ TEST(NetlinkNetworkPath, FollowsTheWifiLinkAndItsAddressesInANamespace) {
     test::CapturingLog log;
     NetlinkNetworkPath path(queue, log, [](const std::string& name) { return name == "wl0"; });
     std::vector<bool> updates;
-    path.start([&](bool connected) { updates.push_back(connected); });
+    path.start([&](PathUpdate update) { updates.push_back(update.connected); });
     ASSERT_EQ(updates, std::vector<bool>{false});
     auto waitForUpdate = [&](std::size_t count) {
         for (int i = 0; i < 50 && updates.size() < count; ++i) queue.pump(100ms);

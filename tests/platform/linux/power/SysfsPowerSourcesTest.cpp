@@ -15,7 +15,7 @@ TEST(SysfsPowerSources, UnreadableFolderGivesNoSnapshotAndOneLogLine) {
     SysfsPowerSources sources(queue, log, dir / "missing");
     EXPECT_FALSE(sources.snapshot());
     int changes = 0;
-    sources.startNotifications([&] { ++changes; });
+    sources.startNotifications([&](PowerChange) { ++changes; });
     queue.advance(SysfsPowerSources::slowReread * 3);
     EXPECT_EQ(changes, 0);
     ASSERT_EQ(log.snapshot().size(), 1u);

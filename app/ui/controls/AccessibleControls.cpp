@@ -1,0 +1,71 @@
+#include "ui/controls/AccessibleControls.h"
+
+#include <QAbstractButton>
+#include <QAccessibleWidget>
+#include <QDialog>
+#include <QMessageBox>
+#include <QTabBar>
+
+#include "ui/controls/AccessibleTabBar.h"
+
+namespace bellwick {
+namespace {
+
+// A link: its text as the name, and the press action that clicks it.
+class AccessibleLink final : public QAccessibleWidget {
+  public:
+    explicit AccessibleLink(QAbstractButton* button)
+        : QAccessibleWidget(button, QAccessible::Link) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return static_cast<QAbstractButton*>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override {
+        if (action == pressAction() && widget()->isEnabled())
+            static_cast<QAbstractButton*>(widget())->click();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+};
+
+// A sheet: a dialog that says whether it holds the window's input.
+class AccessibleSheet final : public QAccessibleWidget {
+  public:
+    explicit AccessibleSheet(QDialog* dialog) : QAccessibleWidget(dialog, QAccessible::Dialog) {}
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.modal = widget()->isModal();
+        return s;
+    }
+};
+
+QAccessibleInterface* controlsFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("bellwick::LinkButton"))
+        return new AccessibleLink(static_cast<QAbstractButton*>(object));
+    if (className == QLatin1String("bellwick::FittingTabBar"))
+        return new AccessibleTabBar(static_cast<QTabBar*>(object));
+    // Message boxes keep Qt's own interface, which reads out their text.
+    if (className.startsWith(QLatin1String("bellwick::")) && qobject_cast<QDialog*>(object) &&
+        !qobject_cast<QMessageBox*>(object))
+        return new AccessibleSheet(static_cast<QDialog*>(object));
+    if (className == QLatin1String("bellwick::SymbolView"))
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
+    return nullptr;
+}
+
+}  // namespace
+
+void installAccessibleControls() {
+    static const bool installed = [] {
+        QAccessible::installFactory(controlsFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
+}  // namespace bellwick

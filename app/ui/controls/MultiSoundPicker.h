@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QWidget>
+#include <string>
+
+#include "settings/SettingsStore.h"
+#include "ui/UiServices.h"
+#include "ui/controls/Binding.h"
+
+class QLabel;
+class QListView;
+class QPushButton;
+class QToolButton;
+
+namespace bellwick {
+
+class PickerSoundsModel;
+
+// Several sounds for a trigger, one played at random per event: a list of ticks over the
+// offered built-ins and the custom sounds, kept in the order they were ticked.
+class MultiSoundPicker final : public QWidget {
+    Q_OBJECT
+
+  public:
+    static constexpr int maxListHeight = 260;
+    static constexpr const char* randomNote =
+        "Multiple sounds selected \u2014 one is chosen at random for each event.";
+
+    MultiSoundPicker(UiServices& services, const QString& label, Binding<PathList> selectedPaths,
+                     const std::string& defaultSoundName, QWidget* parent);
+
+    void setDefaultSoundName(const std::string& name);
+    void retire();
+
+    QListView& list() { return *list_; }
+    QLabel& note() { return *note_; }
+    QPushButton& addButton() { return *add_; }
+    QToolButton& previewButton() { return *preview_; }
+
+  private:
+    void relocate();
+    void dropRemoved();
+    void toggle(const std::string& path, bool on);
+    void refresh();
+    void fitList();
+    void add();
+    void previewSound();
+
+    UiServices& services_;
+    Binding<PathList> selected_;
+    std::string defaultSoundName_;
+    PickerSoundsModel* sounds_;
+    QListView* list_;
+    QLabel* note_;
+    QPushButton* add_;
+    QToolButton* preview_;
+    bool retired_ = false;
+    Subscription pathSubscription_;
+    Subscription removedSubscription_;
+};
+
+}  // namespace bellwick

@@ -1,0 +1,23 @@
+#include "ui/controls/PickerRow.h"
+
+#include <QLabel>
+#include <QToolButton>
+
+#include "ui/controls/SymbolButton.h"
+
+namespace bellwick {
+
+QLabel* PickerRow::label(const QString& text, QWidget* buddy, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setFixedWidth(labelWidth);
+    label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    label->setBuddy(buddy);
+    return label;
+}
+
+QToolButton* PickerRow::previewButton(QWidget* parent) {
+    return new SymbolButton("play.circle", QStringLiteral("Preview"), QStringLiteral("Preview"),
+                            parent);
+}
+
+}  // namespace bellwick

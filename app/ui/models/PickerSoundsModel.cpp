@@ -1,0 +1,132 @@
+#include "ui/models/PickerSoundsModel.h"
+
+#include <QSize>
+#include <QWidget>
+
+#include "sounds/SoundLibrary.h"
+#include "ui/controls/TextStyle.h"
+
+namespace bellwick {
+
+using Kind = SoundLibraryModel::Kind;
+
+PickerSoundsModel::PickerSoundsModel(SoundLibraryModel& library, QWidget* owner)
+    : QSortFilterProxyModel(owner), library_(library), owner_(owner) {
+    // Before the proxy maps the new rows, the choice of rows is stale.
+    connect(&library_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { dirty_ = true; });
+    setDynamicSortFilter(false);
+    setSourceModel(&library_);
+}
+
+void PickerSoundsModel::setDefaultKey(const std::string& key) {
+    auto paths = defaultSoundPaths(library_.resources(), key);
+    std::set<std::string> defaults(paths.begin(), paths.end());
+    if (defaults == defaults_) return;
+    defaults_ = std::move(defaults);
+    refilter();
+}
+
+void PickerSoundsModel::setIncluded(std::set<std::string> paths) {
+    if (paths == included_) return;
+    included_ = std::move(paths);
+    refilter();
+}
+
+void PickerSoundsModel::setCheckable(std::function<void(const std::string&, bool)> toggled) {
+    toggled_ = std::move(toggled);
+}
+
+void PickerSoundsModel::setChecked(std::set<std::string> paths) {
+    if (paths == checked_) return;
+    checked_ = std::move(paths);
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::CheckStateRole});
+}
+
+void PickerSoundsModel::setRowHeight(int height) { rowHeight_ = height; }
+
+void PickerSoundsModel::refilter() {
+    dirty_ = true;
+    invalidateFilter();
+}
+
+void PickerSoundsModel::computeAccepted() const {
+    dirty_ = false;
+    const auto& library = library_.library();
+    const int n = library_.size();
+    accepted_.assign(std::size_t(n), 0);
+    int heading = -1;
+    bool headingKept = false;
+    auto closeHeading = [&] {
+        if (heading >= 0) accepted_[std::size_t(heading)] = headingKept;
+    };
+    for (int row = 0; row < n; ++row) {
+        const auto& e = library_.entry(row);
+        bool keep = false;
+        switch (e.kind) {
+            case Kind::heading:
+                closeHeading();
+                heading = row;
+                headingKept = false;
+                continue;
+            case Kind::custom:
+                keep = true;
+                break;
+            case Kind::builtIn:
+                keep = !library.isRemoved(e.category, e.path) &&
+                       (e.category == "Meme" || defaults_.count(e.path) || included_.count(e.path));
+                break;
+        }
+        accepted_[std::size_t(row)] = keep;
+        headingKept = headingKept || keep;
+    }
+    closeHeading();
+}
+
+bool PickerSoundsModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
+    if (dirty_ || accepted_.size() != std::size_t(library_.size())) computeAccepted();
+    return sourceRow < int(accepted_.size()) && accepted_[std::size_t(sourceRow)];
+}
+
+const SoundLibraryModel::Entry& PickerSoundsModel::entryAt(int proxyRow) const {
+    return library_.entry(mapToSource(index(proxyRow, 0)).row());
+}
+
+int PickerSoundsModel::rowOf(const std::string& path) const {
+    const int source = library_.rowOf(path);
+    if (source < 0) return -1;
+    return mapFromSource(library_.index(source, 0)).row();
+}
+
+QVariant PickerSoundsModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    const auto& e = entryAt(index.row());
+    if (e.kind == Kind::heading) {
+        if (role == Qt::FontRole && owner_) return TextStyle::caption(owner_);
+        if (role == Qt::ForegroundRole && owner_)
+            return owner_->palette().brush(QPalette::PlaceholderText);
+        if (role == Qt::AccessibleDescriptionRole) return QStringLiteral("heading");
+        if (role == Qt::SizeHintRole && rowHeight_ > 0) return QSize(1, rowHeight_);
+    } else if (role == Qt::CheckStateRole && toggled_) {
+        return checked_.count(e.path) ? Qt::Checked : Qt::Unchecked;
+    }
+    return QSortFilterProxyModel::data(index, role);
+}
+
+Qt::ItemFlags PickerSoundsModel::flags(const QModelIndex& index) const {
+    auto flags = QSortFilterProxyModel::flags(index);
+    if (index.isValid() && toggled_ && entryAt(index.row()).kind != Kind::heading)
+        flags |= Qt::ItemIsUserCheckable;
+    return flags;
+}
+
+bool PickerSoundsModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::CheckStateRole || !toggled_ || !index.isValid()) return false;
+    const auto& e = entryAt(index.row());
+    if (e.kind == Kind::heading) return false;
+    const std::string path = e.path;  // the call may reset the model under us
+    toggled_(path, value.toInt() == Qt::Checked);
+    return true;
+}
+
+}  // namespace bellwick

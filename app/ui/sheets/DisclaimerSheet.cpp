@@ -1,0 +1,83 @@
+#include "ui/sheets/DisclaimerSheet.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/Defaults.h"
+#include "ui/controls/TextStyle.h"
+
+namespace bellwick {
+
+DisclaimerSheet::DisclaimerSheet(std::function<void()> onAccept, QWidget* parent)
+    : QDialog(parent), onAccept_(std::move(onAccept)) {
+    setObjectName(QStringLiteral("disclaimerSheet"));
+    setWindowTitle(QStringLiteral("Before You Add Custom Sounds"));
+    setWindowModality(Qt::WindowModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(16);
+
+    auto* headline = new QLabel(QStringLiteral("Before You Add Custom Sounds"), this);
+    QFont headlineFont = font();
+    headlineFont.setBold(true);
+    headlineFont.setPointSizeF(headlineFont.pointSizeF() > 0 ? headlineFont.pointSizeF() * 1.1
+                                                             : 11.0);
+    headline->setFont(headlineFont);
+    layout->addWidget(headline);
+
+    auto* body = new QLabel(
+        QStringLiteral("You are solely responsible for any audio files you add to Bellwick. "
+                       "Make sure they do not infringe copyrights, trademarks, or other "
+                       "third-party rights.\n\nBellwick and its developers are not liable for any "
+                       "legal issues caused by user-added sounds."),
+        this);
+    body->setWordWrap(true);
+    body->setFont(TextStyle::footnote(this));
+    TextStyle::secondary(body);
+    layout->addWidget(body);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* agree = new QPushButton(QStringLiteral("I Understand & Agree"), this);
+    cancel->setAutoDefault(false);
+    agree->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(agree);
+    layout->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(agree, &QPushButton::clicked, this, [this] {
+        if (onAccept_) onAccept_();
+    });
+
+    setFixedWidth(380);
+    agree->setFocus();
+}
+
+bool DisclaimerSheet::acknowledged(const Defaults& defaults) {
+    return defaults.get<bool>(acknowledgedKey).value_or(false);
+}
+
+void DisclaimerSheet::runAfterAcknowledgement(Defaults& defaults, QWidget* parent,
+                                              std::function<void()> then) {
+    if (acknowledged(defaults)) {
+        then();
+        return;
+    }
+    QPointer<QWidget> presenter = parent;
+    auto* sheet = new DisclaimerSheet({}, parent ? parent->window() : nullptr);
+    QPointer<DisclaimerSheet> self = sheet;
+    sheet->onAccept_ = [&defaults, presenter, self, then = std::move(then)] {
+        defaults.set(std::string(acknowledgedKey), true);
+        if (self) self->accept();
+        if (presenter) then();
+    };
+    sheet->open();
+}
+
+}  // namespace bellwick

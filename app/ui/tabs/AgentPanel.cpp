@@ -1,0 +1,110 @@
+#include "ui/tabs/AgentPanel.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+#include "ui/UiServices.h"
+#include "ui/controls/FormSection.h"
+#include "ui/controls/SnippetBox.h"
+#include "ui/controls/SymbolLabel.h"
+#include "ui/controls/TabPage.h"
+#include "ui/controls/TextStyle.h"
+#include "ui/tabs/AgentEventSection.h"
+
+namespace bellwick {
+namespace {
+
+QString text(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+// Tints that read on light and dark backgrounds alike.
+const QColor connectedGreen(0x2E, 0xA0, 0x43);
+const QColor restartOrange(0xE0, 0x7B, 0x00);
+
+}  // namespace
+
+AgentPanel::AgentPanel(const AgentRow& row, UiServices& services, TabPage& page,
+                       ErrorSink showError)
+    : QObject(&page),
+      row_(row),
+      services_(services),
+      hooks_(row.hooks(services)),
+      showError_(std::move(showError)),
+      header_(new FormSection(text(row.name))),
+      toggle_(new QCheckBox(text(row.toggle), &header_->box())),
+      connected_(new SymbolLabel("checkmark.seal.fill", text(row.connected), connectedGreen,
+                                 &header_->box())),
+      snippetSection_(new FormSection(text(row.snippetTitle))),
+      snippet_(new SnippetBox(&snippetSection_->box())) {
+    header_->rows().addWidget(toggle_);
+    header_->rows().addWidget(connected_);
+    if (!row.restartNote.empty()) {
+        restart_ = new SymbolLabel("arrow.clockwise.circle", text(row.restartNote), restartOrange,
+                                   &header_->box());
+        header_->rows().addWidget(restart_);
+    }
+    header_->setFooter(text(row.footer));
+    page.addSection(header_);
+
+    auto* intro = new QLabel(text(row.snippetIntro), &snippetSection_->box());
+    intro->setWordWrap(true);
+    intro->setFont(TextStyle::caption(intro));
+    TextStyle::secondary(intro);
+    snippetSection_->rows().addWidget(intro);
+    snippet_->setText(QString::fromStdString(hooks_.hooksSnippet()));
+    snippet_->view().setAccessibleName(text(row.snippetTitle));
+    snippetSection_->rows().addWidget(snippet_);
+    page.addSection(snippetSection_);
+
+    for (const auto& event : row.events) {
+        auto* section = new AgentEventSection(event, services_);
+        page.addSection(section);
+        events_.push_back(section);
+    }
+
+    // Any way the user flips it (click, Space, an assistive tool's toggle action), not the
+    // tab's own updates.
+    connect(toggle_, &QCheckBox::toggled, this, [this](bool on) {
+        if (!refreshing_) switchTo(on);
+    });
+    observation_ = (services_.store.*row_.enabled).subscribe([this](const bool&) {
+        installed_ = hooks_.isInstalled();
+        refresh();
+    });
+    refresh();
+}
+
+void AgentPanel::appeared() {
+    if (hooks_.sync)
+        if (auto error = hooks_.sync()) showError_(error->description());
+    installed_ = hooks_.isInstalled();
+    snippet_->setText(QString::fromStdString(hooks_.hooksSnippet()));
+    refresh();
+}
+
+void AgentPanel::switchTo(bool on) {
+    SettingsStore& store = services_.store;
+    HookResult error = on ? hooks_.install() : hooks_.uninstall();
+    if (error) {
+        showError_(error->description());
+    } else if ((store.*row_.enabled).get() != on) {
+        store.*row_.enabled = on;
+        store.scheduleSave();
+    }
+    installed_ = hooks_.isInstalled();
+    refresh();
+}
+
+void AgentPanel::refresh() {
+    const bool on = (services_.store.*row_.enabled).get();
+    refreshing_ = true;
+    toggle_->setChecked(on);
+    refreshing_ = false;
+    connected_->setVisible(on && installed_);
+    if (restart_) restart_->setVisible(on);
+    snippetSection_->setVisible(!on);
+    for (auto* event : events_) event->setVisible(on);
+}
+
+}  // namespace bellwick

@@ -1,0 +1,53 @@
+#include "ui/tabs/AgentsTab.h"
+
+#include <QPointer>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "platform/Defaults.h"
+#include "shell/Alerts.h"
+#include "ui/controls/FormSection.h"
+#include "ui/controls/SymbolLabel.h"
+#include "ui/tabs/AgentPanel.h"
+#include "ui/tabs/AgentTable.h"
+
+namespace bellwick {
+
+AgentsTab::AgentsTab(UiServices& services, QWidget* parent) : TabPage(parent), services_(services) {
+    setObjectName(QStringLiteral("agentsTab"));
+    for (const AgentRow& row : agentTable())
+        panels_.push_back(
+            new AgentPanel(row, services_, *this, [this](const std::string& d) { showError(d); }));
+    auto* more = new FormSection(QStringLiteral("More agents"));
+    more->rows().addWidget(
+        new SymbolLabel("clock", QStringLiteral("Gemini CLI and Cursor support is coming soon."),
+                        std::nullopt, &more->box()));
+    addSection(more);
+}
+
+void AgentsTab::showEvent(QShowEvent* event) {
+    TabPage::showEvent(event);
+    // A window coming back from the taskbar is no new visit.
+    if (event->spontaneous()) return;
+    // Written once: each write of the defaults file waits for the disk.
+    if (!services_.defaults.get<bool>(seenKey).value_or(false))
+        services_.defaults.set(std::string(seenKey), true);
+    for (AgentPanel* panel : panels_) panel->appeared();
+}
+
+void AgentsTab::showError(const std::string& description) {
+    Alert alert;
+    alert.id = "alert.agentSettingsUpdate";
+    alert.message = alertMessage;
+    alert.informativeText = description;
+    // Not from inside a show event or a click handler's stack: the alert runs its own loop.
+    QPointer<AgentsTab> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, alert] {
+            if (self) self->services_.alerts.run(alert);
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace bellwick

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <vector>
+
+#include "ui/UiServices.h"
+#include "ui/controls/TabPage.h"
+
+namespace bellwick {
+
+class AgentPanel;
+
+// The coding agents: per agent a switch that installs or removes its hooks, what gets written,
+// and its events' sounds; then the agents still to come. One alert reports installer failures.
+class AgentsTab final : public TabPage {
+  public:
+    static constexpr std::string_view seenKey = "agentsTabSeen";
+    static constexpr const char* alertMessage = "Couldn't update agent settings";
+
+    AgentsTab(UiServices& services, QWidget* parent = nullptr);
+
+    // In the order of the agent table.
+    AgentPanel& agent(int i) { return *panels_[std::size_t(i)]; }
+    int agentCount() const { return int(panels_.size()); }
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void showError(const std::string& description);
+
+    UiServices& services_;
+    std::vector<AgentPanel*> panels_;
+};
+
+}  // namespace bellwick

@@ -1,0 +1,93 @@
+#include "ui/tabs/SoundRow.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+
+#include "shell/Symbols.h"
+#include "ui/controls/TextStyle.h"
+
+namespace bellwick {
+namespace {
+
+QToolButton* iconButton(std::string_view symbol, const QString& name, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setIcon(symbolIcon(symbol));
+    button->setAutoRaise(true);
+    button->setAccessibleName(name);
+    button->setToolTip(name);
+    // The list keeps the keyboard focus; its keys reach these actions (Space, F2, Delete).
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+}  // namespace
+
+SoundRow::SoundRow(QWidget* parent)
+    : QWidget(parent),
+      nameLabel_(new QLabel(this)),
+      extension_(new QLabel(this)),
+      builtIn_(new QLabel(QStringLiteral("Built-in"), this)),
+      play_(iconButton("play.circle", QStringLiteral("Preview"), this)),
+      rename_(iconButton("pencil", QStringLiteral("Rename"), this)),
+      delete_(iconButton("trash", QStringLiteral("Delete"), this)) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 2, 8, 2);
+    layout->setSpacing(6);
+    nameLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    nameLabel_->setTextFormat(Qt::PlainText);
+    layout->addWidget(nameLabel_, 1);
+    extension_->setFont(TextStyle::caption(this));
+    TextStyle::secondary(extension_);
+    extension_->setFixedWidth(36);
+    extension_->setTextFormat(Qt::PlainText);
+    layout->addWidget(extension_);
+    builtIn_->setFont(TextStyle::caption(this));
+    TextStyle::tertiary(builtIn_);
+    builtIn_->setFixedWidth(50);
+    layout->addWidget(builtIn_);
+    for (QToolButton* b : {play_, rename_, delete_}) layout->addWidget(b);
+    // Rows keep the places of what they lack, so the columns line up.
+    for (QWidget* w : {static_cast<QWidget*>(rename_), static_cast<QWidget*>(builtIn_)}) {
+        QSizePolicy keep = w->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(keep);
+    }
+    connect(play_, &QToolButton::clicked, this, [this] {
+        if (auto a = actions_.onPlay) a();
+    });
+    connect(rename_, &QToolButton::clicked, this, [this] {
+        if (auto a = actions_.onRename) a();
+    });
+    connect(delete_, &QToolButton::clicked, this, [this] {
+        if (auto a = actions_.onDelete) a();
+    });
+}
+
+void SoundRow::bind(const QString& name, const QString& extension, bool isBuiltIn,
+                    Actions actions) {
+    actions_ = std::move(actions);
+    if (name != name_) {
+        name_ = name;
+        setAccessibleName(name);
+        elide();
+    }
+    if (extension_->text() != extension) extension_->setText(extension);
+    isBuiltIn_ = isBuiltIn;
+    builtIn_->setVisible(isBuiltIn);
+    rename_->setVisible(bool(actions_.onRename));
+    delete_->setVisible(bool(actions_.onDelete));
+}
+
+void SoundRow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    elide();
+}
+
+void SoundRow::elide() {
+    const int width = nameLabel_->width();
+    nameLabel_->setText(
+        width > 0 ? nameLabel_->fontMetrics().elidedText(name_, Qt::ElideMiddle, width) : name_);
+}
+
+}  // namespace bellwick

@@ -1,0 +1,173 @@
+#include "ui/tabs/SoundsTab.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "platform/Defaults.h"
+#include "settings/SettingsStore.h"
+#include "sounds/PreviewPlayer.h"
+#include "sounds/SoundLibrary.h"
+#include "ui/controls/SearchBar.h"
+#include "ui/controls/TextStyle.h"
+#include "ui/sheets/AudioFileDialog.h"
+#include "ui/sheets/DisclaimerSheet.h"
+#include "ui/sheets/RenameSheet.h"
+#include "ui/tabs/SoundListView.h"
+
+namespace bellwick {
+SoundsTab::SoundsTab(UiServices& services, QWidget* parent)
+    : QWidget(parent),
+      services_(services),
+      search_(new SearchBar(QStringLiteral("Search sounds"), this)),
+      add_(new QPushButton(QStringLiteral("Add Sound"), this)),
+      counts_(new QLabel(this)) {
+    setObjectName(QStringLiteral("soundsTab"));
+    SoundListView::Actions actions;
+    actions.play = [this](const SoundListModel::Sound& sound) {
+        services_.preview.play(sound.path, float(services_.store.globalVolume.get()));
+    };
+    actions.rename = [this](const SoundListModel::Sound& sound) { startRename(sound.path); };
+    actions.remove = [this](const SoundListModel::Sound& sound) {
+        if (sound.category.isEmpty())
+            services_.library.deleteCustomSound(sound.path);
+        else
+            services_.library.removeBuiltInSound(sound.category.toStdString(), sound.path);
+    };
+    list_ = new SoundListView(model_, std::move(actions), this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* searchRow = new QVBoxLayout;
+    searchRow->setContentsMargins(12, 12, 12, 4);
+    searchRow->addWidget(search_);
+    layout->addLayout(searchRow);
+    layout->addWidget(list_, 1);
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setForegroundRole(QPalette::Mid);
+    layout->addWidget(divider);
+
+    auto* footer = new QVBoxLayout;
+    footer->setContentsMargins(12, 12, 12, 12);
+    footer->setSpacing(6);
+    auto* addRow = new QHBoxLayout;
+    addRow->addWidget(add_);
+    addRow->addStretch(1);
+    counts_->setFont(TextStyle::caption(this));
+    TextStyle::secondary(counts_);
+    addRow->addWidget(counts_);
+    footer->addLayout(addRow);
+    auto* note = new QLabel(
+        QStringLiteral("You are responsible for any sounds you add. Ensure they comply with "
+                       "copyright laws. Bellwick is not liable for user-added content."),
+        this);
+    note->setWordWrap(true);
+    note->setFont(TextStyle::caption(this));
+    TextStyle::tertiary(note);
+    footer->addWidget(note);
+    layout->addLayout(footer);
+
+    setTabOrder(&search_->field(), list_);
+    setTabOrder(list_, add_);
+    connect(&search_->field(), &QLineEdit::textChanged, this,
+            [this](const QString& text) { model_.setSearchText(text); });
+    connect(add_, &QPushButton::clicked, this, [this] { addSound(); });
+    // Imports and scans publish in bursts (two per imported file); one rebuild serves a burst.
+    customObservation_ = services_.library.subscribeToCustomSounds([this](const SoundList&) {
+        if (rebuildPending_) return;
+        rebuildPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            rebuildPending_ = false;
+            libraryChanged();
+        });
+    });
+    removedObservation_ = services_.library.subscribeToRemovedKeys(
+        [this](const std::set<std::string>&) { libraryChanged(); });
+    libraryChanged();
+}
+
+SoundsTab::~SoundsTab() {
+    if (pace_) {
+        std::lock_guard lock(pace_->mutex);
+        pace_->stopping = true;
+        pace_->wake.notify_all();
+    }
+    if (importer_.joinable()) importer_.join();
+}
+
+void SoundsTab::libraryChanged() {
+    model_.setSounds(services_.library.visibleBundledSounds(), services_.library.customSounds());
+    counts_->setText(QStringLiteral("%1 custom \u00B7 %2 built-in")
+                         .arg(model_.customCount())
+                         .arg(model_.builtInCount()));
+}
+
+void SoundsTab::addSound() {
+    QPointer<SoundsTab> self(this);
+    DisclaimerSheet::runAfterAcknowledgement(services_.defaults, this, [self] {
+        if (!self) return;
+        auto files = AudioFileDialog::run(self->services_, AudioFileRequest{self->window(), true});
+        if (!files.empty()) self->importInBackground(std::move(files));
+    });
+}
+
+void SoundsTab::importInBackground(std::vector<std::filesystem::path> files) {
+    // Copying can take a while for long recordings; the window keeps painting meanwhile. The
+    // library hands each new sound to the main thread itself; the next file waits until the
+    // main thread has taken it in, so twenty quick copies do not arrive as one long burst.
+    // Failures are skipped.
+    if (importer_.joinable()) importer_.join();
+    importing_ = true;
+    auto pace = std::make_shared<ImportPace>();
+    pace_ = pace;
+    QPointer<SoundsTab> self(this);
+    SoundLibrary& library = services_.library;
+    importer_ = std::thread([self, pace, &library, files = std::move(files)] {
+        for (const auto& file : files) {
+            library.importSound(file);
+            std::unique_lock lock(pace->mutex);
+            if (pace->stopping) break;
+            pace->taken = false;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [pace] {
+                    std::lock_guard lock(pace->mutex);
+                    pace->taken = true;
+                    pace->wake.notify_all();
+                },
+                Qt::QueuedConnection);
+            pace->wake.wait_for(lock, std::chrono::milliseconds(250),
+                                [&] { return pace->taken || pace->stopping; });
+            if (pace->stopping) break;
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self] {
+                if (self) self->importing_ = false;
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void SoundsTab::startRename(const std::filesystem::path& sound) {
+    if (renameSheet_) return;
+    auto* sheet = new RenameSheet(QFile::decodeName(sound.stem().string().c_str()), window());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    renameSheet_ = sheet;
+    connect(sheet, &QDialog::accepted, this, [this, sheet, sound] {
+        // A failed rename (a name taken, a separator) leaves the sound as it was.
+        services_.library.renameCustomSound(sound, sheet->text().toStdString());
+    });
+    sheet->open();
+}
+
+}  // namespace bellwick

@@ -1,0 +1,149 @@
+#include "ui/tabs/ThresholdRow.h"
+
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "settings/SettingsStore.h"
+#include "ui/controls/SoundSelectionBlock.h"
+#include "ui/controls/SymbolButton.h"
+
+namespace bellwick {
+namespace {
+
+using Key = ThresholdRow::Key;
+
+// The record a row stands for in the list, or null once it is gone.
+template <typename List>
+auto* recordOf(List& list, const Key& key) {
+    int seen = 0;
+    for (auto& record : list)
+        if (record.id == key.id && seen++ == key.occurrence) return &record;
+    return static_cast<decltype(&list[0])>(nullptr);
+}
+
+template <typename T>
+Binding<T> field(SettingsStore& store, Key key, T BatteryThreshold::*member) {
+    auto& setting = store.batteryThresholds;
+    return {
+        [&setting, key, member]() -> T {
+            const auto* record = recordOf(setting.get(), key);
+            return record ? record->*member : T{};
+        },
+        [&setting, key, member](T value) {
+            auto list = setting.get();
+            if (auto* record = recordOf(list, key)) {
+                record->*member = std::move(value);
+                setting = std::move(list);
+            }
+        },
+        [&setting](std::function<void()> observer) {
+            return setting.subscribe([observer = std::move(observer)](const auto&) { observer(); });
+        }};
+}
+
+QString titleFor(std::int64_t percentage) {
+    return QString::number(percentage) + QStringLiteral("% threshold sounds");
+}
+
+}  // namespace
+
+QString ThresholdRow::percentageText(std::int64_t percentage) {
+    return QString::asprintf("%lld%%", static_cast<long long>(percentage));
+}
+
+ThresholdRow::ThresholdRow(UiServices& services, Key key, QWidget* parent)
+    : QWidget(parent),
+      services_(services),
+      key_(key),
+      toggle_(new QCheckBox(this)),
+      percentage_(new QLabel(this)),
+      stepper_(new QSpinBox(this)),
+      delete_(new SymbolButton("trash", QStringLiteral("Delete"),
+                               QStringLiteral("Delete Threshold"), this)) {
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 2, 0, 2);
+    stack->setSpacing(6);
+    auto* line = new QHBoxLayout;
+    stack->addLayout(line);
+    line->addWidget(toggle_, 0, Qt::AlignVCenter);
+    line->addWidget(percentage_, 0, Qt::AlignVCenter);
+    line->addWidget(stepper_, 0, Qt::AlignVCenter);
+    line->addStretch(1);
+    line->addWidget(delete_, 0, Qt::AlignVCenter);
+
+    QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    digits.setPointSizeF(font().pointSizeF());
+    percentage_->setFont(digits);
+    percentage_->setFixedWidth(40);
+    percentage_->setAlignment(Qt::AlignCenter);
+    // The stepper's own number would repeat the text beside it: only its arrows show.
+    stepper_->setRange(1, 99);
+    stepper_->setSingleStep(1);
+    stepper_->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    stepper_->setFixedWidth(stepper_->sizeHint().height());
+    stepper_->setStyleSheet(
+        QStringLiteral("QSpinBox { color: transparent; "
+                       "selection-color: transparent; "
+                       "selection-background-color: transparent; }"));
+    stepper_->setAccessibleName(QStringLiteral("Percentage"));
+
+    const BatteryThreshold* record = recordOf(services_.store.batteryThresholds.get(), key_);
+    const BatteryThreshold shown = record ? *record : BatteryThreshold{};
+    block_ =
+        new SoundSelectionBlock(services_, titleFor(shown.percentage),
+                                field(services_.store, key_, &BatteryThreshold::customSoundMode),
+                                field(services_.store, key_, &BatteryThreshold::customSoundPaths),
+                                shown.defaultSoundKey(), QStringLiteral("Sound"), this);
+    stack->addWidget(block_);
+
+    connect(toggle_, &QCheckBox::toggled, this, [this](bool on) {
+        if (!syncing_) edit([on](BatteryThreshold& r) { r.enabled = on; });
+    });
+    connect(stepper_, &QSpinBox::valueChanged, this, [this](int value) {
+        if (!syncing_) edit([value](BatteryThreshold& r) { r.percentage = value; });
+    });
+    connect(delete_, &QToolButton::clicked, this, [this] { remove(); });
+}
+
+void ThresholdRow::update(const BatteryThreshold& record, std::size_t recordCount) {
+    syncing_ = true;
+    toggle_->setChecked(record.enabled);
+    // A hand-edited percentage outside 1–99 keeps its text; the stepper shows the nearest end.
+    stepper_->setValue(int(std::clamp<std::int64_t>(record.percentage, 1, 99)));
+    syncing_ = false;
+    percentage_->setText(percentageText(record.percentage));
+    toggle_->setAccessibleName(percentageText(record.percentage) + QStringLiteral(" threshold"));
+    stepper_->setAccessibleDescription(percentage_->text());
+    delete_->setEnabled(recordCount >= 2);
+    block_->setPickerTitle(titleFor(record.percentage));
+    block_->setDefaultSoundName(record.defaultSoundKey());
+    block_->setVisible(record.enabled);
+}
+
+void ThresholdRow::retire() { retired_ = true; }
+
+template <typename Change>
+void ThresholdRow::edit(Change change) {
+    if (retired_) return;
+    auto list = services_.store.batteryThresholds.get();
+    if (auto* record = recordOf(list, key_)) {
+        change(*record);
+        services_.store.batteryThresholds = std::move(list);
+    }
+}
+
+void ThresholdRow::remove() {
+    if (retired_) return;
+    auto list = services_.store.batteryThresholds.get();
+    if (list.size() < 2) return;
+    std::erase_if(list, [this](const BatteryThreshold& r) { return r.id == key_.id; });
+    services_.store.batteryThresholds = std::move(list);
+    services_.store.scheduleSave();
+}
+
+}  // namespace bellwick

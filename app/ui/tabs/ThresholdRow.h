@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QWidget>
+#include <string>
+
+#include "settings/BatteryThreshold.h"
+#include "ui/UiServices.h"
+
+class QCheckBox;
+class QLabel;
+class QSpinBox;
+class QToolButton;
+
+namespace bellwick {
+
+class SoundSelectionBlock;
+
+// One battery threshold: its switch, its percentage with a stepper, a delete button, and while
+// it is on, its sound block. Keyed by the record's id (and which of the records with that id it
+// is, should a hand-edited file repeat one), so a new percentage keeps the row and its block.
+class ThresholdRow final : public QWidget {
+    Q_OBJECT
+
+  public:
+    struct Key {
+        Uuid id;
+        int occurrence = 0;
+        bool operator==(const Key&) const = default;
+    };
+
+    ThresholdRow(UiServices& services, Key key, QWidget* parent);
+
+    const Key& key() const { return key_; }
+    // Shows the record as the store holds it now.
+    void update(const BatteryThreshold& record, std::size_t recordCount);
+    void retire();
+
+    QCheckBox& toggle() { return *toggle_; }
+    QLabel& percentageText() { return *percentage_; }
+    QSpinBox& stepper() { return *stepper_; }
+    QToolButton& deleteButton() { return *delete_; }
+    SoundSelectionBlock& block() { return *block_; }
+
+    static QString percentageText(std::int64_t percentage);
+
+  private:
+    template <typename Change>
+    void edit(Change change);
+    void remove();
+
+    UiServices& services_;
+    Key key_;
+    QCheckBox* toggle_;
+    QLabel* percentage_;
+    QSpinBox* stepper_;
+    QToolButton* delete_;
+    SoundSelectionBlock* block_;
+    bool syncing_ = false;
+    bool retired_ = false;
+};
+
+}  // namespace bellwick

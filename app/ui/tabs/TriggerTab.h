@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <string_view>
+#include <vector>
+
+#include "settings/Setting.h"
+#include "ui/UiServices.h"
+#include "ui/controls/TabPage.h"
+#include "ui/controls/TriggerSection.h"
+
+class QCheckBox;
+
+namespace bellwick {
+
+// What the four trigger tabs share: a first section with the group switch, and sections that
+// show only while it is on (hidden, they keep their values).
+class TriggerTab : public TabPage {
+    Q_OBJECT
+
+  public:
+    QCheckBox& groupSwitch() { return *groupSwitch_; }
+
+  protected:
+    TriggerTab(UiServices& services, const QString& groupToggle, Setting<bool>& group,
+               QWidget* parent);
+
+    // Adds a section that follows the group switch.
+    void addGroupSection(QWidget* section);
+    TriggerSection* addTrigger(std::string_view defaultSoundKey,
+                               const TriggerSection::Texts& texts);
+    // Call once the tab is complete.
+    void finish();
+
+    UiServices& services_;
+
+  private:
+    QCheckBox* groupSwitch_;
+};
+
+}  // namespace bellwick

@@ -1,0 +1,288 @@
+#include "ui/controls/SoundSelectionBlock.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <QTest>
+
+#include "UiFixture.h"
+#include "WidgetActions.h"
+#include "settings/TriggerTable.h"
+#include "ui/controls/MultiSoundPicker.h"
+#include "ui/controls/SoundPicker.h"
+#include "ui/sheets/DisclaimerSheet.h"
+
+namespace bellwick::test {
+namespace {
+
+class SoundSelectionBlockTest : public UiFixture {
+  protected:
+    void SetUp() override {
+        build();
+        window = std::make_unique<QWidget>();
+        window->resize(500, 600);
+    }
+    void TearDown() override {
+        window.reset();
+        flushDeletes();
+    }
+
+    SoundSelectionBlock& usbPlugBlock() {
+        block = new SoundSelectionBlock(
+            services(), "Plug-in sounds", bindSetting(store->usbPlugSoundMode),
+            bindSetting(store->usbPlugSoundPaths), "usb_plug", "Sound", window.get());
+        window->show();
+        return *block;
+    }
+    std::string sound(const std::string& relative) const {
+        return (temp / ("share/Sounds/" + relative)).string();
+    }
+    QWidget* sheet() const {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "disclaimerSheet" && w->isVisible()) return w;
+        return nullptr;
+    }
+    std::filesystem::path customDir() const {
+        return temp / "home/.local/share/Bellwick/CustomSounds";
+    }
+
+    std::unique_ptr<QWidget> window;
+    SoundSelectionBlock* block = nullptr;
+};
+
+TEST_F(SoundSelectionBlockTest, ModesShowTheirPickerAndOneSoundKeepsOnlyTheFirst) {
+    const auto a = sound("Thick Australian/USB In 1.mp3"), b = sound("Meme/Thud.m4a"),
+               c = sound("Valley Girl/USB In 1.mp3");
+    store->usbPlugSoundMode = SoundSelectionMode::shuffle;
+    store->usbPlugSoundPaths = {a, b, c};
+    auto& block = usbPlugBlock();
+    EXPECT_EQ(texts(*block.modePicker().model()), (QStringList{"One sound", "Multiple (shuffle)"}));
+    ASSERT_NE(block.multiSoundPicker(), nullptr);
+    EXPECT_EQ(ticked(*block.multiSoundPicker()->list().model()),
+              (QStringList{"Thud", "USB In 1", "USB In 1"}));
+
+    choose(block.modePicker(), "One sound");
+    flushDeletes();
+    EXPECT_EQ(store->usbPlugSoundMode.get(), SoundSelectionMode::single);
+    EXPECT_EQ(store->usbPlugSoundPaths.get(), PathList{a});
+    ASSERT_NE(block.soundPicker(), nullptr);
+    EXPECT_EQ(block.multiSoundPicker(), nullptr);
+    EXPECT_EQ(block.soundPicker()->popup().currentText(), "USB In 1");
+
+    choose(block.modePicker(), "Multiple (shuffle)");
+    flushDeletes();
+    EXPECT_EQ(store->usbPlugSoundPaths.get(), PathList{a});
+    ASSERT_NE(block.multiSoundPicker(), nullptr);
+    EXPECT_EQ(ticked(*block.multiSoundPicker()->list().model()), QStringList{"USB In 1"});
+    letSave();
+    EXPECT_NE(storedText().find("\"usbPlugSoundMode\": \"shuffle\""), std::string::npos)
+        << storedText();
+}
+
+TEST_F(SoundSelectionBlockTest, TheOnePopupOffersTheTriggersOwnSoundsAndStoresExactlyOne) {
+    store->usbPlugSoundMode = SoundSelectionMode::single;
+    store->usbPlugSoundPaths = {};
+    auto& picker = *usbPlugBlock().soundPicker();
+    // The CPU line is not on offer for the USB trigger; headings are not choosable.
+    EXPECT_EQ(texts(*picker.popup().model()),
+              (QStringList{"usb_plug (default)", "Meme", "Bruh", "Thud", "Thick Australian",
+                           "USB In 1", "USB In 2", "Valley Girl", "USB In 1"}));
+    EXPECT_EQ(picker.popup().currentText(), "usb_plug (default)");
+    EXPECT_FALSE(picker.popup().model()->flags(picker.popup().model()->index(1, 0)) &
+                 Qt::ItemIsSelectable);
+
+    struct Case {
+        int row;
+        PathList stored;
+    };
+    for (const Case& c : {Case{6, {sound("Thick Australian/USB In 2.mp3")}}, Case{0, {}},
+                          Case{2, {sound("Meme/Bruh.mp3")}}}) {
+        choose(picker.popup(), c.row);
+        EXPECT_EQ(store->usbPlugSoundPaths.get(), c.stored) << c.row;
+        EXPECT_EQ(picker.popup().currentIndex(), c.row);
+    }
+    // A built-in of another trigger that this one uses is offered too.
+    store->usbPlugSoundPaths = {sound("Thick Australian/CPU 1.mp3")};
+    EXPECT_EQ(picker.popup().currentText(), "CPU 1");
+}
+
+TEST_F(SoundSelectionBlockTest, ARemovedBuiltInFallsBackToTheDefaultAndLeavesTheList) {
+    const auto gone = sound("Thick Australian/USB In 2.mp3");
+    store->usbPlugSoundMode = SoundSelectionMode::single;
+    store->usbPlugSoundPaths = {gone};
+    auto& block = usbPlugBlock();
+    EXPECT_EQ(block.soundPicker()->popup().currentText(), "USB In 2");
+    services().library.removeBuiltInSound("Thick Australian", gone);
+    EXPECT_EQ(block.soundPicker()->popup().currentText(), "usb_plug (default)");
+    EXPECT_TRUE(store->usbPlugSoundPaths.get().empty());
+    EXPECT_FALSE(texts(*block.soundPicker()->popup().model()).contains("USB In 2"));
+
+    const auto other = sound("Valley Girl/USB In 1.mp3");
+    choose(block.modePicker(), "Multiple (shuffle)");
+    flushDeletes();
+    store->usbPlugSoundPaths = {other, sound("Meme/Thud.m4a")};
+    auto& multi = *block.multiSoundPicker();
+    services().library.removeBuiltInSound("Valley Girl", other);
+    EXPECT_EQ(store->usbPlugSoundPaths.get(), PathList{sound("Meme/Thud.m4a")});
+    EXPECT_EQ(texts(*multi.list().model()),
+              (QStringList{"Meme", "Bruh", "Thud", "Thick Australian", "USB In 1"}));
+}
+
+TEST_F(SoundSelectionBlockTest, TheMultiPickerRelocatesBuiltInsWhenShown) {
+    store->usbPlugSoundMode = SoundSelectionMode::shuffle;
+    // Chosen while the app lived in another folder.
+    store->usbPlugSoundPaths = {"/opt/old-copy/share/bellwick/Sounds/Thick Australian/CPU 1.mp3",
+                                "/gone/custom.mp3"};
+    auto& block = usbPlugBlock();
+    EXPECT_EQ(store->usbPlugSoundPaths.get(),
+              (PathList{sound("Thick Australian/CPU 1.mp3"), "/gone/custom.mp3"}));
+    EXPECT_EQ(ticked(*block.multiSoundPicker()->list().model()), QStringList{"CPU 1"});
+}
+
+TEST_F(SoundSelectionBlockTest, TicksKeepTheirOrderAndTheNoteShowsFromTwo) {
+    store->usbPlugSoundMode = SoundSelectionMode::shuffle;
+    store->usbPlugSoundPaths = {};
+    auto& multi = *usbPlugBlock().multiSoundPicker();
+    EXPECT_TRUE(multi.note().isHidden());
+    tick(multi.list(), "Thud", true);
+    EXPECT_TRUE(multi.note().isHidden());
+    tick(multi.list(), "Bruh", true);
+    EXPECT_FALSE(multi.note().isHidden());
+    EXPECT_EQ(multi.note().text(),
+              QString::fromUtf8(
+                  "Multiple sounds selected \u2014 one is chosen at random for each event."));
+    EXPECT_EQ(store->usbPlugSoundPaths.get(),
+              (PathList{sound("Meme/Thud.m4a"), sound("Meme/Bruh.mp3")}));
+    tick(multi.list(), "Thud", false);
+    EXPECT_TRUE(multi.note().isHidden());
+    EXPECT_EQ(store->usbPlugSoundPaths.get(), PathList{sound("Meme/Bruh.mp3")});
+    EXPECT_LE(multi.list().height(), MultiSoundPicker::maxListHeight);
+}
+
+TEST_F(SoundSelectionBlockTest, AddAsksForTheDisclaimerUntilItIsAccepted) {
+    store->usbPlugSoundMode = SoundSelectionMode::single;
+    const PathList before = store->usbPlugSoundPaths.get();
+    auto& picker = *usbPlugBlock().soundPicker();
+    picker.addButton().click();
+    ASSERT_NE(sheet(), nullptr);
+    EXPECT_TRUE(ui->chooserRequests.empty());
+    buttonNamed(*sheet(), "Cancel")->click();
+    flushDeletes();
+    EXPECT_EQ(sheet(), nullptr);
+    EXPECT_FALSE(DisclaimerSheet::acknowledged(services().defaults));
+
+    picker.addButton().click();
+    ASSERT_NE(sheet(), nullptr);
+    EXPECT_TRUE(ui->chooserRequests.empty());
+    buttonNamed(*sheet(), "I Understand & Agree")->click();
+    flushDeletes();
+    EXPECT_EQ(sheet(), nullptr);
+    EXPECT_TRUE(DisclaimerSheet::acknowledged(services().defaults));
+    ASSERT_EQ(ui->chooserRequests.size(), 1u);  // the file dialog came at once
+    EXPECT_FALSE(ui->chooserRequests[0].multiple);
+
+    picker.addButton().click();
+    EXPECT_EQ(sheet(), nullptr);
+    EXPECT_EQ(ui->chooserRequests.size(), 2u);
+    EXPECT_EQ(store->usbPlugSoundPaths.get(), before);  // nothing chosen, nothing changed
+}
+
+TEST_F(SoundSelectionBlockTest, TheSheetClosesWithEscAndAgreesWithReturn) {
+    store->usbPlugSoundMode = SoundSelectionMode::shuffle;
+    auto& multi = *usbPlugBlock().multiSoundPicker();
+    multi.addButton().click();
+    ASSERT_NE(sheet(), nullptr);
+    QTest::keyClick(sheet(), Qt::Key_Escape);
+    flushDeletes();
+    EXPECT_EQ(sheet(), nullptr);
+    EXPECT_FALSE(DisclaimerSheet::acknowledged(services().defaults));
+    multi.addButton().click();
+    ASSERT_NE(sheet(), nullptr);
+    QTest::keyClick(sheet(), Qt::Key_Return);
+    flushDeletes();
+    EXPECT_TRUE(DisclaimerSheet::acknowledged(services().defaults));
+    ASSERT_EQ(ui->chooserRequests.size(), 1u);
+    EXPECT_TRUE(ui->chooserRequests[0].multiple);
+}
+
+TEST_F(SoundSelectionBlockTest, ImportingANameThatExistsReplacesTheSoundAndSelectsIt) {
+    services().defaults.set(std::string(DisclaimerSheet::acknowledgedKey), true);
+    temp.write("home/.local/share/Bellwick/CustomSounds/Honk.mp3", "old");
+    services().library.reload();
+    settle(counting.posts + 1);
+    store->usbPlugSoundMode = SoundSelectionMode::single;
+    auto& picker = *usbPlugBlock().soundPicker();
+    ui->chosenFiles = {temp.write("Downloads/Honk.mp3", "new")};
+    picker.addButton().click();
+    const auto imported = (customDir() / "Honk.mp3").string();
+    EXPECT_EQ(store->usbPlugSoundPaths.get(), PathList{imported});
+    EXPECT_EQ(picker.popup().currentText(), "Honk");
+    EXPECT_EQ(texts(*picker.popup().model()).count("Honk"), 1);
+    EXPECT_EQ(services().library.customSounds().size(), 1u);
+    std::ifstream in(imported);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+    // The new sound is played at once.
+    ASSERT_NE(ui->audio.last(), nullptr);
+    EXPECT_EQ(ui->audio.last()->request.file, imported);
+}
+
+TEST_F(SoundSelectionBlockTest, SeveralImportsAreAppendedOnceAndAFailedOneChangesNothing) {
+    services().defaults.set(std::string(DisclaimerSheet::acknowledgedKey), true);
+    store->usbPlugSoundMode = SoundSelectionMode::shuffle;
+    store->usbPlugSoundPaths = {sound("Meme/Thud.m4a")};
+    auto& multi = *usbPlugBlock().multiSoundPicker();
+    ui->chosenFiles = {temp.write("Downloads/a.wav", "a"), temp / "Downloads/missing.mp3",
+                       temp.write("Downloads/b.m4a", "b")};
+    multi.addButton().click();
+    EXPECT_EQ(store->usbPlugSoundPaths.get(),
+              (PathList{sound("Meme/Thud.m4a"), (customDir() / "a.wav").string(),
+                        (customDir() / "b.m4a").string()}));
+    EXPECT_EQ(ticked(*multi.list().model()), (QStringList{"Thud", "a", "b"}));
+    EXPECT_TRUE(ui->audio.plays.empty());  // the multi picker does not play what it adds
+}
+
+TEST_F(SoundSelectionBlockTest, PreviewPlaysTheChoiceOrADefaultAtTheVolumeEvenWhenMuted) {
+    store->globalMute = true;
+    store->globalVolume = 0.25;
+    store->usbPlugSoundMode = SoundSelectionMode::single;
+    store->usbPlugSoundPaths = {};
+    auto& block = usbPlugBlock();
+    services().library.removeBuiltInSound("Valley Girl", sound("Valley Girl/USB In 1.mp3"));
+    const std::set<std::string> defaults{sound("Thick Australian/USB In 1.mp3"),
+                                         sound("Thick Australian/USB In 2.mp3"),
+                                         sound("Meme/Thud.m4a")};
+    for (int i = 0; i < 20; ++i) {
+        block.soundPicker()->previewButton().click();
+        ASSERT_NE(ui->audio.last(), nullptr);
+        EXPECT_TRUE(defaults.count(ui->audio.last()->request.file.string()))
+            << ui->audio.last()->request.file;
+        EXPECT_FLOAT_EQ(ui->audio.last()->request.volume, 0.25f);
+    }
+    store->usbPlugSoundPaths = {sound("Meme/Bruh.mp3")};
+    block.soundPicker()->previewButton().click();
+    EXPECT_EQ(ui->audio.last()->request.file, sound("Meme/Bruh.mp3"));
+    EXPECT_EQ(block.soundPicker()->previewButton().accessibleName(), "Preview");
+    EXPECT_EQ(block.soundPicker()->previewButton().toolTip(), "Preview");
+
+    choose(block.modePicker(), "Multiple (shuffle)");
+    flushDeletes();
+    store->usbPlugSoundPaths = {sound("Meme/Bruh.mp3"), ""};
+    block.multiSoundPicker()->previewButton().click();
+    EXPECT_EQ(ui->audio.last()->request.file, sound("Meme/Bruh.mp3"));
+}
+
+TEST_F(SoundSelectionBlockTest, FilesThatAreGoneShowWithoutChangingTheStoredList) {
+    store->usbPlugSoundMode = SoundSelectionMode::single;
+    store->usbPlugSoundPaths = {"/nowhere/Old Honk.mp3"};
+    auto& block = usbPlugBlock();
+    EXPECT_EQ(block.soundPicker()->popup().currentText(), "Old Honk (file not found)");
+    EXPECT_EQ(store->usbPlugSoundPaths.get(), PathList{"/nowhere/Old Honk.mp3"});
+    EXPECT_EQ(block.modePicker().accessibleName(), "Plug-in sounds");
+    EXPECT_EQ(block.soundPicker()->popup().accessibleName(), "Sound");
+}
+
+}  // namespace
+}  // namespace bellwick::test

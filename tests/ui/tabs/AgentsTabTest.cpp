@@ -1,0 +1,244 @@
+#include "ui/tabs/AgentsTab.h"
+
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "../Screenshots.h"
+#include "../UiFixture.h"
+#include "agents/ClaudeHookInstaller.h"
+#include "agents/CodexHookInstaller.h"
+#include "ui/controls/SnippetBox.h"
+#include "ui/controls/SymbolLabel.h"
+#include "ui/tabs/AgentEventSection.h"
+#include "ui/tabs/AgentPanel.h"
+
+namespace bellwick::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class AgentsTabTest : public UiFixture {
+  protected:
+    fs::path home() const { return temp / "home"; }
+    fs::path claudeFile() const { return home() / ".claude/settings.json"; }
+    fs::path codexFile() const { return home() / ".codex/hooks.json"; }
+    void write(const fs::path& path, const std::string& text) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path) << text;
+    }
+    AgentsTab& tab() {
+        if (!tab_) {
+            tab_ = std::make_unique<AgentsTab>(services());
+            tab_->resize(600, 700);
+            tab_->show();
+            QApplication::processEvents();
+        }
+        return *tab_;
+    }
+    AgentPanel& claude() { return tab().agent(0); }
+    AgentPanel& codex() { return tab().agent(1); }
+    // A user's click on an agent's switch.
+    void click(AgentPanel& agent) {
+        agent.toggle().click();
+        QApplication::processEvents();
+    }
+    static bool shown(QWidget& w) { return w.isVisibleTo(w.window()); }
+
+    std::unique_ptr<AgentsTab> tab_;
+};
+
+TEST_F(AgentsTabTest, BothOffShowTheSnippetsAndNoEvents) {
+    build();
+    EXPECT_FALSE(defaults->get<bool>("agentsTabSeen"));
+    tab();
+    EXPECT_EQ(defaults->get<bool>("agentsTabSeen"), true) << "set on appearing";
+    EXPECT_EQ(claude().toggle().text(), "Enable voice for Claude Code");
+    EXPECT_FALSE(claude().toggle().isChecked());
+    EXPECT_TRUE(shown(claude().snippetSection()));
+    EXPECT_EQ(claude().snippet().text().toStdString(), ui->claude->hooksSnippet());
+    EXPECT_EQ(codex().snippet().text().toStdString(), ui->codex->hooksSnippet());
+    EXPECT_EQ(claude().snippet().height(), 160);
+    EXPECT_TRUE(claude().snippet().view().isReadOnly());
+    EXPECT_FALSE(shown(claude().event(0)));
+    EXPECT_FALSE(shown(claude().connectedLabel()));
+    EXPECT_FALSE(shown(*codex().restartNote()));
+    EXPECT_FALSE(fs::exists(claudeFile())) << "showing the tab writes nothing";
+    EXPECT_FALSE(fs::exists(codexFile()));
+}
+
+TEST_F(AgentsTabTest, InvalidClaudeSettingsGiveTheAlertAndTheSwitchStaysOff) {
+    write(claudeFile(), "{ \"hooks\": ");
+    build();
+    click(claude());
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].message, "Couldn't update agent settings");
+    EXPECT_EQ(alerts.shown[0].informativeText,
+              "Your ~/.claude/settings.json isn't valid JSON. Open it, fix the syntax error, then "
+              "try again.");
+    EXPECT_FALSE(claude().toggle().isChecked());
+    EXPECT_FALSE(store->claudeAgentEnabled.get());
+    EXPECT_TRUE(shown(claude().snippetSection()));
+    EXPECT_EQ(readFile(claudeFile()), "{ \"hooks\": ") << "the user's file is left alone";
+}
+
+TEST_F(AgentsTabTest, ClaudeOnConnectsShowsItsEventsAndOffRemovesExactlyWhatWasAdded) {
+    const std::string before = "{\n    \"model\": \"opus\"\n}";
+    write(claudeFile(), before);
+    build();
+    click(claude());
+    EXPECT_TRUE(alerts.shown.empty());
+    EXPECT_TRUE(store->claudeAgentEnabled.get());
+    EXPECT_TRUE(shown(claude().connectedLabel()));
+    EXPECT_EQ(claude().connectedLabel().text(),
+              "Connected \u2014 Bellwick speaks when Claude Code needs you or finishes.");
+    EXPECT_FALSE(shown(claude().snippetSection()));
+    EXPECT_TRUE(shown(claude().event(0)));
+    EXPECT_TRUE(shown(claude().event(1)));
+    EXPECT_EQ(claude().event(0).box().title(), "When Claude needs you");
+    EXPECT_TRUE(ui->claude->isInstalled());
+    letSave();
+    EXPECT_EQ(nlohmann::json::parse(storedText())["claudeAgentEnabled"], true) << "saved";
+
+    click(claude());
+    EXPECT_FALSE(store->claudeAgentEnabled.get());
+    EXPECT_TRUE(shown(claude().snippetSection()));
+    EXPECT_EQ(nlohmann::json::parse(readFile(claudeFile())), nlohmann::json::parse(before));
+}
+
+TEST_F(AgentsTabTest, CodexWhoseEntriesWentWhileTheWindowWasClosedSwitchesOffWhenShown) {
+    build();
+    store->codexAgentEnabled = true;
+    ASSERT_FALSE(ui->codex->install());
+    write(codexFile(), "{}");
+    tab();
+    EXPECT_FALSE(store->codexAgentEnabled.get());
+    EXPECT_FALSE(codex().toggle().isChecked());
+    EXPECT_TRUE(shown(codex().snippetSection()));
+    EXPECT_TRUE(alerts.shown.empty());
+}
+
+TEST_F(AgentsTabTest, CodexOnShowsTheRestartNote) {
+    build();
+    click(codex());
+    EXPECT_TRUE(store->codexAgentEnabled.get());
+    EXPECT_TRUE(shown(*codex().restartNote()));
+    EXPECT_TRUE(shown(codex().connectedLabel()));
+    EXPECT_TRUE(shown(codex().event(1)));
+    EXPECT_TRUE(fs::exists(codexFile()));
+}
+
+TEST_F(AgentsTabTest, AnEventSwitchedOffShowsNoBlockAndNoTest) {
+    build();
+    store->claudeAgentEnabled = true;
+    auto& event = claude().event(1);
+    EXPECT_TRUE(shown(event.block()));
+    event.enabled().click();
+    EXPECT_FALSE(store->claudeDoneSoundEnabled.get());
+    EXPECT_FALSE(shown(event.block()));
+    EXPECT_FALSE(shown(event.testButton()));
+    EXPECT_TRUE(shown(event.enabled()));
+}
+
+TEST_F(AgentsTabTest, TestFollowsThePlayRule) {
+    build();
+    store->claudeAgentEnabled = true;
+    store->claudeNeedsYouSoundMode = SoundSelectionMode::single;
+    claude().event(0).testButton().click();
+    store->codexAgentEnabled = true;
+    store->codexDoneSoundPaths = {"/a.mp3", "/b.mp3"};
+    codex().event(1).testButton().click();
+    EXPECT_EQ(ui->sounds.requests, (std::vector<SoundRequest>{
+                                       {"single", "Claude", "claude_needs_you", {}},
+                                       {"shuffle", "Codex", "codex_done", {"/a.mp3", "/b.mp3"}}}));
+}
+
+TEST_F(AgentsTabTest, FollowsSwitchesMadeElsewhereAtOnce) {
+    build();
+    tab();
+    ASSERT_FALSE(ui->claude->install());
+    store->claudeAgentEnabled = true;  // as the tray's Agents item does
+    EXPECT_TRUE(claude().toggle().isChecked());
+    EXPECT_TRUE(shown(claude().connectedLabel()));
+    EXPECT_FALSE(shown(claude().snippetSection()));
+    store->claudeAgentEnabled = false;
+    EXPECT_FALSE(claude().toggle().isChecked());
+    EXPECT_TRUE(shown(claude().snippetSection()));
+}
+
+TEST_F(AgentsTabTest, ASymlinkedSettingsFileStaysALinkAndAReadOnlyOneIsReported) {
+    write(temp / "dotfiles/claude.json", "{\"theme\": \"dark\"}");
+    fs::create_directories(claudeFile().parent_path());
+    fs::create_symlink(temp / "dotfiles/claude.json", claudeFile());
+    build();
+    click(claude());
+    EXPECT_TRUE(fs::is_symlink(claudeFile()));
+    auto linked = nlohmann::json::parse(readFile(temp / "dotfiles/claude.json"));
+    EXPECT_EQ(linked["theme"], "dark");
+    EXPECT_TRUE(linked["hooks"].contains("Stop")) << "the link's target holds the hooks";
+
+    if (geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
+    write(codexFile(), "{\"hooks\": {}}");
+    fs::permissions(codexFile().parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+    click(codex());
+    fs::permissions(codexFile().parent_path(), fs::perms::owner_all);
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_FALSE(store->codexAgentEnabled.get());
+    EXPECT_EQ(readFile(codexFile()), "{\"hooks\": {}}");
+}
+
+TEST_F(AgentsTabTest, KeyboardReachesTheSwitchesInOrderAndSpaceFlipsThem) {
+    build();
+    tab().activateWindow();
+    claude().toggle().setFocus();
+    QTest::keyClick(&claude().toggle(), Qt::Key_Space);
+    EXPECT_TRUE(store->claudeAgentEnabled.get());
+    EXPECT_TRUE(ui->claude->isInstalled());
+    // Tab goes on through Claude's events to the Codex switch, in the order they are shown.
+    QWidget* w = &claude().toggle();
+    std::vector<QWidget*> order;
+    for (int i = 0; i < 40 && w != &codex().toggle(); ++i) {
+        w = w->nextInFocusChain();
+        if (w->isVisibleTo(&tab()) && (w->focusPolicy() & Qt::TabFocus)) order.push_back(w);
+    }
+    ASSERT_EQ(w, &codex().toggle());
+    ASSERT_FALSE(order.empty());
+    EXPECT_EQ(order.front(), &claude().event(0).enabled());
+    for (std::size_t i = 1; i < order.size(); ++i)
+        EXPECT_LE(order[i - 1]->mapTo(&tab(), QPoint()).y(), order[i]->mapTo(&tab(), QPoint()).y())
+            << "top to bottom";
+}
+
+TEST_F(AgentsTabTest, Screenshots) {
+    build();
+    auto shoot = [this](const std::string& name) {
+        saveScreenshots(name, [this] {
+            auto t = std::make_unique<AgentsTab>(services());
+            t->resize(600, 1500);
+            t->show();
+            QApplication::processEvents();
+            return std::unique_ptr<QWidget>(std::move(t));
+        });
+    };
+    shoot("agents-tab-off");
+    ASSERT_FALSE(ui->claude->install());
+    ASSERT_FALSE(ui->codex->install());
+    store->claudeAgentEnabled = true;
+    store->codexAgentEnabled = true;
+    store->codexDoneSoundMode = SoundSelectionMode::single;
+    shoot("agents-tab-on");
+}
+
+}  // namespace
+}  // namespace bellwick::test

@@ -1,0 +1,387 @@
+#include "ui/tabs/SoundsTab.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <fstream>
+
+#include "../Screenshots.h"
+#include "../UiFixture.h"
+#include "../WidgetActions.h"
+#include "sounds/SoundLibrary.h"
+#include "ui/controls/SearchBar.h"
+#include "ui/sheets/DisclaimerSheet.h"
+#include "ui/sheets/RenameSheet.h"
+#include "ui/tabs/SoundListView.h"
+
+namespace bellwick::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SoundsTabTest : public UiFixture {
+  protected:
+    static QDialog* disclaimer() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "disclaimerSheet" && w->isVisible())
+                return static_cast<QDialog*>(w);
+        return nullptr;
+    }
+    fs::path customDir() const { return temp / "home/.local/share/Bellwick/CustomSounds"; }
+    // Puts files into the custom folder and lets the library's scan publish them.
+    void addCustom(std::initializer_list<std::string> names) {
+        fs::create_directories(customDir());
+        for (const auto& name : names) std::ofstream(customDir() / name) << "ID3 " << name;
+        int before = counting.posts;
+        services().library.reload();
+        settle(before + 1);
+    }
+    SoundsTab& tab() {
+        if (!tab_) {
+            tab_ = std::make_unique<SoundsTab>(services());
+            tab_->resize(600, 500);
+            tab_->show();
+            QApplication::processEvents();
+        }
+        return *tab_;
+    }
+    void type(const QString& text) {
+        tab().searchBar().field().setText(text);
+        QApplication::processEvents();
+    }
+    // The list as a reader meets it: "# heading", "name", "! note".
+    QStringList rows() {
+        QStringList out;
+        auto& m = tab().model();
+        for (int r = 0; r < m.rowCount(); ++r) {
+            QString text = m.index(r).data().toString();
+            switch (m.kind(r)) {
+                case SoundListModel::Kind::heading:
+                    out << "# " + text;
+                    break;
+                case SoundListModel::Kind::note:
+                    out << "! " + text;
+                    break;
+                case SoundListModel::Kind::sound:
+                    out << text;
+                    break;
+            }
+        }
+        return out;
+    }
+    SoundRow& row(const QString& name) {
+        SoundRow* r = tab().list().rowFor(name);
+        EXPECT_TRUE(r) << name.toStdString();
+        return *r;
+    }
+    void settleLibrary() {
+        queue.runUntil([&] { return false; }, std::chrono::milliseconds(50));
+        queue.runPending();
+        QApplication::processEvents();
+    }
+
+    std::unique_ptr<SoundsTab> tab_;
+};
+
+TEST_F(SoundsTabTest, TheWholeLibraryByCategoryThenTheEmptyCustomSection) {
+    build();
+    EXPECT_EQ(rows(), (QStringList{"# Meme", "Bruh", "Thud", "# Thick Australian", "CPU 1",
+                                   "USB In 1", "USB In 2", "# Valley Girl", "Charger Off 1",
+                                   "USB In 1", "# Custom", "! No custom sounds yet."}));
+    EXPECT_EQ(tab().counts().text(), QString("0 custom \u00B7 7 built-in"));
+    auto& thud = row("Thud");
+    EXPECT_TRUE(thud.isBuiltIn());
+    EXPECT_TRUE(thud.previewButton().isVisible());
+    EXPECT_FALSE(thud.renameButton().isVisible()) << "built-ins cannot be renamed";
+    EXPECT_EQ(thud.previewButton().accessibleName(), "Preview");
+    EXPECT_EQ(thud.deleteButton().accessibleName(), "Delete");
+    EXPECT_EQ(tab().searchBar().field().placeholderText(), "Search sounds");
+}
+
+TEST_F(SoundsTabTest, SearchIsTrimmedLowerCasedAndMatchesCategoriesWhole) {
+    build();
+    addCustom({"usb anthem.wav", "Other.mp3"});
+    type("usb");
+    const QStringList usb = rows();
+    EXPECT_EQ(usb, (QStringList{"# Thick Australian", "USB In 1", "USB In 2", "# Valley Girl",
+                                "USB In 1", "# Custom", "usb anthem"}));
+    type("  USB ");
+    EXPECT_EQ(rows(), usb) << "two spaces, USB, one space match what usb matches";
+    type("\tusB\t");
+    EXPECT_EQ(rows(), usb);
+    type("alley");
+    EXPECT_EQ(rows(), (QStringList{"# Valley Girl", "Charger Off 1", "USB In 1"}))
+        << "part of a category name shows the whole category; Custom goes";
+    EXPECT_EQ(tab().counts().text(), QString("2 custom \u00B7 7 built-in"))
+        << "the counts ignore the search";
+}
+
+TEST_F(SoundsTabTest, NoMatchShowsOnlyTheNoteWithTheTextAsTyped) {
+    build();
+    type("  zebra ");
+    EXPECT_EQ(rows(), (QStringList{"! No sounds match \u201C  zebra \u201D"}));
+    EXPECT_TRUE(tab().list().visibleRows().empty());
+}
+
+TEST_F(SoundsTabTest, TheClearButtonShowsForAnyTextSpacesIncludedAndEmptiesTheField) {
+    build();
+    auto& clear = tab().searchBar().clearButton();
+    EXPECT_FALSE(clear.isVisible());
+    EXPECT_EQ(clear.accessibleName(), "Clear search");
+    QTest::keyClick(&tab().searchBar().field(), Qt::Key_Space);
+    EXPECT_TRUE(clear.isVisible()) << "a space is something typed";
+    EXPECT_EQ(rows().last(), "! No custom sounds yet.") << "a blank search is no search";
+    QTest::keyClicks(&tab().searchBar().field(), "meme");
+    clear.click();
+    QApplication::processEvents();
+    EXPECT_TRUE(tab().searchBar().field().text().isEmpty());
+    EXPECT_FALSE(clear.isVisible());
+    EXPECT_EQ(rows().size(), 12);
+}
+
+TEST_F(SoundsTabTest, RemovingABuiltInHidesItAtOnceAndItsCategoryWithTheLastOne) {
+    build();
+    type("meme");
+    row("Thud").deleteButton().click();
+    QApplication::processEvents();
+    EXPECT_EQ(rows(), (QStringList{"# Meme", "Bruh"})) << "no confirmation";
+    EXPECT_EQ(tab().counts().text(), QString("0 custom \u00B7 6 built-in"));
+    row("Bruh").deleteButton().click();
+    QApplication::processEvents();
+    EXPECT_EQ(rows(), (QStringList{"! No sounds match \u201Cmeme\u201D"}));
+    EXPECT_EQ(tab().counts().text(), QString("0 custom \u00B7 5 built-in"));
+    EXPECT_TRUE(services().library.isRemoved("Meme", temp / "share/Sounds/Meme/Bruh.mp3"));
+}
+
+TEST_F(SoundsTabTest, PreviewPlaysTheFileAtTheGlobalVolumeAlsoWhenMuted) {
+    build();
+    store->globalMute = true;
+    store->globalVolume = 0.4;
+    row("Thud").previewButton().click();
+    ASSERT_EQ(ui->audio.plays.size(), 1u);
+    EXPECT_EQ(ui->audio.playedPaths()[0], (temp / "share/Sounds/Meme/Thud.m4a").string());
+    EXPECT_FLOAT_EQ(ui->audio.last()->request.volume, 0.4f);
+}
+
+TEST_F(SoundsTabTest, KeyboardPreviewsRenamesAndDeletesTheCurrentRow) {
+    build();
+    addCustom({"Mine.mp3"});
+    auto& list = tab().list();
+    list.setFocus();
+    list.setCurrentIndex(tab().model().index(tab().model().rowOf(customDir() / "Mine.mp3"), 0));
+    QTest::keyClick(&list, Qt::Key_Space);
+    EXPECT_EQ(ui->audio.playedPaths(),
+              std::vector<std::string>{(customDir() / "Mine.mp3").string()});
+    QTest::keyClick(&list, Qt::Key_F2);
+    ASSERT_TRUE(tab().renameSheet());
+    tab().renameSheet()->reject();
+    QTest::keyClick(&list, Qt::Key_Delete);
+    settleLibrary();
+    EXPECT_FALSE(fs::exists(customDir() / "Mine.mp3"));
+}
+
+TEST_F(SoundsTabTest, DeletingACustomSoundHappensAtOnceAndEmptiesTheTriggersUsingIt) {
+    build();
+    addCustom({"Mine.mp3"});
+    const std::string mine = (customDir() / "Mine.mp3").string();
+    store->usbPlugSoundPaths = {mine};
+    row("Mine").deleteButton().click();
+    settleLibrary();
+    EXPECT_FALSE(fs::exists(mine));
+    EXPECT_TRUE(store->usbPlugSoundPaths.get().empty());
+    EXPECT_EQ(rows().last(), "! No custom sounds yet.");
+}
+
+TEST_F(SoundsTabTest, AddSoundAsksOnceThenImportsEveryChosenFileSkippingFailures) {
+    build();
+    ui->chosenFiles = {temp.write("in/First.mp3", "ID3 1"), temp / "in/gone.mp3",
+                       temp.write("in/Second.wav", "RIFF")};
+    tab().addSoundButton().click();
+    QDialog* sheet = disclaimer();
+    ASSERT_TRUE(sheet) << "the disclaimer comes first";
+    buttonNamed(*sheet, "Cancel")->click();
+    flushDeletes();
+    EXPECT_TRUE(ui->chooserRequests.empty());
+    EXPECT_FALSE(defaults->get<bool>("customSoundDisclaimerAcknowledged").value_or(false));
+
+    tab().addSoundButton().click();
+    sheet = disclaimer();
+    ASSERT_TRUE(sheet) << "again, until accepted";
+    buttonNamed(*sheet, "I Understand & Agree")->click();
+    flushDeletes();
+    ASSERT_EQ(ui->chooserRequests.size(), 1u) << "accepting opens the file dialog at once";
+    EXPECT_TRUE(ui->chooserRequests[0].multiple);
+    ASSERT_TRUE(queue.runUntil([&] {
+        QApplication::processEvents();
+        return !tab().isImporting();
+    }));
+    settleLibrary();
+    EXPECT_EQ(rows().mid(rows().indexOf("# Custom")), (QStringList{"# Custom", "First", "Second"}));
+    EXPECT_EQ(tab().counts().text(), QString("2 custom \u00B7 7 built-in"));
+    EXPECT_TRUE(ui->audio.plays.empty()) << "nothing is previewed";
+
+    tab().addSoundButton().click();
+    EXPECT_FALSE(disclaimer()) << "never again once accepted";
+    EXPECT_EQ(ui->chooserRequests.size(), 2u);
+    ASSERT_TRUE(queue.runUntil([&] {
+        QApplication::processEvents();
+        return !tab().isImporting();
+    }));
+}
+
+class RenameTest : public SoundsTabTest {
+  protected:
+    RenameSheet& openRename(const QString& name) {
+        row(name).renameButton().click();
+        QApplication::processEvents();
+        EXPECT_TRUE(tab().renameSheet());
+        return *tab().renameSheet();
+    }
+    std::set<std::string> customFiles() const {
+        std::set<std::string> names;
+        for (auto& e : fs::directory_iterator(customDir())) names.insert(e.path().filename());
+        return names;
+    }
+};
+
+TEST_F(RenameTest, OpensWithTheNameWithoutExtensionAndRenamesKeepingIt) {
+    build();
+    addCustom({"clip.mp3"});
+    auto& sheet = openRename("clip");
+    EXPECT_EQ(sheet.field().text(), "clip");
+    EXPECT_EQ(sheet.field().placeholderText(), "Name");
+    EXPECT_EQ(sheet.windowModality(), Qt::WindowModal);
+    sheet.field().setText("  Hello  ");
+    QTest::keyClick(&sheet.field(), Qt::Key_Return);
+    settleLibrary();
+    EXPECT_FALSE(tab().renameSheet());
+    EXPECT_EQ(customFiles(), std::set<std::string>{"Hello.mp3"});
+    EXPECT_TRUE(tab().list().rowFor("Hello"));
+}
+
+TEST_F(RenameTest, BlankNamesKeepRenameDisabled) {
+    build();
+    addCustom({"clip.mp3"});
+    auto& sheet = openRename("clip");
+    for (const char* blank : {"", "   ", " \t "}) {
+        sheet.field().setText(blank);
+        EXPECT_FALSE(sheet.renameButton().isEnabled()) << '"' << blank << '"';
+    }
+    sheet.field().setText(" x");
+    EXPECT_TRUE(sheet.renameButton().isEnabled());
+}
+
+TEST_F(RenameTest, CancelEscAndEveryFailedRenameLeaveTheSoundAsItWas) {
+    build();
+    addCustom({"clip.mp3", "taken.mp3"});
+    struct Case {
+        const char* typed;
+        bool viaEscape;
+        bool cancel;
+    };
+    for (const Case& c :
+         {Case{"clip", false, false}, Case{"../x", false, false}, Case{"a/b", false, false},
+          Case{"taken", false, false}, Case{"other", true, false}, Case{"other", false, true}}) {
+        SCOPED_TRACE(c.typed);
+        auto& sheet = openRename("clip");
+        sheet.field().setText(c.typed);
+        if (c.viaEscape)
+            QTest::keyClick(&sheet, Qt::Key_Escape);
+        else if (c.cancel)
+            sheet.cancelButton().click();
+        else
+            sheet.renameButton().click();
+        settleLibrary();
+        EXPECT_FALSE(tab().renameSheet()) << "the sheet closes";
+        EXPECT_EQ(customFiles(), (std::set<std::string>{"clip.mp3", "taken.mp3"}));
+        EXPECT_FALSE(fs::exists(temp / "home/.local/share/Bellwick/x.mp3"));
+    }
+}
+
+TEST_F(SoundsTabTest, OddFileNamesShowAsRowsAndKeepTheirFiles) {
+    build();
+    const std::string longName = std::string(251, 'l') + ".mp3";  // 255 bytes
+    addCustom({"two\nlines.mp3", "--help.wav", longName, "USB In 1.mp3"});
+    QStringList shown = rows();
+    EXPECT_TRUE(shown.contains(QString("two\uFFFDlines"))) << "one line per row";
+    EXPECT_TRUE(shown.contains("--help"));
+    EXPECT_TRUE(shown.contains(QString(251, 'l')));
+    EXPECT_EQ(shown.count("USB In 1"), 3) << "a custom sound may share a built-in's name";
+    EXPECT_EQ(tab().counts().text(), QString("4 custom \u00B7 7 built-in"));
+    row("--help").deleteButton().click();
+    settleLibrary();
+    EXPECT_TRUE(fs::exists(customDir() / longName));
+    EXPECT_TRUE(fs::exists(customDir() / "USB In 1.mp3"));
+    EXPECT_TRUE(fs::exists(temp / "share/Sounds/Thick Australian/USB In 1.mp3"));
+}
+
+TEST_F(SoundsTabTest, AddSoundTakesNamesOfTheLongestLengthTheFileSystemAllows) {
+    build();
+    defaults->set("customSoundDisclaimerAcknowledged", true);
+    const std::string longName = std::string(251, 'l') + ".mp3";  // 255 bytes
+    ui->chosenFiles = {temp.write("in/" + longName, "ID3 long"),
+                       temp.write("in/-rf.mp3", "ID3 dash")};
+    tab().addSoundButton().click();
+    ASSERT_TRUE(queue.runUntil([&] {
+        QApplication::processEvents();
+        return !tab().isImporting();
+    }));
+    settleLibrary();
+    EXPECT_TRUE(fs::exists(customDir() / longName));
+    EXPECT_TRUE(fs::exists(customDir() / "-rf.mp3"));
+    EXPECT_EQ(tab().counts().text(), QString("2 custom \u00B7 7 built-in"));
+}
+
+TEST_F(SoundsTabTest, AThousandCustomSoundsBindOnlyTheRowsOnScreen) {
+    build();
+    fs::create_directories(customDir());
+    for (int i = 0; i < 1000; ++i)
+        std::ofstream(customDir() / ("sound " + std::to_string(1000 + i) + ".mp3")) << "ID3";
+    int before = counting.posts;
+    services().library.reload();
+    settle(before + 1);
+    tab();
+    EXPECT_EQ(tab().counts().text(), QString("1000 custom \u00B7 7 built-in"));
+    EXPECT_LT(tab().list().visibleRows().size(), 40u);
+    tab().list().scrollToBottom();
+    QApplication::processEvents();
+    ASSERT_FALSE(tab().list().visibleRows().empty());
+    EXPECT_EQ(tab().list().visibleRows().back()->name(), "sound 1999");
+    type("1500");
+    EXPECT_EQ(rows(), (QStringList{"# Custom", "sound 1500"}));
+}
+
+TEST_F(SoundsTabTest, Screenshots) {
+    build();
+    addCustom({"Airhorn.mp3", "Victory Fanfare.wav", "Boss says hi.m4a"});
+    auto shoot = [this](const std::string& name, const QString& search) {
+        saveScreenshots(name, [this, search] {
+            auto t = std::make_unique<SoundsTab>(services());
+            t->resize(600, 460);
+            t->show();
+            t->searchBar().field().setText(search);
+            QApplication::processEvents();
+            return std::unique_ptr<QWidget>(std::move(t));
+        });
+    };
+    shoot("sounds-tab", "");
+    shoot("sounds-tab-filtered", "usb");
+    shoot("sounds-tab-no-match", "zebra");
+    saveScreenshots("disclaimer-sheet", [] {
+        auto sheet = std::make_unique<DisclaimerSheet>([] {}, nullptr);
+        sheet->setAttribute(Qt::WA_DeleteOnClose, false);
+        sheet->show();
+        return std::unique_ptr<QWidget>(std::move(sheet));
+    });
+    saveScreenshots("rename-sheet", [] {
+        auto sheet = std::make_unique<RenameSheet>("Airhorn", nullptr);
+        sheet->show();
+        return std::unique_ptr<QWidget>(std::move(sheet));
+    });
+}
+
+}  // namespace
+}  // namespace bellwick::test

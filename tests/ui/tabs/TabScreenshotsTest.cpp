@@ -1,0 +1,98 @@
+#include <QApplication>
+#include <QPalette>
+#include <QStyleFactory>
+
+#include "UiFixture.h"
+#include "WidgetActions.h"
+#include "ui/sheets/DisclaimerSheet.h"
+#include "ui/tabs/BatteryTab.h"
+#include "ui/tabs/CPUTab.h"
+#include "ui/tabs/USBTab.h"
+#include "ui/tabs/WiFiTab.h"
+
+namespace bellwick::test {
+namespace {
+
+QPalette darkPalette() {
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2e));
+    p.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+    p.setColor(QPalette::Base, QColor(0x3c, 0x3c, 0x40));
+    p.setColor(QPalette::AlternateBase, QColor(0x33, 0x33, 0x36));
+    p.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+    p.setColor(QPalette::Button, QColor(0x45, 0x45, 0x49));
+    p.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
+    p.setColor(QPalette::Highlight, QColor(0x3d, 0x7e, 0xd8));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::PlaceholderText, QColor(0xa0, 0xa0, 0xa6));
+    p.setColor(QPalette::ToolTipBase, QColor(0x3a, 0x3a, 0x3d));
+    p.setColor(QPalette::ToolTipText, QColor(0xee, 0xee, 0xee));
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x84));
+    return p;
+}
+
+// The four trigger tabs as a person sees them, in a light and a dark palette, written to
+// <build>/screenshots for looking at (nothing is compared).
+class TabScreenshotsTest : public UiFixture {
+  protected:
+    void shoot(const std::string& name, const std::function<QWidget*(QWidget*)>& makeTab) {
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        const QPalette light = QApplication::style()->standardPalette();
+        for (const auto& [variant, palette] :
+             {std::pair{"light", light}, std::pair{"dark", darkPalette()}}) {
+            QApplication::setPalette(palette);
+            QWidget window;
+            window.setPalette(palette);
+            auto* tab = makeTab(&window);
+            window.resize(600, 400);
+            tab->resize(600, 400);
+            window.show();
+            QApplication::processEvents();
+            // The whole tab, however tall, instead of the window's cut.
+            const int height = tab->findChild<QWidget*>("tabBody")->sizeHint().height() + 4;
+            window.resize(600, height);
+            tab->resize(600, height);
+            QApplication::processEvents();
+            const auto dir = std::filesystem::path(BELLWICK_BUILD_DIR) / "screenshots";
+            std::filesystem::create_directories(dir);
+            const auto file = dir / ("tab-" + name + "-" + variant + ".png");
+            EXPECT_TRUE(window.grab().save(QString::fromStdString(file.string())));
+            window.hide();
+            flushDeletes();
+        }
+        QApplication::setPalette(light);
+    }
+    std::string sound(const std::string& relative) const {
+        return (temp / ("share/Sounds/" + relative)).string();
+    }
+};
+
+TEST_F(TabScreenshotsTest, BatteryWithThreeThresholdsAShuffleAndASingleBlock) {
+    build();
+    store->chargerPlugSoundMode = SoundSelectionMode::shuffle;
+    store->chargerPlugSoundPaths = {sound("Meme/Thud.m4a"), sound("Meme/Bruh.mp3")};
+    store->chargerUnplugSoundMode = SoundSelectionMode::single;
+    store->chargerUnplugSoundPaths = {sound("Valley Girl/Charger Off 1.mp3")};
+    store->fullyChargedSoundEnabled = false;
+    BatteryThreshold low, mid, off;
+    low.percentage = 10;
+    mid.percentage = 20;
+    mid.customSoundPaths = {sound("Meme/Bruh.mp3")};
+    off.percentage = 50;
+    off.enabled = false;
+    store->batteryThresholds = {low, mid, off};
+    shoot("battery", [this](QWidget* w) { return new BatteryTab(services(), w); });
+}
+
+TEST_F(TabScreenshotsTest, CPUWiFiAndUSB) {
+    build();
+    store->wifiLatencySoundEnabled = false;
+    store->usbPlugSoundMode = SoundSelectionMode::single;
+    shoot("cpu", [this](QWidget* w) { return new CPUTab(services(), w); });
+    shoot("wifi", [this](QWidget* w) { return new WiFiTab(services(), w); });
+    shoot("usb", [this](QWidget* w) { return new USBTab(services(), w); });
+}
+
+}  // namespace
+}  // namespace bellwick::test
