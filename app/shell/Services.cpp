@@ -1,10 +1,14 @@
 #include "shell/Services.h"
 
 #include <cassert>
+#include <cstdlib>
 
 #include "agents/ClaudeAgentMonitor.h"
 #include "agents/ClaudeHookInstaller.h"
 #include "agents/CodexHookInstaller.h"
+#include "agents/CopilotHookInstaller.h"
+#include "agents/HookAgents.h"
+#include "agents/OpenCodePluginInstaller.h"
 #include "monitors/BatteryMonitor.h"
 #include "monitors/CPUMonitor.h"
 #include "monitors/USBMonitor.h"
@@ -71,6 +75,8 @@ struct Services::Parts {
     std::unique_ptr<PreviewPlayer> preview;
     std::unique_ptr<ClaudeHookInstaller> claudeInstaller;
     std::unique_ptr<CodexHookInstaller> codexInstaller;
+    std::unique_ptr<CopilotHookInstaller> copilotInstaller;
+    std::unique_ptr<OpenCodePluginInstaller> opencodeInstaller;
     std::unique_ptr<LinuxMonitorAdapters> monitorAdapters;
     std::unique_ptr<DBusAgentBus> agentBus;
     std::unique_ptr<UiServices> ui;
@@ -93,6 +99,16 @@ Services::Services(std::function<void()> quit) : parts_(std::make_unique<Parts>(
             hookAction([] { return CodexHookInstaller::shared().syncWithSettings(); }),
             hookAction([] { return CodexHookInstaller::shared().uninstall(); }),
             [] { return CodexHookInstaller::shared().hooksPath(); },
+            [this] {
+                std::vector<HookActions::AgentSyncFailure> failures;
+                for (const auto& row : hookAgents()) {
+                    auto* installer = agentInstaller(row.name);
+                    if (!installer) continue;
+                    if (auto error = syncAgentWithSettings(row, *installer, store()))
+                        failures.push_back({std::string(row.displayName), error->description()});
+                }
+                return failures;
+            },
         },
         [this] { return buildMonitors(); },
         std::move(quit),
@@ -113,6 +129,38 @@ Services& Services::current() {
 
 ShellContext& Services::context() { return *context_; }
 
+std::vector<AgentHookRemoval> Services::laterAgentRemovals() {
+    std::vector<AgentHookRemoval> removals;
+    for (const auto& row : hookAgents()) {
+        if (!agentInstaller(row.name)) continue;
+        removals.push_back({row.agentSwitch, [name = row.name] {
+                                auto* installer = Services::current().agentInstaller(name);
+                                return installer && !installer->uninstall();
+                            }});
+    }
+    return removals;
+}
+
+AgentInstaller* Services::agentInstaller(std::string_view name) {
+    Parts& p = *parts_;
+    if (name == "copilot") {
+        if (!p.copilotInstaller) {
+            std::optional<std::filesystem::path> copilotHome;
+            if (const char* value = std::getenv("COPILOT_HOME"); value && *value)
+                copilotHome = std::filesystem::path(value);
+            p.copilotInstaller =
+                std::make_unique<CopilotHookInstaller>(p.locations, p.files, copilotHome);
+        }
+        return p.copilotInstaller.get();
+    }
+    if (name == "opencode") {
+        if (!p.opencodeInstaller)
+            p.opencodeInstaller = std::make_unique<OpenCodePluginInstaller>(p.locations, p.files);
+        return p.opencodeInstaller.get();
+    }
+    return nullptr;
+}
+
 SettingsStore& Services::store() {
     Parts& p = *parts_;
     if (!p.store) {
@@ -128,6 +176,7 @@ SettingsStore& Services::store() {
             [] { SoundLibrary::shared().resetLibrary(); },
             [] { return !ClaudeHookInstaller::shared().uninstall(); },
             [] { return !CodexHookInstaller::shared().uninstall(); },
+            laterAgentRemovals(),
         });
     }
     return *p.store;

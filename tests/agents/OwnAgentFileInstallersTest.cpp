@@ -9,7 +9,9 @@
 #include <ostream>
 
 #include "AgentTestHome.h"
+#include "TestStore.h"
 #include "agents/CopilotHookInstaller.h"
+#include "agents/HookAgents.h"
 #include "agents/OpenCodePluginInstaller.h"
 
 namespace bellwick::test {
@@ -155,6 +157,47 @@ await new Promise((done) => setTimeout(done, 500));
     ASSERT_EQ(std::system(("node '" + driver.string() + "'").c_str()), 0);
     EXPECT_EQ(readText(log),
               "opencode needs_you\nopencode needs_you\nopencode done\nopencode done\n");
+}
+
+}  // namespace
+}  // namespace bellwick::test
+
+namespace bellwick::test {
+namespace {
+
+// At launch an agent that is on gets its file back; one whose file lost Bellwick's entries is
+// turned off and left alone; one that is off is not touched.
+TEST(HookAgentsTest, LaunchSyncFollowsTheFile) {
+    const auto& row = hookAgents()[3];
+    ASSERT_EQ(row.name, "opencode");
+    const struct {
+        const char* name;
+        bool on;
+        bool installedBefore;
+        bool onAfter;
+        bool installedAfter;
+    } cases[] = {
+        {"on and installed", true, true, true, true},
+        {"on, file gone", true, false, false, false},
+        {"off", false, true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AgentTestHome home;
+        TestStore settings;
+        OpenCodePluginInstaller installer(home.locations, home.files);
+        if (c.installedBefore) {
+            ASSERT_EQ(installer.install(), std::nullopt);
+        }
+        // An older tool in place: a sync that puts the registration back also renews it.
+        home.write(".bellwick/bin/bellwick-hook", "old");
+        settings.store.opencodeAgentEnabled = c.on;
+        EXPECT_EQ(syncAgentWithSettings(row, installer, settings.store), std::nullopt);
+        EXPECT_EQ(settings.store.opencodeAgentEnabled(), c.onAfter);
+        EXPECT_EQ(installer.isInstalled(), c.installedAfter);
+        EXPECT_EQ(readText(home.home(".bellwick/bin/bellwick-hook")) != "old",
+                  c.on && c.installedBefore);
+    }
 }
 
 }  // namespace
