@@ -9,6 +9,7 @@
 #include "agents/CopilotHookInstaller.h"
 #include "agents/HookAgents.h"
 #include "agents/OpenCodePluginInstaller.h"
+#include "agents/SettingsFileHookInstaller.h"
 #include "monitors/BatteryMonitor.h"
 #include "monitors/CPUMonitor.h"
 #include "monitors/USBMonitor.h"
@@ -77,6 +78,8 @@ struct Services::Parts {
     std::unique_ptr<CodexHookInstaller> codexInstaller;
     std::unique_ptr<CopilotHookInstaller> copilotInstaller;
     std::unique_ptr<OpenCodePluginInstaller> opencodeInstaller;
+    std::unique_ptr<SettingsFileHookInstaller> geminiInstaller;
+    std::unique_ptr<SettingsFileHookInstaller> qwenInstaller;
     std::unique_ptr<LinuxMonitorAdapters> monitorAdapters;
     std::unique_ptr<DBusAgentBus> agentBus;
     std::unique_ptr<UiServices> ui;
@@ -143,6 +146,18 @@ std::vector<AgentHookRemoval> Services::laterAgentRemovals() {
 
 AgentInstaller* Services::agentInstaller(std::string_view name) {
     Parts& p = *parts_;
+    if (name == "gemini") {
+        if (!p.geminiInstaller)
+            p.geminiInstaller = std::make_unique<SettingsFileHookInstaller>(
+                SettingsFileHookInstaller::gemini(p.locations, p.files));
+        return p.geminiInstaller.get();
+    }
+    if (name == "qwen") {
+        if (!p.qwenInstaller)
+            p.qwenInstaller = std::make_unique<SettingsFileHookInstaller>(
+                SettingsFileHookInstaller::qwen(p.locations, p.files));
+        return p.qwenInstaller.get();
+    }
     if (name == "copilot") {
         if (!p.copilotInstaller) {
             std::optional<std::filesystem::path> copilotHome;
