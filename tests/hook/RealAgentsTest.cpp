@@ -13,6 +13,7 @@
 #include "PrivateBus.h"
 #include "agents/AgentTestHome.h"
 #include "agents/OpenCodePluginInstaller.h"
+#include "agents/SettingsFileHookInstaller.h"
 
 namespace bellwick::test {
 namespace {
@@ -119,6 +120,43 @@ TEST_F(RealAgentsTest, OpenCodeAsksAndFinishesThroughItsPlugin) {
     EXPECT_EQ(observer.collect(2), (std::vector<AgentSignal>{signal("opencode", "needs_you"),
                                                              signal("opencode", "done")}))
         << logText();
+}
+
+// Gemini CLI's own fake-response mode stands in for the model; its hooks run only in trusted
+// folders, which the variable grants.
+TEST_F(RealAgentsTest, GeminiFinishesThroughItsSettingsFile) {
+    const auto binary = agentsCache() / "gemini/node_modules/.bin/gemini";
+    if (!fs::exists(binary)) GTEST_SKIP() << "Gemini CLI is not in " << agentsCache();
+    home.write(".gemini/settings.json",
+               R"({"security": {"auth": {"selectedType": "gemini-api-key"}}})");
+    auto installer = SettingsFileHookInstaller::gemini(home.locations, home.files);
+    ASSERT_EQ(installer.install(), std::nullopt);
+
+    BusObserver observer(bus->address());
+    const int status =
+        runOffline({{"GEMINI_API_KEY", "dummy"}, {"GEMINI_CLI_TRUST_WORKSPACE", "true"}},
+                   quoted(binary.string()) + " -m gemini-2.5-flash --fake-responses-non-strict " +
+                       quoted((kScripts / "gemini-done.jsonl").string()) + " -p hello");
+    EXPECT_EQ(status, 0) << logText();
+    EXPECT_NE(logText().find("All done."), std::string::npos) << logText();
+    EXPECT_EQ(observer.collect(1), std::vector<AgentSignal>{signal("gemini", "done")}) << logText();
+}
+
+// Qwen Code speaks to an OpenAI-compatible endpoint: the loopback stand-in.
+TEST_F(RealAgentsTest, QwenFinishesThroughItsSettingsFile) {
+    const auto binary = agentsCache() / "qwen/node_modules/.bin/qwen";
+    if (!fs::exists(binary)) GTEST_SKIP() << "Qwen Code is not in " << agentsCache();
+    home.write(".qwen/settings.json", R"({"security": {"auth": {"selectedType": "openai"}}})");
+    auto installer = SettingsFileHookInstaller::qwen(home.locations, home.files);
+    ASSERT_EQ(installer.install(), std::nullopt);
+
+    BusObserver observer(bus->address());
+    const int status = runOffline({{"OPENAI_API_KEY", "dummy"},
+                                   {"OPENAI_BASE_URL", "http://127.0.0.1:18080/v1"},
+                                   {"OPENAI_MODEL", "stand-in"}},
+                                  quoted(binary.string()) + " -p hello");
+    EXPECT_EQ(status, 0) << logText();
+    EXPECT_EQ(observer.collect(1), std::vector<AgentSignal>{signal("qwen", "done")}) << logText();
 }
 
 }  // namespace
