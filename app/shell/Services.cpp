@@ -239,17 +239,19 @@ UiServices& Services::ui() {
     if (!p.ui) {
         SettingsStore& settings = store();
         p.preview = std::make_unique<PreviewPlayer>(audio());
-        p.ui = std::unique_ptr<UiServices>(new UiServices{settings,
-                                                          settings.defaults(),
-                                                          library(),
-                                                          *p.preview,
-                                                          claudeInstaller(),
-                                                          codexInstaller(),
-                                                          p.alerts,
-                                                          {},
-                                                          {},
-                                                          {},
-                                                          soundPlayer()});
+        p.ui = std::unique_ptr<UiServices>(
+            new UiServices{settings,
+                           settings.defaults(),
+                           library(),
+                           *p.preview,
+                           claudeInstaller(),
+                           codexInstaller(),
+                           p.alerts,
+                           {},
+                           {},
+                           {},
+                           soundPlayer(),
+                           [this](std::string_view name) { return agentInstaller(name); }});
     }
     return *p.ui;
 }
