@@ -12,6 +12,7 @@
 #include "BusObserver.h"
 #include "PrivateBus.h"
 #include "agents/AgentTestHome.h"
+#include "agents/CopilotHookInstaller.h"
 #include "agents/OpenCodePluginInstaller.h"
 #include "agents/SettingsFileHookInstaller.h"
 
@@ -157,6 +158,24 @@ TEST_F(RealAgentsTest, QwenFinishesThroughItsSettingsFile) {
                                   quoted(binary.string()) + " -p hello");
     EXPECT_EQ(status, 0) << logText();
     EXPECT_EQ(observer.collect(1), std::vector<AgentSignal>{signal("qwen", "done")}) << logText();
+}
+
+// Copilot CLI without GitHub: its own-provider mode against the loopback stand-in, reading the
+// hook file of Bellwick's own among its user hook files.
+TEST_F(RealAgentsTest, CopilotFinishesThroughItsOwnHookFile) {
+    const auto binary = agentsCache() / "copilot/node_modules/.bin/copilot";
+    if (!fs::exists(binary)) GTEST_SKIP() << "Copilot CLI is not in " << agentsCache();
+    CopilotHookInstaller installer(home.locations, home.files, std::nullopt);
+    ASSERT_EQ(installer.install(), std::nullopt);
+
+    BusObserver observer(bus->address());
+    const int status = runOffline({{"COPILOT_PROVIDER_BASE_URL", "http://127.0.0.1:18080/v1"},
+                                   {"COPILOT_PROVIDER_API_KEY", "dummy"},
+                                   {"COPILOT_MODEL", "stand-in"}},
+                                  quoted(binary.string()) + " -p hello");
+    EXPECT_EQ(status, 0) << logText();
+    EXPECT_EQ(observer.collect(1), std::vector<AgentSignal>{signal("copilot", "done")})
+        << logText();
 }
 
 }  // namespace
