@@ -2,11 +2,13 @@
 // OpenCode's plugin, on temp HOMEs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <sstream>
 
 #include "AgentTestHome.h"
 #include "TestStore.h"
@@ -155,8 +157,13 @@ await send("session.idle", {});
 await new Promise((done) => setTimeout(done, 500));
 )");
     ASSERT_EQ(std::system(("node '" + driver.string() + "'").c_str()), 0);
-    EXPECT_EQ(readText(log),
-              "opencode needs_you\nopencode needs_you\nopencode done\nopencode done\n");
+    // Each call is its own detached process: they may finish in any order.
+    std::vector<std::string> calls;
+    std::istringstream lines(readText(log));
+    for (std::string line; std::getline(lines, line);) calls.push_back(line);
+    std::sort(calls.begin(), calls.end());
+    EXPECT_EQ(calls, (std::vector<std::string>{"opencode done", "opencode done",
+                                               "opencode needs_you", "opencode needs_you"}));
 }
 
 }  // namespace
