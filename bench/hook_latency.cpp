@@ -27,6 +27,11 @@ const std::string kInput =
     R"({"session_id":"9a1c","transcript_path":"/home/u/.claude/projects/p/9a1c.jsonl",)"
     R"("cwd":"/home/u/src/p","hook_event_name":"Notification",)"
     R"("message":"Claude needs your permission to use Bash","notification_type":"permission_prompt"})";
+const std::string kGeminiInput =
+    R"({"session_id":"4f2e","transcript_path":"/home/u/.gemini/tmp/p/chats/4f2e.json",)"
+    R"("cwd":"/home/u/src/p","hook_event_name":"Notification","timestamp":"2026-01-01T00:00:00Z",)"
+    R"("notification_type":"ToolPermission","message":"Tool Confirm Shell Command requires execution",)"
+    R"("details":{"type":"exec","title":"Confirm Shell Command","command":"touch made"}})";
 
 struct Daemon {
     pid_t pid = -1;
@@ -131,8 +136,7 @@ int drain(sd_bus* listener) {
         const int r = sd_bus_process(listener, &message);
         if (r < 0) break;
         if (message != nullptr) {
-            if (sd_bus_message_is_signal(message, "com.bellwick.agent.claude", "needs_you") > 0)
-                ++got;
+            if (sd_bus_message_is_signal(message, nullptr, "needs_you") > 0) ++got;
             sd_bus_message_unref(message);
         }
         if (r == 0 && sd_bus_wait(listener, 200000) <= 0) break;
@@ -172,6 +176,26 @@ int main() {
          &kInput,
          {},
          0},
+        {"bellwick-hook gemini notification",
+         {BELLWICK_HOOK_PATH, "gemini", "notification"},
+         &kGeminiInput,
+         {},
+         0},
+        {"bellwick-hook qwen notification",
+         {BELLWICK_HOOK_PATH, "qwen", "notification"},
+         &kInput,
+         {},
+         0},
+        {"bellwick-hook copilot needs_you",
+         {BELLWICK_HOOK_PATH, "copilot", "needs_you"},
+         nullptr,
+         {},
+         0},
+        {"bellwick-hook opencode needs_you",
+         {BELLWICK_HOOK_PATH, "opencode", "needs_you"},
+         nullptr,
+         {},
+         0},
         {"dbus-send --session --type=signal",
          {"/usr/bin/dbus-send", "--session", "--type=signal", "/com/bellwick/agent",
           "com.bellwick.agent.claude.needs_you"},
@@ -202,11 +226,18 @@ int main() {
                     percentile(contender.times, 0.0), contender.failures);
     }
     const double hook = percentile(contenders[2].times, 0.5);
-    const double send = percentile(contenders[3].times, 0.5);
+    const double send = percentile(contenders.back().times, 0.5);
     std::printf("hook median / dbus-send median = %.2f (goal <= 0.70)\n",
                 send > 0 ? hook / send : 0);
+    // The agents added after Claude and Codex: each run costs no more than Claude's.
+    for (std::size_t i = 3; i + 1 < contenders.size(); ++i) {
+        const double agent = percentile(contenders[i].times, 0.5);
+        std::printf("%s median / claude median = %.2f (goal <= 1.00, +-0.05 is noise)\n",
+                    contenders[i].label, hook > 0 ? agent / hook : 0);
+    }
+    // Every contender but /bin/true and the start-up-only run posts one needs_you signal.
     std::printf("signals delivered to the listener: %d of %d posted\n", delivered,
-                2 * (kWarmUp + kRuns));
+                static_cast<int>(contenders.size() - 2) * (kWarmUp + kRuns));
 
     sd_bus_flush_close_unref(listener);
     kill(daemon.pid, SIGTERM);

@@ -11,6 +11,30 @@ constexpr std::string_view kPrefix = "com.bellwick.agent.";
 constexpr std::string_view kNeedsYou = "needs_you";
 constexpr std::string_view kDone = "done";
 
+// How an agent's hook call is judged. Agents whose configuration can filter the event pass
+// their event word; the others pass a notification whose input says whether they wait.
+struct AgentRule {
+    std::string_view agent;
+    // Notification types that mean the agent waits for the user; empty when the event word
+    // alone decides ("needs_you", anything else is "done").
+    std::span<const std::string_view> waitingTypes;
+};
+
+constexpr std::array<std::string_view, 3> kClaudeWaiting = {"permission_prompt", "idle_prompt",
+                                                            "elicitation_dialog"};
+constexpr std::array<std::string_view, 1> kGeminiWaiting = {"ToolPermission"};
+// Qwen Code raises idle_prompt at the end of every turn, right next to Stop.
+constexpr std::array<std::string_view, 1> kQwenWaiting = {"permission_prompt"};
+
+constexpr std::array<AgentRule, 6> kAgents = {{
+    {"claude", kClaudeWaiting},
+    {"codex", {}},
+    {"gemini", kGeminiWaiting},
+    {"qwen", kQwenWaiting},
+    {"copilot", {}},
+    {"opencode", {}},
+}};
+
 std::string notificationName(std::string_view agent, std::string_view event) {
     std::string name;
     name.reserve(kPrefix.size() + agent.size() + 1 + event.size());
@@ -18,22 +42,22 @@ std::string notificationName(std::string_view agent, std::string_view event) {
     return name;
 }
 
-}  // namespace
-
-bool claudeInputNeedsYou(std::string_view input) {
+bool inputNeedsYou(std::string_view input, std::span<const std::string_view> waitingTypes) {
     if (input.empty()) return false;
     const auto document = nlohmann::json::parse(input.begin(), input.end(), nullptr, false);
     if (!document.is_object()) return false;
     const auto type = document.find("notification_type");
     if (type == document.end() || !type->is_string()) return false;
-    static constexpr std::array<std::string_view, 3> kWaiting = {"permission_prompt", "idle_prompt",
-                                                                 "elicitation_dialog"};
     const auto& text = type->get_ref<const std::string&>();
-    for (const auto waiting : kWaiting) {
+    for (const auto waiting : waitingTypes) {
         if (text == waiting) return true;
     }
     return false;
 }
+
+}  // namespace
+
+bool claudeInputNeedsYou(std::string_view input) { return inputNeedsYou(input, kClaudeWaiting); }
 
 std::optional<std::string> hookNotificationName(std::span<const std::string_view> args,
                                                 const HookInputReader& readInput) {
@@ -41,14 +65,18 @@ std::optional<std::string> hookNotificationName(std::span<const std::string_view
     const std::optional<std::string_view> word =
         args.size() > 1 ? std::optional<std::string_view>(args[1]) : std::nullopt;
 
-    if (agent == "codex") {
+    const AgentRule* rule = nullptr;
+    for (const auto& candidate : kAgents) {
+        if (candidate.agent == agent) rule = &candidate;
+    }
+    if (rule == nullptr) return std::nullopt;
+    if (rule->waitingTypes.empty()) {
         return notificationName(agent, word == kNeedsYou ? kNeedsYou : kDone);
     }
-    if (agent != "claude") return std::nullopt;
     if (!word || *word == kDone) return notificationName(agent, kDone);
 
     const std::optional<std::string> input = readInput();
-    if (!input || !claudeInputNeedsYou(*input)) return std::nullopt;
+    if (!input || !inputNeedsYou(*input, rule->waitingTypes)) return std::nullopt;
     return notificationName(agent, kNeedsYou);
 }
 

@@ -15,6 +15,7 @@ test_packages=(
   umockdev libumockdev-dev python3-dbusmock python3-gi gir1.2-umockdev-1.0 iproute2
   xvfb xauth x11-utils at-spi2-core imagemagick libxcb-damage0-dev libxcb-xtest0-dev dpkg-dev fakeroot file desktop-file-utils lintian man-db
   clang-14 libfuzzer-14-dev libclang-rt-14-dev
+  nodejs tmux
 )
 
 packages=("${build_packages[@]}")

@@ -5,6 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 scripts/deps.sh test
+# The real coding agents for their end-to-end tests, from the npm registry into a cache that
+# later runs reuse; without them those tests skip.
+scripts/agents.sh || echo "The real agents could not be installed; their tests skip"
 
 jobs=$(nproc)
 fuzz_seconds=${BELLWICK_FUZZ_SECONDS:-60}

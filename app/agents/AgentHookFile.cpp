@@ -26,12 +26,28 @@ std::string AgentHookFile::command(const Layout& layout, const std::filesystem::
     return hookgroups::command(tool, layout.agent, word);
 }
 
+HookDocument AgentHookFile::group(const Layout& layout, const EventWord& hook,
+                                  const std::filesystem::path& tool) {
+    const auto text = command(layout, tool, hook.word);
+    if (hook.matcher.empty() && hook.name.empty() && hook.timeout == 0)
+        return hookgroups::ownGroup(text);
+    HookDocument entry = HookDocument::object();
+    if (!hook.name.empty()) entry["name"] = hook.name;
+    entry["type"] = "command";
+    entry["command"] = text;
+    if (hook.timeout != 0) entry["timeout"] = hook.timeout;
+    HookDocument group = HookDocument::object();
+    if (!hook.matcher.empty()) group["matcher"] = hook.matcher;
+    group["hooks"] = HookDocument::array({std::move(entry)});
+    return group;
+}
+
 std::string AgentHookFile::snippet(const Layout& layout, const std::filesystem::path& tool) {
     // Shown, not written: keys sorted, as the window has always shown it.
     nlohmann::json hooks = nlohmann::json::object();
     for (const auto& hook : layout.hooks)
-        hooks[std::string(hook.event)] = nlohmann::json::array(
-            {nlohmann::json(hookgroups::ownGroup(command(layout, tool, hook.word)))});
+        hooks[std::string(hook.event)] =
+            nlohmann::json::array({nlohmann::json(group(layout, hook, tool))});
     try {
         return nlohmann::json{{"hooks", std::move(hooks)}}.dump(2);
     } catch (const nlohmann::json::exception&) {
@@ -57,7 +73,7 @@ HookDocument AgentHookFile::installedDocument(const Layout& layout, HookDocument
         std::optional<HookDocument> existing;
         if (auto it = hooks.find(event); it != hooks.end() && hookgroups::isListOfObjects(*it))
             existing = *it;
-        hooks[event] = hookgroups::mergedHookGroups(existing, command(layout, tool, hook.word));
+        hooks[event] = hookgroups::mergedHookGroups(existing, group(layout, hook, tool));
     }
     root["hooks"] = std::move(hooks);
     return root;

@@ -23,6 +23,11 @@ class AgentHookFile {
     struct EventWord {
         std::string_view event;  // "Stop"
         std::string_view word;   // "done"
+        // Shapes some agents want: a group matcher, a named entry, a time-out in the agent's
+        // unit. Empty or zero: not written.
+        std::string_view matcher = {};
+        std::string_view name = {};
+        int timeout = 0;
     };
 
     struct Layout {
@@ -56,6 +61,9 @@ class AgentHookFile {
 
     static std::string command(const Layout& layout, const std::filesystem::path& tool,
                                std::string_view word);
+    // The own group of one hooked event.
+    static HookDocument group(const Layout& layout, const EventWord& hook,
+                              const std::filesystem::path& tool);
     // The JSON install() adds, pretty-printed; empty when it cannot be serialised.
     static std::string snippet(const Layout& layout, const std::filesystem::path& tool);
 

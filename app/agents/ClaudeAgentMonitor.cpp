@@ -1,5 +1,6 @@
 #include "agents/ClaudeAgentMonitor.h"
 
+#include <iterator>
 #include <string>
 
 #include "settings/PlayRule.h"
@@ -11,15 +12,25 @@ namespace {
 
 struct Observation {
     std::string_view name;
-    void (ClaudeAgentMonitor::*handler)();
+    std::string_view defaultKey;
 };
 
+// Row i has pending flag i.
 constexpr Observation observations[] = {
-    {"com.bellwick.agent.claude.needs_you", &ClaudeAgentMonitor::claudeNeedsYou},
-    {"com.bellwick.agent.claude.done", &ClaudeAgentMonitor::claudeDone},
-    {"com.bellwick.agent.codex.needs_you", &ClaudeAgentMonitor::codexNeedsYou},
-    {"com.bellwick.agent.codex.done", &ClaudeAgentMonitor::codexDone},
+    {"com.bellwick.agent.claude.needs_you", "claude_needs_you"},
+    {"com.bellwick.agent.claude.done", "claude_done"},
+    {"com.bellwick.agent.codex.needs_you", "codex_needs_you"},
+    {"com.bellwick.agent.codex.done", "codex_done"},
+    {"com.bellwick.agent.gemini.needs_you", "gemini_needs_you"},
+    {"com.bellwick.agent.gemini.done", "gemini_done"},
+    {"com.bellwick.agent.qwen.needs_you", "qwen_needs_you"},
+    {"com.bellwick.agent.qwen.done", "qwen_done"},
+    {"com.bellwick.agent.copilot.needs_you", "copilot_needs_you"},
+    {"com.bellwick.agent.copilot.done", "copilot_done"},
+    {"com.bellwick.agent.opencode.needs_you", "opencode_needs_you"},
+    {"com.bellwick.agent.opencode.done", "opencode_done"},
 };
+static_assert(std::size(observations) == ClaudeAgentMonitor::observedNames);
 
 }  // namespace
 
@@ -37,10 +48,10 @@ void ClaudeAgentMonitor::start() {
     if (observing_) return;
     observing_ = true;
     std::weak_ptr<ClaudeAgentMonitor*> weak = self_;
-    for (const auto& observation : observations) {
+    for (std::size_t i = 0; i < std::size(observations); ++i) {
         // A name that cannot be observed stays silent; the others still work.
-        (void)bus_.addObserver(std::string(observation.name), [weak, observation] {
-            if (auto self = weak.lock()) ((*self)->*observation.handler)();
+        (void)bus_.addObserver(std::string(observations[i].name), [weak, i] {
+            if (auto self = weak.lock()) (*self)->schedule(i, observations[i].defaultKey);
         });
     }
 }

@@ -15,7 +15,7 @@ class SettingsStore;
 class SoundRequests;
 struct TriggerRow;
 
-// Turns the hook tool's notifications, for both agents, into sound requests. It observes for
+// Turns the hook tool's notifications, for every agent, into sound requests. It observes for
 // the whole life of the application; the switches are read when a notification arrives.
 class ClaudeAgentMonitor {
   public:
@@ -25,9 +25,12 @@ class ClaudeAgentMonitor {
     ClaudeAgentMonitor(const ClaudeAgentMonitor&) = delete;
     ClaudeAgentMonitor& operator=(const ClaudeAgentMonitor&) = delete;
 
-    // Registers the four names once; a second call does nothing.
+    // Claude Code's, Codex's, Gemini CLI's, Qwen Code's, Copilot CLI's and OpenCode's two.
+    static constexpr std::size_t observedNames = 12;
+
+    // Registers the names once; a second call does nothing.
     void start();
-    // Removes all four observations at once.
+    // Removes all observations at once.
     void stop();
     bool isObserving() const { return observing_; }
 
@@ -47,7 +50,7 @@ class ClaudeAgentMonitor {
     AgentBus& bus_;
     MainQueue& mainQueue_;
     bool observing_ = false;
-    std::array<std::atomic<bool>, 4> pending_{};
+    std::array<std::atomic<bool>, observedNames> pending_{};
     // Queued work holds this weakly: it is dropped once the monitor is gone.
     std::shared_ptr<ClaudeAgentMonitor*> self_;
 };

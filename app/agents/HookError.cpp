@@ -23,9 +23,22 @@ std::string_view description(CodexHookError error) {
     return {};
 }
 
+std::string_view description(AgentSettingsError error) {
+    switch (error) {
+        case AgentSettingsError::geminiSettingsUnreadable:
+            return "Your ~/.gemini/settings.json isn't valid JSON. Open it, fix the syntax error, "
+                   "then try again.";
+        case AgentSettingsError::qwenSettingsUnreadable:
+            return "Your ~/.qwen/settings.json isn't valid JSON. Open it, fix the syntax error, "
+                   "then try again.";
+    }
+    return {};
+}
+
 std::string HookError::description() const {
     if (auto* e = claude()) return std::string(bellwick::description(*e));
     if (auto* e = codex()) return std::string(bellwick::description(*e));
+    if (auto* e = agentSettings()) return std::string(bellwick::description(*e));
     const auto& p = *platform();
     auto reason = p.code.message();
     if (p.path.empty()) return reason;

@@ -11,9 +11,12 @@ namespace bellwick {
 
 enum class ClaudeHookError { helperMissing, settingsUnreadable };
 enum class CodexHookError { hooksUnreadable };
+// The agents whose hooks live in a shared settings file of theirs.
+enum class AgentSettingsError { geminiSettingsUnreadable, qwenSettingsUnreadable };
 
 std::string_view description(ClaudeHookError error);
 std::string_view description(CodexHookError error);
+std::string_view description(AgentSettingsError error);
 
 // A file system failure, with the file it concerned.
 struct PlatformError {
@@ -27,6 +30,7 @@ class HookError {
   public:
     HookError(ClaudeHookError e) : value_(e) {}
     HookError(CodexHookError e) : value_(e) {}
+    HookError(AgentSettingsError e) : value_(e) {}
     HookError(PlatformError e) : value_(std::move(e)) {}
 
     // The text shown as the alert's informative text.
@@ -34,12 +38,15 @@ class HookError {
 
     const ClaudeHookError* claude() const { return std::get_if<ClaudeHookError>(&value_); }
     const CodexHookError* codex() const { return std::get_if<CodexHookError>(&value_); }
+    const AgentSettingsError* agentSettings() const {
+        return std::get_if<AgentSettingsError>(&value_);
+    }
     const PlatformError* platform() const { return std::get_if<PlatformError>(&value_); }
 
     bool operator==(const HookError&) const = default;
 
   private:
-    std::variant<ClaudeHookError, CodexHookError, PlatformError> value_;
+    std::variant<ClaudeHookError, CodexHookError, AgentSettingsError, PlatformError> value_;
 };
 
 // None on success.

@@ -10,8 +10,9 @@ namespace {
 constexpr int maximumDepth = 256;
 
 // What follows the quoted path in the installers' commands.
-constexpr std::string_view ownWords[] = {" claude done", " claude notification", " codex done",
-                                         " codex needs_you"};
+constexpr std::string_view ownWords[] = {
+    " claude done", " claude notification", " codex done", " codex needs_you",
+    " gemini done", " gemini notification", " qwen done",  " qwen notification"};
 constexpr std::string_view toolSuffix = "/.bellwick/bin/bellwick-hook";
 
 bool nestsTooDeep(std::string_view bytes) {
@@ -226,8 +227,12 @@ json withoutOwnEntries(const json& groups) {
 }
 
 json mergedHookGroups(const std::optional<json>& existing, const std::string& command) {
+    return mergedHookGroups(existing, ownGroup(command));
+}
+
+json mergedHookGroups(const std::optional<json>& existing, json group) {
     json merged = existing && existing->is_array() ? withoutOwnEntries(*existing) : json::array();
-    merged.push_back(ownGroup(command));
+    merged.push_back(std::move(group));
     return merged;
 }
 

@@ -41,6 +41,8 @@ json withoutOwnEntries(const json& groups);
 
 // The list without own entries, then one fresh own group.
 json mergedHookGroups(const std::optional<json>& existing, const std::string& command);
+// The same with an own group of another shape (a matcher, named entries).
+json mergedHookGroups(const std::optional<json>& existing, json group);
 
 // Drops the own entries of one event of a "hooks" object: the key goes when no group remains.
 // Values that are not lists of objects stay as they are.

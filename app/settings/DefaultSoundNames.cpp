@@ -14,8 +14,8 @@ struct NamesRow {
     std::vector<std::string_view> names;
 };
 
-const std::array<NamesRow, 13>& namesTable() {
-    static const std::array<NamesRow, 13> rows{{
+const std::array<NamesRow, 21>& namesTable() {
+    static const std::array<NamesRow, 21> rows{{
         {"charger_plug", {"Charger In"}},
         {"charger_unplug", {"Charger Off"}},
         {"fully_charged", {"Battery Full"}},
@@ -29,6 +29,14 @@ const std::array<NamesRow, 13>& namesTable() {
         {"codex_needs_you", {"Agent Needs You"}},
         {"claude_done", {"Agent Done"}},
         {"codex_done", {"Agent Done"}},
+        {"gemini_needs_you", {"Agent Needs You"}},
+        {"gemini_done", {"Agent Done"}},
+        {"qwen_needs_you", {"Agent Needs You"}},
+        {"qwen_done", {"Agent Done"}},
+        {"copilot_needs_you", {"Agent Needs You"}},
+        {"copilot_done", {"Agent Done"}},
+        {"opencode_needs_you", {"Agent Needs You"}},
+        {"opencode_done", {"Agent Done"}},
     }};
     return rows;
 }

@@ -21,11 +21,20 @@ namespace bellwick {
 
 using PathList = std::vector<std::string>;
 
+class SettingsStore;
+
+// Removes one agent's hooks; true on success, when the agent's switch may go off.
+struct AgentHookRemoval {
+    Setting<bool> SettingsStore::*agentSwitch;
+    std::function<bool()> uninstall;
+};
+
 // The reset reaches beyond the store through these; unset steps are skipped.
 struct ResetParticipants {
     std::function<void()> resetLibrary;
-    std::function<bool()> uninstallClaudeHooks;  // true on success
-    std::function<bool()> uninstallCodexHooks;   // true on success
+    std::function<bool()> uninstallClaudeHooks;              // true on success
+    std::function<bool()> uninstallCodexHooks;               // true on success
+    std::vector<AgentHookRemoval> uninstallAgentHooks = {};  // the agents that came later
 };
 
 struct SettingsPorts {
@@ -119,6 +128,42 @@ class SettingsStore {
     Setting<SoundSelectionMode> codexDoneSoundMode{"codexDoneSoundMode",
                                                    SoundSelectionMode::shuffle};
     Setting<PathList> codexDoneSoundPaths{"codexDoneSoundPaths", {}};
+    // The agents that came after Claude Code and Codex, in the agent table's order.
+    Setting<bool> geminiAgentEnabled{"geminiAgentEnabled", false};
+    Setting<bool> geminiNeedsYouSoundEnabled{"geminiNeedsYouSoundEnabled", true};
+    Setting<SoundSelectionMode> geminiNeedsYouSoundMode{"geminiNeedsYouSoundMode",
+                                                        SoundSelectionMode::shuffle};
+    Setting<PathList> geminiNeedsYouSoundPaths{"geminiNeedsYouSoundPaths", {}};
+    Setting<bool> geminiDoneSoundEnabled{"geminiDoneSoundEnabled", true};
+    Setting<SoundSelectionMode> geminiDoneSoundMode{"geminiDoneSoundMode",
+                                                    SoundSelectionMode::shuffle};
+    Setting<PathList> geminiDoneSoundPaths{"geminiDoneSoundPaths", {}};
+    Setting<bool> qwenAgentEnabled{"qwenAgentEnabled", false};
+    Setting<bool> qwenNeedsYouSoundEnabled{"qwenNeedsYouSoundEnabled", true};
+    Setting<SoundSelectionMode> qwenNeedsYouSoundMode{"qwenNeedsYouSoundMode",
+                                                      SoundSelectionMode::shuffle};
+    Setting<PathList> qwenNeedsYouSoundPaths{"qwenNeedsYouSoundPaths", {}};
+    Setting<bool> qwenDoneSoundEnabled{"qwenDoneSoundEnabled", true};
+    Setting<SoundSelectionMode> qwenDoneSoundMode{"qwenDoneSoundMode", SoundSelectionMode::shuffle};
+    Setting<PathList> qwenDoneSoundPaths{"qwenDoneSoundPaths", {}};
+    Setting<bool> copilotAgentEnabled{"copilotAgentEnabled", false};
+    Setting<bool> copilotNeedsYouSoundEnabled{"copilotNeedsYouSoundEnabled", true};
+    Setting<SoundSelectionMode> copilotNeedsYouSoundMode{"copilotNeedsYouSoundMode",
+                                                         SoundSelectionMode::shuffle};
+    Setting<PathList> copilotNeedsYouSoundPaths{"copilotNeedsYouSoundPaths", {}};
+    Setting<bool> copilotDoneSoundEnabled{"copilotDoneSoundEnabled", true};
+    Setting<SoundSelectionMode> copilotDoneSoundMode{"copilotDoneSoundMode",
+                                                     SoundSelectionMode::shuffle};
+    Setting<PathList> copilotDoneSoundPaths{"copilotDoneSoundPaths", {}};
+    Setting<bool> opencodeAgentEnabled{"opencodeAgentEnabled", false};
+    Setting<bool> opencodeNeedsYouSoundEnabled{"opencodeNeedsYouSoundEnabled", true};
+    Setting<SoundSelectionMode> opencodeNeedsYouSoundMode{"opencodeNeedsYouSoundMode",
+                                                          SoundSelectionMode::shuffle};
+    Setting<PathList> opencodeNeedsYouSoundPaths{"opencodeNeedsYouSoundPaths", {}};
+    Setting<bool> opencodeDoneSoundEnabled{"opencodeDoneSoundEnabled", true};
+    Setting<SoundSelectionMode> opencodeDoneSoundMode{"opencodeDoneSoundMode",
+                                                      SoundSelectionMode::shuffle};
+    Setting<PathList> opencodeDoneSoundPaths{"opencodeDoneSoundPaths", {}};
 
     // Observers of any write to any setting (the windows redraw).
     Subscription subscribeToChanges(std::function<void()> observer);

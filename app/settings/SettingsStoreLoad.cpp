@@ -1,5 +1,6 @@
 // Construction: the one-time voice-folder migration and loading every setting.
 
+#include <algorithm>
 #include <exception>
 
 #include "settings/SettingsStore.h"
@@ -32,8 +33,8 @@ bool renameVoiceFolder(std::vector<std::string>& paths) {
 
 // The agent triggers came after the folder was renamed; their keys never held the old name.
 bool takesPartInMigration(const TriggerRow& row) {
-    return row.groupSwitch != &SettingsStore::claudeAgentEnabled &&
-           row.groupSwitch != &SettingsStore::codexAgentEnabled;
+    return std::find(storefields::agentSwitches.begin(), storefields::agentSwitches.end(),
+                     row.groupSwitch) == storefields::agentSwitches.end();
 }
 
 std::optional<std::vector<BatteryThreshold>> storedThresholds(const Defaults& defaults,
@@ -57,7 +58,7 @@ void SettingsStore::migrateCheekyIrishMan() {
         }
     }
     for (const auto& row : triggerTable()) {
-        if (!takesPartInMigration(row)) continue;
+        if (!takesPartInMigration(row) || row.legacyPathKey.empty()) continue;
         if (auto path = defaults_.get<std::string>(row.legacyPathKey)) {
             if (renameVoiceFolder(*path))
                 changes.emplace_back(std::string(row.legacyPathKey), *path);
@@ -117,7 +118,9 @@ void SettingsStore::load() {
         PathList paths;
         if (stored(pathsSetting.key())) {
             if (auto list = typed<StringList>(pathsSetting.key())) paths = *list;
-        } else if (auto legacy = defaults_.get<std::string>(row.legacyPathKey);
+        } else if (auto legacy = row.legacyPathKey.empty()
+                                     ? std::nullopt
+                                     : defaults_.get<std::string>(row.legacyPathKey);
                    legacy && !legacy->empty()) {
             paths = {*legacy};
         }

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "settings/SettingsStore.h"
+#include "settings/StoreFields.h"
 #include "settings/TriggerTable.h"
 
 namespace bellwick {
@@ -73,8 +74,9 @@ void SettingsStore::resetToDefaults() {
 
     if (succeeded(resetParticipants_.uninstallClaudeHooks)) claudeAgentEnabled = false;
     if (succeeded(resetParticipants_.uninstallCodexHooks)) codexAgentEnabled = false;
-    resetGroup(&SettingsStore::claudeAgentEnabled);
-    resetGroup(&SettingsStore::codexAgentEnabled);
+    for (const auto& removal : resetParticipants_.uninstallAgentHooks)
+        if (removal.agentSwitch && succeeded(removal.uninstall)) this->*removal.agentSwitch = false;
+    for (auto agent : storefields::agentSwitches) resetGroup(agent);
 
     saveNow();
 }

@@ -9,7 +9,7 @@ namespace {
 
 using S = SettingsStore;
 
-const std::array<TriggerRow, 13> rows{{
+const std::array<TriggerRow, 21> rows{{
     {"charger plugged in", "charger_plug", "Battery", &S::batteryEnabled,
      &S::chargerPlugSoundEnabled, &S::chargerPlugSoundMode, &S::chargerPlugSoundPaths,
      "chargerPlugSoundPath"},
@@ -42,6 +42,25 @@ const std::array<TriggerRow, 13> rows{{
      "codexNeedsYouSoundPath"},
     {"Codex finished", "codex_done", "Codex", &S::codexAgentEnabled, &S::codexDoneSoundEnabled,
      &S::codexDoneSoundMode, &S::codexDoneSoundPaths, "codexDoneSoundPath"},
+    // Agents that never had a single-path key.
+    {"Gemini CLI needs the user", "gemini_needs_you", "Gemini", &S::geminiAgentEnabled,
+     &S::geminiNeedsYouSoundEnabled, &S::geminiNeedsYouSoundMode, &S::geminiNeedsYouSoundPaths, ""},
+    {"Gemini CLI finished", "gemini_done", "Gemini", &S::geminiAgentEnabled,
+     &S::geminiDoneSoundEnabled, &S::geminiDoneSoundMode, &S::geminiDoneSoundPaths, ""},
+    {"Qwen Code needs the user", "qwen_needs_you", "Qwen", &S::qwenAgentEnabled,
+     &S::qwenNeedsYouSoundEnabled, &S::qwenNeedsYouSoundMode, &S::qwenNeedsYouSoundPaths, ""},
+    {"Qwen Code finished", "qwen_done", "Qwen", &S::qwenAgentEnabled, &S::qwenDoneSoundEnabled,
+     &S::qwenDoneSoundMode, &S::qwenDoneSoundPaths, ""},
+    {"GitHub Copilot CLI needs the user", "copilot_needs_you", "Copilot", &S::copilotAgentEnabled,
+     &S::copilotNeedsYouSoundEnabled, &S::copilotNeedsYouSoundMode, &S::copilotNeedsYouSoundPaths,
+     ""},
+    {"GitHub Copilot CLI finished", "copilot_done", "Copilot", &S::copilotAgentEnabled,
+     &S::copilotDoneSoundEnabled, &S::copilotDoneSoundMode, &S::copilotDoneSoundPaths, ""},
+    {"OpenCode needs the user", "opencode_needs_you", "OpenCode", &S::opencodeAgentEnabled,
+     &S::opencodeNeedsYouSoundEnabled, &S::opencodeNeedsYouSoundMode,
+     &S::opencodeNeedsYouSoundPaths, ""},
+    {"OpenCode finished", "opencode_done", "OpenCode", &S::opencodeAgentEnabled,
+     &S::opencodeDoneSoundEnabled, &S::opencodeDoneSoundMode, &S::opencodeDoneSoundPaths, ""},
 }};
 
 }  // namespace

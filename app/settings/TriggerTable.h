@@ -16,12 +16,13 @@ struct TriggerRow {
     Setting<bool> SettingsStore::*ownSwitch;  // null for the CPU trigger
     Setting<SoundSelectionMode> SettingsStore::*mode;
     Setting<PathList> SettingsStore::*paths;
-    std::string_view legacyPathKey;  // "chargerPlugSoundPath"
+    std::string_view legacyPathKey;  // "chargerPlugSoundPath"; empty when there never was one
 };
 
 // In the store's order: charger plugged in, charger unplugged, fully charged, CPU, Wi-Fi
 // connected, disconnected, latency spike, USB plugged in, unplugged, Claude needs you, done,
-// Codex needs you, done.
+// Codex needs you, done, then needs you and done of Gemini CLI, Qwen Code, Copilot CLI and
+// OpenCode.
 std::span<const TriggerRow> triggerTable();
 
 // The row of a default sound key; the key must be one of the table's.

@@ -57,13 +57,20 @@ void AppDelegate::applicationDidFinishLaunching() {
         if (auto error = context_.hooks.syncCodex())
             showFailure("alert.codexHookSync", "Couldn't sync Codex hooks", *error);
     }
+    if (context_.hooks.syncAgents) {
+        for (const auto& failure : context_.hooks.syncAgents()) {
+            const std::string message = "Couldn't sync " + failure.displayName + " hooks";
+            showFailure("alert.agentHookSync", message.c_str(), failure.description);
+        }
+    }
     if (context_.hooks.syncCodex && context_.hooks.codexHooksFile) {
         // Later changes are background work: a failed sync is logged, not put in front of the
         // user every time an editor saves a half-typed file.
-        codexHooksWatch_ = std::make_unique<CodexHooksWatch>(context_.hooks.codexHooksFile(), [this] {
-            if (auto error = context_.hooks.syncCodex())
-                context_.log.write("Bellwick: Couldn't sync Codex hooks: " + *error);
-        });
+        codexHooksWatch_ =
+            std::make_unique<CodexHooksWatch>(context_.hooks.codexHooksFile(), [this] {
+                if (auto error = context_.hooks.syncCodex())
+                    context_.log.write("Bellwick: Couldn't sync Codex hooks: " + *error);
+            });
     }
 
     std::weak_ptr<bool> alive = alive_;

@@ -1,10 +1,15 @@
 #include "shell/Services.h"
 
 #include <cassert>
+#include <cstdlib>
 
 #include "agents/ClaudeAgentMonitor.h"
 #include "agents/ClaudeHookInstaller.h"
 #include "agents/CodexHookInstaller.h"
+#include "agents/CopilotHookInstaller.h"
+#include "agents/HookAgents.h"
+#include "agents/OpenCodePluginInstaller.h"
+#include "agents/SettingsFileHookInstaller.h"
 #include "monitors/BatteryMonitor.h"
 #include "monitors/CPUMonitor.h"
 #include "monitors/USBMonitor.h"
@@ -71,6 +76,10 @@ struct Services::Parts {
     std::unique_ptr<PreviewPlayer> preview;
     std::unique_ptr<ClaudeHookInstaller> claudeInstaller;
     std::unique_ptr<CodexHookInstaller> codexInstaller;
+    std::unique_ptr<CopilotHookInstaller> copilotInstaller;
+    std::unique_ptr<OpenCodePluginInstaller> opencodeInstaller;
+    std::unique_ptr<SettingsFileHookInstaller> geminiInstaller;
+    std::unique_ptr<SettingsFileHookInstaller> qwenInstaller;
     std::unique_ptr<LinuxMonitorAdapters> monitorAdapters;
     std::unique_ptr<DBusAgentBus> agentBus;
     std::unique_ptr<UiServices> ui;
@@ -93,6 +102,16 @@ Services::Services(std::function<void()> quit) : parts_(std::make_unique<Parts>(
             hookAction([] { return CodexHookInstaller::shared().syncWithSettings(); }),
             hookAction([] { return CodexHookInstaller::shared().uninstall(); }),
             [] { return CodexHookInstaller::shared().hooksPath(); },
+            [this] {
+                std::vector<HookActions::AgentSyncFailure> failures;
+                for (const auto& row : hookAgents()) {
+                    auto* installer = agentInstaller(row.name);
+                    if (!installer) continue;
+                    if (auto error = syncAgentWithSettings(row, *installer, store()))
+                        failures.push_back({std::string(row.displayName), error->description()});
+                }
+                return failures;
+            },
         },
         [this] { return buildMonitors(); },
         std::move(quit),
@@ -113,6 +132,50 @@ Services& Services::current() {
 
 ShellContext& Services::context() { return *context_; }
 
+std::vector<AgentHookRemoval> Services::laterAgentRemovals() {
+    std::vector<AgentHookRemoval> removals;
+    for (const auto& row : hookAgents()) {
+        if (!agentInstaller(row.name)) continue;
+        removals.push_back({row.agentSwitch, [name = row.name] {
+                                auto* installer = Services::current().agentInstaller(name);
+                                return installer && !installer->uninstall();
+                            }});
+    }
+    return removals;
+}
+
+AgentInstaller* Services::agentInstaller(std::string_view name) {
+    Parts& p = *parts_;
+    if (name == "gemini") {
+        if (!p.geminiInstaller)
+            p.geminiInstaller = std::make_unique<SettingsFileHookInstaller>(
+                SettingsFileHookInstaller::gemini(p.locations, p.files));
+        return p.geminiInstaller.get();
+    }
+    if (name == "qwen") {
+        if (!p.qwenInstaller)
+            p.qwenInstaller = std::make_unique<SettingsFileHookInstaller>(
+                SettingsFileHookInstaller::qwen(p.locations, p.files));
+        return p.qwenInstaller.get();
+    }
+    if (name == "copilot") {
+        if (!p.copilotInstaller) {
+            std::optional<std::filesystem::path> copilotHome;
+            if (const char* value = std::getenv("COPILOT_HOME"); value && *value)
+                copilotHome = std::filesystem::path(value);
+            p.copilotInstaller =
+                std::make_unique<CopilotHookInstaller>(p.locations, p.files, copilotHome);
+        }
+        return p.copilotInstaller.get();
+    }
+    if (name == "opencode") {
+        if (!p.opencodeInstaller)
+            p.opencodeInstaller = std::make_unique<OpenCodePluginInstaller>(p.locations, p.files);
+        return p.opencodeInstaller.get();
+    }
+    return nullptr;
+}
+
 SettingsStore& Services::store() {
     Parts& p = *parts_;
     if (!p.store) {
@@ -128,6 +191,7 @@ SettingsStore& Services::store() {
             [] { SoundLibrary::shared().resetLibrary(); },
             [] { return !ClaudeHookInstaller::shared().uninstall(); },
             [] { return !CodexHookInstaller::shared().uninstall(); },
+            laterAgentRemovals(),
         });
     }
     return *p.store;
@@ -175,17 +239,19 @@ UiServices& Services::ui() {
     if (!p.ui) {
         SettingsStore& settings = store();
         p.preview = std::make_unique<PreviewPlayer>(audio());
-        p.ui = std::unique_ptr<UiServices>(new UiServices{settings,
-                                                          settings.defaults(),
-                                                          library(),
-                                                          *p.preview,
-                                                          claudeInstaller(),
-                                                          codexInstaller(),
-                                                          p.alerts,
-                                                          {},
-                                                          {},
-                                                          {},
-                                                          soundPlayer()});
+        p.ui = std::unique_ptr<UiServices>(
+            new UiServices{settings,
+                           settings.defaults(),
+                           library(),
+                           *p.preview,
+                           claudeInstaller(),
+                           codexInstaller(),
+                           p.alerts,
+                           {},
+                           {},
+                           {},
+                           soundPlayer(),
+                           [this](std::string_view name) { return agentInstaller(name); }});
     }
     return *p.ui;
 }

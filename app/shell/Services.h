@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "shell/ShellContext.h"
 
@@ -17,6 +19,8 @@ struct UiServices;
 // The production wiring: the Linux adapters and the long-lived services, each created on
 // first use. One instance lives for the whole run of the application; the `shared` accessors
 // of the core reach it.
+class AgentInstaller;
+
 class Services {
   public:
     explicit Services(std::function<void()> quit);
@@ -32,6 +36,8 @@ class Services {
     SoundPlayer& soundPlayer();
     ClaudeHookInstaller& claudeInstaller();
     CodexHookInstaller& codexInstaller();
+    // The installer of an agent of the agent table; none for an agent not wired yet.
+    AgentInstaller* agentInstaller(std::string_view name);
     Audio& audio();
     UiServices& ui();  // the settings window's services
     // Writes a change still waiting for its save, if the store was ever built.
@@ -40,6 +46,7 @@ class Services {
   private:
     struct Parts;
     DelegateMonitors buildMonitors();
+    std::vector<AgentHookRemoval> laterAgentRemovals();
 
     std::unique_ptr<Parts> parts_;
     std::unique_ptr<ShellContext> context_;

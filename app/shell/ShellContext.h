@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
@@ -50,6 +51,12 @@ struct HookActions {
     HookAction uninstallCodex;
     // The Codex hook file, watched while the app runs; none: not watched.
     std::function<std::filesystem::path()> codexHooksFile;
+    // The launch sync of the agents that came later: each failure with the agent's name.
+    struct AgentSyncFailure {
+        std::string displayName;
+        std::string description;
+    };
+    std::function<std::vector<AgentSyncFailure>()> syncAgents = {};
 };
 
 // Everything the delegate and the status-bar controller reach; the application's wiring fills

@@ -4,12 +4,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QWidget;
 
 namespace bellwick {
 
+class AgentInstaller;
 class AlertPresenter;
 class ClaudeHookInstaller;
 class CodexHookInstaller;
@@ -43,6 +45,8 @@ struct UiServices {
     UrlOpener openUrl;                              // empty: the desktop's browser or mail program
     std::shared_ptr<SoundLibraryModel> soundModel;  // built on first use: SoundLibraryModel::of
     SoundRequests& soundPlayer;  // the trigger sounds' player (the Agents tab's "Test")
+    // The installer of a later agent by its tool word ("gemini"); none when not wired.
+    std::function<AgentInstaller*(std::string_view name)> agentInstaller = {};
 };
 
 }  // namespace bellwick

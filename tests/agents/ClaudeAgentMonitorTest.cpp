@@ -48,7 +48,7 @@ class ClaudeAgentMonitorTest : public ::testing::Test {
     ClaudeAgentMonitor monitor{store, player, bus, queue};
 };
 
-TEST_F(ClaudeAgentMonitorTest, StartRegistersTheFourNamesOnceAndStopRemovesThemAtOnce) {
+TEST_F(ClaudeAgentMonitorTest, StartRegistersEveryAgentsNamesOnceAndStopRemovesThemAtOnce) {
     EXPECT_FALSE(monitor.isObserving());
     EXPECT_TRUE(bus.registrations.empty()) << "construction registers nothing";
     monitor.start();
@@ -56,7 +56,11 @@ TEST_F(ClaudeAgentMonitorTest, StartRegistersTheFourNamesOnceAndStopRemovesThemA
     EXPECT_EQ(bus.registrations,
               (std::vector<std::string>{
                   "com.bellwick.agent.claude.needs_you", "com.bellwick.agent.claude.done",
-                  "com.bellwick.agent.codex.needs_you", "com.bellwick.agent.codex.done"}));
+                  "com.bellwick.agent.codex.needs_you", "com.bellwick.agent.codex.done",
+                  "com.bellwick.agent.gemini.needs_you", "com.bellwick.agent.gemini.done",
+                  "com.bellwick.agent.qwen.needs_you", "com.bellwick.agent.qwen.done",
+                  "com.bellwick.agent.copilot.needs_you", "com.bellwick.agent.copilot.done",
+                  "com.bellwick.agent.opencode.needs_you", "com.bellwick.agent.opencode.done"}));
     bus.deliver("com.bellwick.agent.claude.done");
     queue.runPending();
     EXPECT_EQ(player.requests.size(), 1u);
@@ -79,6 +83,22 @@ TEST_F(ClaudeAgentMonitorTest, EachNotificationFollowsItsAgentsSwitchesAndThePla
     };
     const std::vector<std::string> three{"/a.wav", "/b.mp3", "/c.m4a"};
     const Case cases[] = {
+        {"a later agent, off by default", [](auto&) {}, "com.bellwick.agent.gemini.done", {}},
+        {"a later agent, on",
+         [&](auto& s) {
+             s.opencodeAgentEnabled = true;
+             s.opencodeNeedsYouSoundMode = SoundSelectionMode::shuffle;
+             s.opencodeNeedsYouSoundPaths = three;
+         },
+         "com.bellwick.agent.opencode.needs_you",
+         {{"shuffle", "OpenCode", "opencode_needs_you", three}}},
+        {"a later agent's event off",
+         [](auto& s) {
+             s.qwenAgentEnabled = true;
+             s.qwenDoneSoundEnabled = false;
+         },
+         "com.bellwick.agent.qwen.done",
+         {}},
         {"agent off, event on",
          [](auto& s) { s.claudeAgentEnabled = false; },
          "com.bellwick.agent.claude.needs_you",

@@ -11,7 +11,7 @@ namespace bellwick {
 namespace {
 
 // The input is read exactly where the decision needs it, and nowhere else.
-TEST(HookEventTest, ReadsTheInputOnlyForClaudeNotifications) {
+TEST(HookEventTest, ReadsTheInputOnlyForNotificationsThatCarryTheType) {
     const struct {
         std::vector<std::string_view> args;
         bool reads;
@@ -30,6 +30,14 @@ TEST(HookEventTest, ReadsTheInputOnlyForClaudeNotifications) {
         {{"claude", "notification"}, true, "com.bellwick.agent.claude.needs_you"},
         {{"claude", ""}, true, "com.bellwick.agent.claude.needs_you"},
         {{"claude", "DONE"}, true, "com.bellwick.agent.claude.needs_you"},
+        {{"gemini"}, false, "com.bellwick.agent.gemini.done"},
+        {{"gemini", "notification"}, true, std::nullopt},
+        {{"qwen", "done"}, false, "com.bellwick.agent.qwen.done"},
+        {{"qwen", "notification"}, true, std::nullopt},
+        {{"copilot", "needs_you"}, false, "com.bellwick.agent.copilot.needs_you"},
+        {{"copilot", "notification"}, false, "com.bellwick.agent.copilot.done"},
+        {{"opencode", "needs_you"}, false, "com.bellwick.agent.opencode.needs_you"},
+        {{"opencode"}, false, "com.bellwick.agent.opencode.done"},
     };
     for (const auto& row : rows) {
         int reads = 0;

@@ -53,7 +53,7 @@ std::vector<Row> rows() {
          std::nullopt,
          signal("codex", "needs_you")},
         {"AgentInOtherCase", {"Claude"}, std::nullopt, std::nullopt},
-        {"UnknownAgent", {"gemini", "done"}, std::nullopt, std::nullopt},
+        {"UnknownAgent", {"cursor", "done"}, std::nullopt, std::nullopt},
         {"ClaudeDoneIgnoresInput", {"claude", "done"}, std::nullopt, signal("claude", "done")},
         {"PermissionPrompt",
          {"claude", "notification"},
@@ -89,6 +89,29 @@ std::vector<Row> rows() {
          {"claude", "Done"},
          kPermission,
          signal("claude", "needs_you")},
+        // The agents added later: each as its installer calls it.
+        {"GeminiDone", {"gemini", "done"}, std::nullopt, signal("gemini", "done")},
+        {"GeminiToolPermission",
+         {"gemini", "notification"},
+         R"({"hook_event_name":"Notification","notification_type":"ToolPermission",)"
+         R"("message":"Tool Confirm Shell Command requires execution"})",
+         signal("gemini", "needs_you")},
+        {"GeminiOtherNotification",
+         {"gemini", "notification"},
+         typed(R"("permission_prompt")"),
+         std::nullopt},
+        {"QwenDone", {"qwen", "done"}, std::nullopt, signal("qwen", "done")},
+        {"QwenPermission", {"qwen", "notification"}, kPermission, signal("qwen", "needs_you")},
+        // Qwen Code's idle prompt closes every turn; its Stop already says done.
+        {"QwenIdlePrompt", {"qwen", "notification"}, typed(R"("idle_prompt")"), std::nullopt},
+        {"CopilotNeedsYou", {"copilot", "needs_you"}, std::nullopt, signal("copilot", "needs_you")},
+        {"CopilotDone", {"copilot", "done"}, std::nullopt, signal("copilot", "done")},
+        {"OpenCodeNeedsYou",
+         {"opencode", "needs_you"},
+         std::nullopt,
+         signal("opencode", "needs_you")},
+        {"OpenCodeDone", {"opencode", "done"}, std::nullopt, signal("opencode", "done")},
+        {"OpenCodeInOtherCase", {"OpenCode", "done"}, std::nullopt, std::nullopt},
     };
 }
 

@@ -26,6 +26,10 @@ class Reset : public ::testing::Test, protected test::StoreFixture {
         s.wifiPingIntervalSeconds = 60;
         s.claudeAgentEnabled = true;
         s.codexAgentEnabled = true;
+        s.geminiAgentEnabled = true;
+        s.qwenAgentEnabled = true;
+        s.copilotAgentEnabled = true;
+        s.opencodeAgentEnabled = true;
         for (const auto& row : triggerTable()) {
             if (row.ownSwitch) *store.*row.ownSwitch = false;
             *store.*row.paths = {"/custom/" + std::string(row.defaultSoundKey) + ".mp3"};
@@ -108,6 +112,34 @@ TEST_F(Reset, AParticipantThatThrowsCountsAsFailed) {
     store->resetToDefaults();
     EXPECT_FALSE(store->claudeAgentEnabled());
     EXPECT_TRUE(store->codexAgentEnabled());
+}
+
+// The later agents go by their rows: each switch goes off only when its own removal succeeded.
+TEST_F(Reset, EachLaterAgentIsJudgedByItsOwnRemoval) {
+    std::vector<std::string> removed;
+    auto removal = [&](Setting<bool> SettingsStore::*agent, std::string name, bool outcome) {
+        return AgentHookRemoval{agent, [&removed, name, outcome] {
+                                    removed.push_back(name);
+                                    return outcome;
+                                }};
+    };
+    ResetParticipants participants;
+    participants.uninstallAgentHooks = {
+        removal(&SettingsStore::geminiAgentEnabled, "gemini", true),
+        removal(&SettingsStore::qwenAgentEnabled, "qwen", false),
+        removal(&SettingsStore::copilotAgentEnabled, "copilot", true),
+        {&SettingsStore::opencodeAgentEnabled, [&]() -> bool { throw 1; }},
+    };
+    store->setResetParticipants(std::move(participants));
+    store->resetToDefaults();
+    EXPECT_EQ(removed, (std::vector<std::string>{"gemini", "qwen", "copilot"}));
+    EXPECT_FALSE(store->geminiAgentEnabled());
+    EXPECT_TRUE(store->qwenAgentEnabled());
+    EXPECT_FALSE(store->copilotAgentEnabled());
+    EXPECT_TRUE(store->opencodeAgentEnabled());
+    EXPECT_EQ(store->qwenNeedsYouSoundPaths(), defaultsOf("qwen_needs_you"));
+    EXPECT_TRUE(store->opencodeDoneSoundEnabled());
+    EXPECT_EQ(defaults.get<bool>("copilotAgentEnabled"), false);
 }
 
 TEST_F(Reset, LaunchAtLoginShowsTheActualStateAfterwards) {

@@ -20,7 +20,8 @@ TEST_F(StoreLoad, FirstStartTakesEveryDefaultAndWritesOnlyTheTwoFlags) {
     EXPECT_FALSE(s.showInDock());
     EXPECT_TRUE(s.launchAtLogin());
     EXPECT_TRUE(s.batteryEnabled() && s.cpuEnabled() && s.wifiEnabled() && s.usbEnabled());
-    EXPECT_FALSE(s.claudeAgentEnabled() || s.codexAgentEnabled());
+    EXPECT_FALSE(s.claudeAgentEnabled() || s.codexAgentEnabled() || s.geminiAgentEnabled() ||
+                 s.qwenAgentEnabled() || s.copilotAgentEnabled() || s.opencodeAgentEnabled());
     EXPECT_EQ(s.cpuThresholdPercent(), 90.0);
     EXPECT_EQ(s.cpuSustainedSeconds(), 10.0);
     EXPECT_EQ(s.wifiLatencyThresholdMs(), 200.0);
@@ -220,10 +221,13 @@ TEST_F(StoreLoad, EveryKeyOfTheWrongTypeLoadsItsDefault) {
         if (row.ownSwitch) defaults.values[std::string((probe.*row.ownSwitch).key())] = "yes";
         defaults.values[std::string((probe.*row.mode).key())] = true;
         defaults.values[std::string((probe.*row.paths).key())] = bytes("[]");
-        defaults.values[std::string(row.legacyPathKey)] = StringList{"/a"};
+        if (!row.legacyPathKey.empty())
+            defaults.values[std::string(row.legacyPathKey)] = StringList{"/a"};
     }
-    for (const char* key : {"globalMute", "showInDock", "batteryEnabled", "cpuEnabled",
-                            "wifiEnabled", "usbEnabled", "claudeAgentEnabled", "codexAgentEnabled"})
+    for (const char* key :
+         {"globalMute", "showInDock", "batteryEnabled", "cpuEnabled", "wifiEnabled", "usbEnabled",
+          "claudeAgentEnabled", "codexAgentEnabled", "geminiAgentEnabled", "qwenAgentEnabled",
+          "copilotAgentEnabled", "opencodeAgentEnabled"})
         defaults.values[key] = 1.0;
     for (const char* key :
          {"globalVolume", "cooldownSeconds", "cpuThresholdPercent", "cpuSustainedSeconds",
@@ -233,7 +237,8 @@ TEST_F(StoreLoad, EveryKeyOfTheWrongTypeLoadsItsDefault) {
     defaults.values["didMigrateCheekyIrishMan"] = "no";
 
     auto& s = make();
-    EXPECT_FALSE(s.globalMute() || s.showInDock() || s.claudeAgentEnabled());
+    EXPECT_FALSE(s.globalMute() || s.showInDock() || s.claudeAgentEnabled() ||
+                 s.geminiAgentEnabled());
     EXPECT_TRUE(s.batteryEnabled() && s.usbEnabled());
     EXPECT_EQ(s.globalVolume(), 0.7);
     EXPECT_EQ(s.wifiPingIntervalSeconds(), 10.0);

@@ -57,6 +57,7 @@ TEST_F(StoreWrite, EveryWriteOfAPersistedSettingSchedulesASave) {
     expectScheduled("cpu", [&] { store->cpuThresholdPercent = 50; });
     expectScheduled("thresholds", [&] { store->batteryThresholds = {}; });
     expectScheduled("codex", [&] { store->codexAgentEnabled = true; });
+    expectScheduled("opencode", [&] { store->opencodeAgentEnabled = true; });
     for (const auto& row : triggerTable()) {
         if (row.ownSwitch) expectScheduled("own", [&] { *store.*row.ownSwitch = false; });
         expectScheduled("mode", [&] { *store.*row.mode = single; });
@@ -72,8 +73,8 @@ TEST_F(StoreWrite, SaveWritesEveryPersistedKeyInOneUpdate) {
     store->wifiLatencySoundPaths = {"/a.mp3", "/b.mp3"};
     store->saveNow();
     EXPECT_EQ(writes(), 1);
-    // 8 switches, 6 numbers, 12 own switches, 13 modes, 13 lists, the thresholds, the 2 flags.
-    EXPECT_EQ(defaults.values.size(), 8u + 6u + 12u + 13u + 13u + 1u + 2u);
+    // 12 switches, 6 numbers, 20 own switches, 21 modes, 21 lists, the thresholds, the 2 flags.
+    EXPECT_EQ(defaults.values.size(), 12u + 6u + 20u + 21u + 21u + 1u + 2u);
     EXPECT_EQ(defaults.get<std::string>("cpuSoundMode"), "single");
     EXPECT_EQ(defaults.get<std::string>("usbPlugSoundMode"), "shuffle");
     EXPECT_EQ(defaults.get<StringList>("wifiLatencySoundPaths"), (StringList{"/a.mp3", "/b.mp3"}));
@@ -152,7 +153,7 @@ TEST_F(StoreWrite, ReplaceSoundPathRewritesTriggersAndThresholds) {
     auto sub = store->subscribeToChanges([&] { ++changes; });
 
     store->replaceSoundPath(custom, "/data/CustomSounds/Horn.mp3");
-    EXPECT_EQ(changes, 13 + 5);
+    EXPECT_EQ(changes, 21 + 5);
     EXPECT_EQ(store->chargerPlugSoundPaths(),
               (StringList{"/keep.mp3", "/data/CustomSounds/Horn.mp3"}));
     EXPECT_EQ(store->codexDoneSoundPaths(), StringList{"/data/CustomSounds/Horn.mp3"});

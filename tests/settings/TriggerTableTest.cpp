@@ -9,15 +9,15 @@
 namespace bellwick {
 namespace {
 
-TEST(TriggerTable, HasThirteenRowsWithDistinctKeysAndSettings) {
+TEST(TriggerTable, HasTwentyOneRowsWithDistinctKeysAndSettings) {
     auto rows = triggerTable();
-    ASSERT_EQ(rows.size(), 13u);
+    ASSERT_EQ(rows.size(), 21u);
     std::set<std::string_view> keys;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         keys.insert(rows[i].defaultSoundKey);
         for (std::size_t j = 0; j < i; ++j) EXPECT_NE(rows[i].paths, rows[j].paths);
     }
-    EXPECT_EQ(keys.size(), 13u);
+    EXPECT_EQ(keys.size(), 21u);
     EXPECT_EQ(trigger("cpu_throttle").ownSwitch, nullptr);
     EXPECT_EQ(trigger("usb_plug").category, "USB");
 }
@@ -55,6 +55,22 @@ TEST(TriggerTable, RowsCarryTheStoredKeysAndLabels) {
          "codexNeedsYouSoundMode", "codexNeedsYouSoundPaths", "codexNeedsYouSoundPath"},
         {"codex_done", "Codex", "codexAgentEnabled", "codexDoneSoundEnabled", "codexDoneSoundMode",
          "codexDoneSoundPaths", "codexDoneSoundPath"},
+        {"gemini_needs_you", "Gemini", "geminiAgentEnabled", "geminiNeedsYouSoundEnabled",
+         "geminiNeedsYouSoundMode", "geminiNeedsYouSoundPaths", ""},
+        {"gemini_done", "Gemini", "geminiAgentEnabled", "geminiDoneSoundEnabled",
+         "geminiDoneSoundMode", "geminiDoneSoundPaths", ""},
+        {"qwen_needs_you", "Qwen", "qwenAgentEnabled", "qwenNeedsYouSoundEnabled",
+         "qwenNeedsYouSoundMode", "qwenNeedsYouSoundPaths", ""},
+        {"qwen_done", "Qwen", "qwenAgentEnabled", "qwenDoneSoundEnabled", "qwenDoneSoundMode",
+         "qwenDoneSoundPaths", ""},
+        {"copilot_needs_you", "Copilot", "copilotAgentEnabled", "copilotNeedsYouSoundEnabled",
+         "copilotNeedsYouSoundMode", "copilotNeedsYouSoundPaths", ""},
+        {"copilot_done", "Copilot", "copilotAgentEnabled", "copilotDoneSoundEnabled",
+         "copilotDoneSoundMode", "copilotDoneSoundPaths", ""},
+        {"opencode_needs_you", "OpenCode", "opencodeAgentEnabled", "opencodeNeedsYouSoundEnabled",
+         "opencodeNeedsYouSoundMode", "opencodeNeedsYouSoundPaths", ""},
+        {"opencode_done", "OpenCode", "opencodeAgentEnabled", "opencodeDoneSoundEnabled",
+         "opencodeDoneSoundMode", "opencodeDoneSoundPaths", ""},
     };
     test::StoreFixture fixture;
     const auto& store = fixture.make();

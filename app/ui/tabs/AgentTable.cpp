@@ -1,5 +1,6 @@
 #include "ui/tabs/AgentTable.h"
 
+#include "agents/AgentInstaller.h"
 #include "agents/ClaudeHookInstaller.h"
 #include "agents/CodexHookInstaller.h"
 #include "ui/UiServices.h"
@@ -25,7 +26,28 @@ AgentHooks codexHooks(UiServices& services) {
             [&i] { return i.syncWithSettings(); }};
 }
 
-const std::array<AgentRow, 2> rows{{
+// A later agent's installer, found by its tool word; an agent not wired says so.
+AgentHooks laterHooks(UiServices& services, std::string_view name) {
+    AgentInstaller* i = services.agentInstaller ? services.agentInstaller(name) : nullptr;
+    if (!i) {
+        auto missing = []() -> HookResult {
+            return PlatformError{std::make_error_code(std::errc::not_supported), {}};
+        };
+        return {missing, missing, [] { return false; }, [] { return std::string(); }, {}};
+    }
+    return {[i] { return i->install(); },
+            [i] { return i->uninstall(); },
+            [i] { return i->isInstalled(); },
+            [i] { return i->hooksSnippet(); },
+            {}};
+}
+
+AgentHooks geminiHooks(UiServices& services) { return laterHooks(services, "gemini"); }
+AgentHooks qwenHooks(UiServices& services) { return laterHooks(services, "qwen"); }
+AgentHooks copilotHooks(UiServices& services) { return laterHooks(services, "copilot"); }
+AgentHooks opencodeHooks(UiServices& services) { return laterHooks(services, "opencode"); }
+
+const std::array<AgentRow, 6> rows{{
     {"Claude Code",
      "Enable voice for Claude Code",
      &S::claudeAgentEnabled,
@@ -54,6 +76,58 @@ const std::array<AgentRow, 2> rows{{
      {{{"When Codex needs you", "Needs-you sounds", "codex_needs_you"},
        {"When Codex finishes", "Done sounds", "codex_done"}}},
      &codexHooks},
+    {"Gemini CLI",
+     "Enable voice for Gemini CLI",
+     &S::geminiAgentEnabled,
+     "Connected \u2014 Bellwick speaks when Gemini CLI needs you or finishes.",
+     "Gemini CLI runs hooks only in folders you trust: trust a project folder once and "
+     "Bellwick speaks there.",
+     "Turning this on adds two hooks to ~/.gemini/settings.json (backed up first). Turning it "
+     "off removes them cleanly.",
+     "What gets added to your Gemini CLI config",
+     "Only these two hooks are written to ~/.gemini/settings.json, and they're removed again "
+     "when you turn this off:",
+     {{{"When Gemini CLI needs you", "Needs-you sounds", "gemini_needs_you"},
+       {"When Gemini CLI finishes", "Done sounds", "gemini_done"}}},
+     &geminiHooks},
+    {"Qwen Code",
+     "Enable voice for Qwen Code",
+     &S::qwenAgentEnabled,
+     "Connected \u2014 Bellwick speaks when Qwen Code needs you or finishes.",
+     "",
+     "Turning this on adds two hooks to ~/.qwen/settings.json (backed up first). Turning it off "
+     "removes them cleanly.",
+     "What gets added to your Qwen Code config",
+     "Only these two hooks are written to ~/.qwen/settings.json, and they're removed again when "
+     "you turn this off:",
+     {{{"When Qwen Code needs you", "Needs-you sounds", "qwen_needs_you"},
+       {"When Qwen Code finishes", "Done sounds", "qwen_done"}}},
+     &qwenHooks},
+    {"GitHub Copilot CLI",
+     "Enable voice for GitHub Copilot CLI",
+     &S::copilotAgentEnabled,
+     "Connected \u2014 Bellwick speaks when Copilot CLI needs you or finishes.",
+     "",
+     "Turning this on adds a hook file of Bellwick's own, ~/.copilot/hooks/bellwick.json (a file "
+     "already there is backed up first). Turning it off removes it.",
+     "What gets added to your Copilot CLI config",
+     "This is the whole of ~/.copilot/hooks/bellwick.json; it's removed again when you turn "
+     "this off:",
+     {{{"When Copilot CLI needs you", "Needs-you sounds", "copilot_needs_you"},
+       {"When Copilot CLI finishes", "Done sounds", "copilot_done"}}},
+     &copilotHooks},
+    {"OpenCode",
+     "Enable voice for OpenCode",
+     &S::opencodeAgentEnabled,
+     "Connected \u2014 Bellwick speaks when OpenCode needs you or finishes.",
+     "Restart OpenCode to load the plugin.",
+     "Turning this on adds a plugin of Bellwick's own, ~/.config/opencode/plugins/bellwick.js (a "
+     "file already there is backed up first). Turning it off removes it.",
+     "What gets added to your OpenCode config",
+     "This is the whole plugin; it's removed again when you turn this off:",
+     {{{"When OpenCode needs you", "Needs-you sounds", "opencode_needs_you"},
+       {"When OpenCode finishes", "Done sounds", "opencode_done"}}},
+     &opencodeHooks},
 }};
 
 }  // namespace

@@ -20,7 +20,7 @@ AgentsTab::AgentsTab(UiServices& services, QWidget* parent) : TabPage(parent), s
             new AgentPanel(row, services_, *this, [this](const std::string& d) { showError(d); }));
     auto* more = new FormSection(QStringLiteral("More agents"));
     more->rows().addWidget(
-        new SymbolLabel("clock", QStringLiteral("Gemini CLI and Cursor support is coming soon."),
+        new SymbolLabel("clock", QStringLiteral("Cursor support is coming soon."),
                         std::nullopt, &more->box()));
     addSection(more);
 }

@@ -1,5 +1,9 @@
 #include "support/ui/UiTestServices.h"
 
+#include "agents/CopilotHookInstaller.h"
+#include "agents/OpenCodePluginInstaller.h"
+#include "agents/SettingsFileHookInstaller.h"
+
 namespace bellwick::test {
 
 UiTestServices::UiTestServices(SettingsStore& store, MainQueue& queue, AlertPresenter& alerts,
@@ -14,6 +18,12 @@ UiTestServices::UiTestServices(SettingsStore& store, MainQueue& queue, AlertPres
     preview = std::make_unique<PreviewPlayer>(audio);
     claude = std::make_unique<ClaudeHookInstaller>(locations, files);
     codex = std::make_unique<CodexHookInstaller>(locations, files, store);
+    agents["gemini"] = std::make_unique<SettingsFileHookInstaller>(
+        SettingsFileHookInstaller::gemini(locations, files));
+    agents["qwen"] = std::make_unique<SettingsFileHookInstaller>(
+        SettingsFileHookInstaller::qwen(locations, files));
+    agents["copilot"] = std::make_unique<CopilotHookInstaller>(locations, files, std::nullopt);
+    agents["opencode"] = std::make_unique<OpenCodePluginInstaller>(locations, files);
     services_ = std::unique_ptr<UiServices>(
         new UiServices{store,
                        store.defaults(),
@@ -28,7 +38,11 @@ UiTestServices::UiTestServices(SettingsStore& store, MainQueue& queue, AlertPres
                        },
                        [this](const std::string& url) { openedUrls.push_back(url); },
                        {},
-                       sounds});
+                       sounds,
+                       [this](std::string_view name) -> AgentInstaller* {
+                           auto it = agents.find(std::string(name));
+                           return it == agents.end() ? nullptr : it->second.get();
+                       }});
 }
 
 UiTestServices::~UiTestServices() = default;

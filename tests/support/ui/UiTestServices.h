@@ -1,10 +1,12 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "agents/AgentInstaller.h"
 #include "agents/ClaudeHookInstaller.h"
 #include "agents/CodexHookInstaller.h"
 #include "platform/linux/files/PosixFiles.h"
@@ -39,6 +41,7 @@ class UiTestServices {
     std::unique_ptr<PreviewPlayer> preview;
     std::unique_ptr<ClaudeHookInstaller> claude;
     std::unique_ptr<CodexHookInstaller> codex;
+    std::map<std::string, std::unique_ptr<AgentInstaller>> agents;  // the later agents
     std::vector<std::filesystem::path> chosenFiles;
     std::vector<AudioFileRequest> chooserRequests;
     std::vector<std::string> openedUrls;  // what the links would have opened

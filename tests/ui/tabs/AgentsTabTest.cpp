@@ -242,3 +242,52 @@ TEST_F(AgentsTabTest, Screenshots) {
 
 }  // namespace
 }  // namespace bellwick::test
+
+namespace bellwick::test {
+namespace {
+
+// The agents that came later are sections like Claude Code's: each switch writes and removes
+// exactly its own file, shows its events while on and its snippet while off.
+TEST_F(AgentsTabTest, EachLaterAgentIsASectionOfItsOwn) {
+    const struct {
+        std::size_t index;
+        const char* name;
+        const char* toggle;
+        const char* file;
+        Setting<bool> SettingsStore::*enabled;
+        bool note;
+    } agents[] = {
+        {2, "gemini", "Enable voice for Gemini CLI", ".gemini/settings.json",
+         &SettingsStore::geminiAgentEnabled, true},
+        {3, "qwen", "Enable voice for Qwen Code", ".qwen/settings.json",
+         &SettingsStore::qwenAgentEnabled, false},
+        {4, "copilot", "Enable voice for GitHub Copilot CLI", ".copilot/hooks/bellwick.json",
+         &SettingsStore::copilotAgentEnabled, false},
+        {5, "opencode", "Enable voice for OpenCode", ".config/opencode/plugins/bellwick.js",
+         &SettingsStore::opencodeAgentEnabled, true},
+    };
+    build();
+    for (const auto& a : agents) {
+        SCOPED_TRACE(a.toggle);
+        AgentPanel& agent = tab().agent(a.index);
+        EXPECT_EQ(agent.toggle().text(), a.toggle);
+        EXPECT_TRUE(shown(agent.snippetSection()));
+        EXPECT_EQ(agent.snippet().text().toStdString(), ui->agents.at(a.name)->hooksSnippet());
+        click(agent);
+        EXPECT_TRUE((*store.*a.enabled)());
+        EXPECT_TRUE(fs::exists(home() / a.file));
+        EXPECT_TRUE(shown(agent.connectedLabel()));
+        EXPECT_TRUE(shown(agent.event(0)));
+        EXPECT_EQ(agent.restartNote() != nullptr && shown(*agent.restartNote()), a.note);
+        click(agent);
+        EXPECT_FALSE((*store.*a.enabled)());
+        EXPECT_TRUE(shown(agent.snippetSection()));
+    }
+    EXPECT_FALSE(fs::exists(home() / ".copilot/hooks/bellwick.json"));
+    EXPECT_FALSE(fs::exists(home() / ".config/opencode/plugins/bellwick.js"));
+    EXPECT_EQ(readFile(home() / ".gemini/settings.json"), "{}\n");
+    EXPECT_FALSE(fs::exists(claudeFile())) << "the others are left alone";
+}
+
+}  // namespace
+}  // namespace bellwick::test

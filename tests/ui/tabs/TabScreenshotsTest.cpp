@@ -5,6 +5,7 @@
 #include "UiFixture.h"
 #include "WidgetActions.h"
 #include "ui/sheets/DisclaimerSheet.h"
+#include "ui/tabs/AgentsTab.h"
 #include "ui/tabs/BatteryTab.h"
 #include "ui/tabs/CPUTab.h"
 #include "ui/tabs/USBTab.h"
@@ -92,6 +93,19 @@ TEST_F(TabScreenshotsTest, CPUWiFiAndUSB) {
     shoot("cpu", [this](QWidget* w) { return new CPUTab(services(), w); });
     shoot("wifi", [this](QWidget* w) { return new WiFiTab(services(), w); });
     shoot("usb", [this](QWidget* w) { return new USBTab(services(), w); });
+}
+
+}  // namespace
+}  // namespace bellwick::test
+
+namespace bellwick::test {
+namespace {
+
+TEST_F(TabScreenshotsTest, AgentsWithGeminiOnAndTheOthersOff) {
+    build();
+    ASSERT_EQ(ui->agents.at("gemini")->install(), std::nullopt);
+    store->geminiAgentEnabled = true;
+    shoot("agents", [&](QWidget* parent) { return new AgentsTab(services(), parent); });
 }
 
 }  // namespace

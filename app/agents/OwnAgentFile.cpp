@@ -1,0 +1,71 @@
+#include "agents/OwnAgentFile.h"
+
+#include "agents/HookFile.h"
+#include "agents/HookGroups.h"
+
+namespace bellwick {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr unsigned newFileMode = 0644;
+
+bool runsTheTool(std::string_view bytes) {
+    return bytes.find(hookgroups::marker) != std::string_view::npos;
+}
+
+}  // namespace
+
+OwnAgentFile::OwnAgentFile(Files& files, fs::path path) : files_(files), path_(std::move(path)) {}
+
+fs::path OwnAgentFile::backupPath() const { return HookFile(files_, path_).backupPath(); }
+
+HookResult OwnAgentFile::install(std::string_view contents) const {
+    if (!path_.is_absolute())
+        return PlatformError{std::make_error_code(std::errc::no_such_file_or_directory), path_};
+    const auto current = files_.read(path_);
+    switch (current.status) {
+        case FileRead::Status::unreadable:
+            return PlatformError{
+                current.error ? current.error : std::make_error_code(std::errc::io_error), path_};
+        case FileRead::Status::ok:
+            if (current.bytes == contents) return std::nullopt;
+            HookFile(files_, path_).backUp(current.bytes);
+            break;
+        case FileRead::Status::missing:
+            break;
+    }
+    std::error_code ec;
+    fs::create_directories(path_.parent_path(), ec);
+    if (ec) return PlatformError{ec, path_.parent_path()};
+    if (auto error = files_.writeAtomically(path_, contents, newFileMode))
+        return PlatformError{error, path_};
+    return std::nullopt;
+}
+
+HookResult OwnAgentFile::uninstall() const {
+    if (!path_.is_absolute()) return std::nullopt;
+    const auto current = files_.read(path_);
+    switch (current.status) {
+        case FileRead::Status::missing:
+            return std::nullopt;
+        case FileRead::Status::unreadable:
+            return PlatformError{
+                current.error ? current.error : std::make_error_code(std::errc::io_error), path_};
+        case FileRead::Status::ok:
+            break;
+    }
+    if (!runsTheTool(current.bytes)) return std::nullopt;
+    std::error_code ec;
+    fs::remove(path_, ec);
+    if (ec) return PlatformError{ec, path_};
+    return std::nullopt;
+}
+
+bool OwnAgentFile::isInstalled() const {
+    if (!path_.is_absolute()) return false;
+    const auto current = files_.read(path_);
+    return current.status == FileRead::Status::ok && runsTheTool(current.bytes);
+}
+
+}  // namespace bellwick

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "agents/HookError.h"
+#include "platform/Files.h"
+
+namespace bellwick {
+
+// A file of Bellwick's own that an agent reads from its configuration folder (a hook file, a
+// plugin): the whole file is written and removed; nothing else of the agent's is touched.
+class OwnAgentFile {
+  public:
+    OwnAgentFile(Files& files, std::filesystem::path path);
+
+    const std::filesystem::path& path() const { return path_; }
+    // The file name with "bellwick.bak" appended as a further extension.
+    std::filesystem::path backupPath() const;
+
+    // Writes `contents`, atomically. A file that already holds exactly that is left alone;
+    // one that holds anything else is backed up first. A file that cannot be read is never
+    // replaced.
+    HookResult install(std::string_view contents) const;
+    // Removes the file when it is ours; a missing file is fine, and a file of that name that
+    // does not run the tool is someone else's and stays.
+    HookResult uninstall() const;
+    // The file is there and runs the tool.
+    bool isInstalled() const;
+
+  private:
+    Files& files_;
+    std::filesystem::path path_;
+};
+
+}  // namespace bellwick
