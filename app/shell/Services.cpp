@@ -21,6 +21,7 @@
 #include "settings/SettingsStore.h"
 #include "sounds/SoundLibrary.h"
 #include "sounds/SoundPlayer.h"
+#include "sounds/SoundsAhead.h"
 
 namespace bellwick {
 namespace {
@@ -66,6 +67,7 @@ struct Services::Parts {
     std::unique_ptr<SoundLibrary> library;
     std::unique_ptr<AudioEngine> audio;
     std::unique_ptr<SoundPlayer> soundPlayer;
+    std::unique_ptr<SoundsAhead> soundsAhead;
     std::unique_ptr<ClaudeHookInstaller> claudeInstaller;
     std::unique_ptr<CodexHookInstaller> codexInstaller;
     std::unique_ptr<LinuxMonitorAdapters> monitorAdapters;
@@ -149,6 +151,7 @@ SoundPlayer& Services::soundPlayer() {
         p.audio = std::make_unique<AudioEngine>(p.mainQueue);
         p.soundPlayer = std::make_unique<SoundPlayer>(
             SoundPlayerPorts{settings, sounds, *p.audio, p.clock, p.log, {}});
+        p.soundsAhead = std::make_unique<SoundsAhead>(settings, *p.soundPlayer, p.mainQueue);
     }
     return *p.soundPlayer;
 }

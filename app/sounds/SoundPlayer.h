@@ -50,6 +50,11 @@ class SoundPlayer final : public SoundRequests {
 
     std::string choosePath(const std::vector<std::string>& paths, std::string_view defaultKey);
 
+    // Has the sound that each enabled trigger plays next made ready by the audio port, so that
+    // even the first sound after a quiet spell starts at once. Shuffle picks are drawn one
+    // play ahead for this. Nothing is prepared while muted.
+    void prepareAhead();
+
     bool isPlaying() const { return player_ != nullptr; }
     std::optional<TimePoint> lastPlayTime() const { return lastPlayTime_; }
 
@@ -58,10 +63,23 @@ class SoundPlayer final : public SoundRequests {
         SoundPlayer* player;
     };
     void start(const std::string& path, TimePoint now);
+    std::vector<std::string> defaultCandidates(std::string_view defaultKey) const;
+    std::string drawDefault(const std::vector<std::string>& candidates,
+                            std::string_view defaultKey);
+    std::optional<std::string> nextPath(std::string_view defaultKey, SoundSelectionMode mode,
+                                        const std::vector<std::string>& paths);
+    std::vector<std::string> usableShuffle(const std::vector<std::string>& paths) const;
+    void advancePrepared(std::string_view defaultKey, const std::string& next);
+    void sendPrepared();
 
     std::shared_ptr<AudioPlayback> player_;
     std::optional<TimePoint> lastPlayTime_;  // none: the distant past
     std::map<std::string, std::string, std::less<>> lastPathByName_;
+    // The pick each key makes next, drawn a play ahead.
+    std::map<std::string, std::string, std::less<>> upcomingByName_;
+    // What each enabled trigger plays next, as handed to the audio port.
+    std::map<std::string, std::string, std::less<>> preparedByName_;
+    std::vector<std::string> sentPrepared_;
     SettingsStore& store_;
     SoundLibrary& library_;
     Audio& audio_;
