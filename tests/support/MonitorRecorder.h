@@ -111,6 +111,29 @@ class MonitorRecorder {
         return std::nullopt;
     }
 
+    // When the first sample above the level after the mark was at the sink, to the sample: the
+    // sink's clock is the one against which recent fragments arrived soonest, so the estimate
+    // does not depend on the fragment size (which on PipeWire sets the graph's quantum).
+    std::optional<Clock::time_point> soundTimeAfter(std::size_t mark, int level = 200) {
+        std::lock_guard lock(mutex_);
+        std::size_t loud = mark;
+        while (loud < samples_.size() && std::abs(samples_[loud]) <= level) ++loud;
+        if (loud >= samples_.size()) return std::nullopt;
+        const auto perSecond = static_cast<double>(rate * channels);
+        const auto window = static_cast<std::size_t>(2 * perSecond);
+        std::optional<Clock::time_point> origin;
+        for (const auto& chunk : chunks_) {
+            if (chunk.end + window < loud || chunk.end > loud + window) continue;
+            const auto start = chunk.arrived - std::chrono::duration_cast<Clock::duration>(
+                                                   std::chrono::duration<double>(
+                                                       static_cast<double>(chunk.end) / perSecond));
+            if (!origin || start < *origin) origin = start;
+        }
+        if (!origin) return std::nullopt;
+        return *origin + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                             static_cast<double>(loud) / perSecond));
+    }
+
     bool waitForSeconds(double total, std::chrono::milliseconds limit) {
         auto deadline = Clock::now() + limit;
         while (seconds() < total) {

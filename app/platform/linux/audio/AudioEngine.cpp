@@ -341,6 +341,13 @@ int AudioEngine::connections() const {
     return count;
 }
 
+int AudioEngine::underflows() const {
+    core_->output.lock();
+    int count = core_->output.underflowsLocked();
+    core_->output.unlock();
+    return count;
+}
+
 std::size_t AudioEngine::cachedBytes() const { return core_->cache.bytes(); }
 std::size_t AudioEngine::cachedClips() const { return core_->cache.size(); }
 

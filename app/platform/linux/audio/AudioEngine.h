@@ -39,6 +39,7 @@ class AudioEngine final : public Audio {
     // For tests and measurements.
     bool connected() const;
     int connections() const;
+    int underflows() const;
     std::size_t cachedBytes() const;
     std::size_t cachedClips() const;
 

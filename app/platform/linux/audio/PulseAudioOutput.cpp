@@ -152,6 +152,7 @@ bool PulseAudioOutput::startLocked(const std::shared_ptr<PulseVoice>& voice) {
     live_[voice.get()] = voice;
     pa_stream_set_state_callback(stream, &PulseAudioOutput::streamState, this);
     pa_stream_set_write_callback(stream, &PulseAudioOutput::streamWrite, this);
+    pa_stream_set_underflow_callback(stream, &PulseAudioOutput::streamUnderflow, this);
     auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_UNMUTED);
     if (pa_stream_connect_playback(stream, sink_ ? sink_->c_str() : nullptr, &attr, flags, nullptr,
                                    nullptr) < 0) {
@@ -189,6 +190,12 @@ void PulseAudioOutput::streamState(pa_stream* stream, void* raw) {
 void PulseAudioOutput::streamWrite(pa_stream* stream, std::size_t bytes, void* raw) {
     auto& self = *static_cast<PulseAudioOutput*>(raw);
     if (auto* voice = findVoice(self.live_, stream)) self.write(*voice, bytes);
+}
+
+void PulseAudioOutput::streamUnderflow(pa_stream* stream, void* raw) {
+    auto& self = *static_cast<PulseAudioOutput*>(raw);
+    // The end of a clip drains the stream: only a voice with samples left ran dry.
+    if (auto* voice = findVoice(self.live_, stream); voice && !voice->draining) ++self.underflows_;
 }
 
 void PulseAudioOutput::streamDrained(pa_stream* stream, int success, void* raw) {
@@ -235,6 +242,7 @@ void PulseAudioOutput::detach(PulseVoice& voice) {
     if (voice.stream) {
         pa_stream_set_state_callback(voice.stream, nullptr, nullptr);
         pa_stream_set_write_callback(voice.stream, nullptr, nullptr);
+        pa_stream_set_underflow_callback(voice.stream, nullptr, nullptr);
         pa_stream_disconnect(voice.stream);
         pa_stream_unref(voice.stream);
         voice.stream = nullptr;

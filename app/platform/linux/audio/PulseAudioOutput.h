@@ -50,6 +50,8 @@ class PulseAudioOutput {
 
     bool connectedLocked() const { return connected_; }
     int connectionsLocked() const { return connections_; }
+    // Times a stream ran dry while playing, over the output's life.
+    int underflowsLocked() const { return underflows_; }
     // False when no server is connected; the voice is then left untouched.
     bool startLocked(const std::shared_ptr<PulseVoice>& voice);
     // Silences the voice at once; no callback follows.
@@ -61,6 +63,7 @@ class PulseAudioOutput {
     static void streamState(pa_stream* stream, void* voice);
     static void streamWrite(pa_stream* stream, std::size_t bytes, void* voice);
     static void streamDrained(pa_stream* stream, int success, void* voice);
+    static void streamUnderflow(pa_stream* stream, void* voice);
 
     void connect();
     void scheduleReconnect();
@@ -75,6 +78,7 @@ class PulseAudioOutput {
     pa_time_event* reconnectTimer_ = nullptr;
     bool connected_ = false;
     int connections_ = 0;
+    int underflows_ = 0;
     long backoffMs_ = 0;
     std::map<PulseVoice*, std::shared_ptr<PulseVoice>> live_;
 };
