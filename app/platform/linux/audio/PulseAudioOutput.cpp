@@ -82,11 +82,19 @@ void PulseAudioOutput::connect() {
 void PulseAudioOutput::contextState(pa_context* context, void* raw) {
     auto& self = *static_cast<PulseAudioOutput*>(raw);
     switch (pa_context_get_state(context)) {
-        case PA_CONTEXT_READY:
+        case PA_CONTEXT_READY: {
+            // Known a moment after the connection, long before a sound needs it.
+            auto learn = [](pa_context*, const pa_server_info* info, void* raw) {
+                static_cast<PulseAudioOutput*>(raw)->pipeWire_ =
+                    info && info->server_name && std::strstr(info->server_name, "PipeWire");
+            };
+            if (auto* op = pa_context_get_server_info(context, learn, &self))
+                pa_operation_unref(op);
             self.connected_ = true;
             ++self.connections_;
             self.backoffMs_ = 0;
             break;
+        }
         case PA_CONTEXT_FAILED:
         case PA_CONTEXT_TERMINATED: {
             self.connected_ = false;
@@ -134,6 +142,12 @@ bool PulseAudioOutput::startLocked(const std::shared_ptr<PulseVoice>& voice) {
     pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "event");
     const char* name = voice->name.empty() ? "sound" : voice->name.c_str();
     pa_proplist_sets(props, PA_PROP_MEDIA_NAME, name);
+    // pipewire-pulse runs the graph at the smallest quantum its streams ask for, 1024 frames
+    // otherwise, and a new stream waits for the cycle: a small one while a sound plays. It
+    // refills a stream only once per cycle, without the real-time priority a native client
+    // has, so the buffer is deeper there, or a loaded machine starves it (a whole clip is at
+    // hand, so depth costs no start-up time).
+    if (pipeWire_) pa_proplist_sets(props, "node.latency", "256/48000");
     auto* stream = pa_stream_new_with_proplist(context_, name, &format, nullptr, props);
     pa_proplist_free(props);
     if (!stream) return false;
@@ -141,9 +155,9 @@ bool PulseAudioOutput::startLocked(const std::shared_ptr<PulseVoice>& voice) {
     // Small buffers so the first sample reaches the sink within a few milliseconds.
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<std::uint32_t>(-1);
-    attr.tlength = bytesFor(0.040);
+    attr.tlength = bytesFor(pipeWire_ ? 0.100 : 0.040);
     attr.prebuf = static_cast<std::uint32_t>(-1);
-    attr.minreq = bytesFor(0.010);
+    attr.minreq = bytesFor(pipeWire_ ? 0.020 : 0.010);
     attr.fragsize = static_cast<std::uint32_t>(-1);
 
     voice->stream = stream;

@@ -77,6 +77,7 @@ class PulseAudioOutput {
     pa_context* context_ = nullptr;
     pa_time_event* reconnectTimer_ = nullptr;
     bool connected_ = false;
+    bool pipeWire_ = false;  // the server is pipewire-pulse
     int connections_ = 0;
     int underflows_ = 0;
     long backoffMs_ = 0;
