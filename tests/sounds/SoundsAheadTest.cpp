@@ -80,6 +80,15 @@ TEST_F(SoundsAheadTest, OnlyTheTriggersThatCanPlayArePrepared) {
         std::function<bool(const std::vector<std::string>&)> expected;
     };
     auto none = [](const std::vector<std::string>& p) { return p.empty(); };
+    // Only USB plugged in is on, in single mode with these paths.
+    auto usbPlugSingle = [&](PathList paths) {
+        return [&, paths] {
+            store->usbEnabled = true;
+            store->usbUnplugSoundEnabled = false;
+            store->usbPlugSoundMode = SoundSelectionMode::single;
+            store->usbPlugSoundPaths = paths;
+        };
+    };
     const Case cases[] = {
         {"every group off", [] {}, none},
         {"a group without its own switch", [&] { store->cpuEnabled = true; },
@@ -99,21 +108,9 @@ TEST_F(SoundsAheadTest, OnlyTheTriggersThatCanPlayArePrepared) {
              store->usbUnplugSoundEnabled = false;
          },
          none},
-        {"single mode plays its first path",
-         [&] {
-             store->usbEnabled = true;
-             store->usbUnplugSoundEnabled = false;
-             store->usbPlugSoundMode = SoundSelectionMode::single;
-             store->usbPlugSoundPaths = PathList{a, gone};
-         },
+        {"single mode plays its first path", usbPlugSingle({a, gone}),
          [&](auto& p) { return p == std::vector<std::string>{a}; }},
-        {"single mode without a usable path plays a default",
-         [&] {
-             store->usbEnabled = true;
-             store->usbUnplugSoundEnabled = false;
-             store->usbPlugSoundMode = SoundSelectionMode::single;
-             store->usbPlugSoundPaths = PathList{gone};
-         },
+        {"single mode without a usable path plays a default", usbPlugSingle({gone}),
          [&](auto& p) { return p.size() == 1 && isDefault("usb_plug", p.front()); }},
     };
     for (const auto& c : cases) {
