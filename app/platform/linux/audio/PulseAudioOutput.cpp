@@ -51,6 +51,7 @@ PulseAudioOutput::~PulseAudioOutput() {
     lock();
     auto live = live_;
     for (auto& [raw, voice] : live) detach(*voice);
+    dropSpareLocked();
     auto* api = pa_threaded_mainloop_get_api(loop_);
     if (reconnectTimer_) api->time_free(reconnectTimer_);
     reconnectTimer_ = nullptr;
@@ -85,8 +86,10 @@ void PulseAudioOutput::contextState(pa_context* context, void* raw) {
         case PA_CONTEXT_READY: {
             // Known a moment after the connection, long before a sound needs it.
             auto learn = [](pa_context*, const pa_server_info* info, void* raw) {
-                static_cast<PulseAudioOutput*>(raw)->pipeWire_ =
+                auto& output = *static_cast<PulseAudioOutput*>(raw);
+                output.pipeWire_ =
                     info && info->server_name && std::strstr(info->server_name, "PipeWire");
+                output.prepareSpareLocked();
             };
             if (auto* op = pa_context_get_server_info(context, learn, &self))
                 pa_operation_unref(op);
@@ -98,6 +101,7 @@ void PulseAudioOutput::contextState(pa_context* context, void* raw) {
         case PA_CONTEXT_FAILED:
         case PA_CONTEXT_TERMINATED: {
             self.connected_ = false;
+            self.dropSpareLocked();
             auto live = self.live_;
             for (auto& [voice, keep] : live) self.end(*voice, false);
             self.scheduleReconnect();
@@ -135,12 +139,10 @@ void PulseAudioOutput::reconnectDue(void* raw) {
     self.connect();
 }
 
-bool PulseAudioOutput::startLocked(const std::shared_ptr<PulseVoice>& voice) {
-    if (!connected_ || !voice->clip) return false;
+pa_stream* PulseAudioOutput::newStreamLocked(const char* name, bool corked) {
     pa_sample_spec format{PA_SAMPLE_S16LE, AudioClip::rate, AudioClip::channels};
     auto* props = pa_proplist_new();
     pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "event");
-    const char* name = voice->name.empty() ? "sound" : voice->name.c_str();
     pa_proplist_sets(props, PA_PROP_MEDIA_NAME, name);
     // pipewire-pulse runs the graph at the smallest quantum its streams ask for, 1024 frames
     // otherwise, and a new stream waits for the cycle: a small one while a sound plays. It
@@ -150,7 +152,7 @@ bool PulseAudioOutput::startLocked(const std::shared_ptr<PulseVoice>& voice) {
     if (pipeWire_) pa_proplist_sets(props, "node.latency", "256/48000");
     auto* stream = pa_stream_new_with_proplist(context_, name, &format, nullptr, props);
     pa_proplist_free(props);
-    if (!stream) return false;
+    if (!stream) return nullptr;
 
     // Small buffers so the first sample reaches the sink within a few milliseconds.
     pa_buffer_attr attr{};
@@ -159,24 +161,65 @@ bool PulseAudioOutput::startLocked(const std::shared_ptr<PulseVoice>& voice) {
     attr.prebuf = static_cast<std::uint32_t>(-1);
     attr.minreq = bytesFor(pipeWire_ ? 0.020 : 0.010);
     attr.fragsize = static_cast<std::uint32_t>(-1);
+    auto flags = PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_UNMUTED;
+    if (corked) flags |= PA_STREAM_START_CORKED;
+    pa_stream_set_state_callback(stream, &PulseAudioOutput::streamState, this);
+    if (pa_stream_connect_playback(stream, sink_ ? sink_->c_str() : nullptr, &attr,
+                                   static_cast<pa_stream_flags_t>(flags), nullptr, nullptr) < 0) {
+        pa_stream_set_state_callback(stream, nullptr, nullptr);
+        pa_stream_unref(stream);
+        return nullptr;
+    }
+    return stream;
+}
 
+// On PipeWire a new stream waits for the session manager to link it before its first cycle
+// (some 30 ms); a stream linked ahead and corked starts at the next one. Corked, it runs
+// nothing, so the sink still suspends and the server sleeps. PulseAudio keeps its sink
+// running for a corked stream, so it gets none.
+void PulseAudioOutput::prepareSpareLocked() {
+    if (!pipeWire_ || !connected_ || spare_) return;
+    spare_ = newStreamLocked("Bellwick", true);
+}
+
+void PulseAudioOutput::dropSpareLocked() {
+    if (!spare_) return;
+    pa_stream_set_state_callback(spare_, nullptr, nullptr);
+    pa_stream_disconnect(spare_);
+    pa_stream_unref(spare_);
+    spare_ = nullptr;
+}
+
+bool PulseAudioOutput::startLocked(const std::shared_ptr<PulseVoice>& voice) {
+    if (!connected_ || !voice->clip) return false;
+    const char* name = voice->name.empty() ? "sound" : voice->name.c_str();
+    const bool spare = spare_ && pa_stream_get_state(spare_) == PA_STREAM_READY;
+    auto* stream = spare ? std::exchange(spare_, nullptr) : newStreamLocked(name, false);
+    if (!stream) return false;
     voice->stream = stream;
     voice->position = 0;
     voice->draining = false;
     live_[voice.get()] = voice;
-    pa_stream_set_state_callback(stream, &PulseAudioOutput::streamState, this);
     pa_stream_set_write_callback(stream, &PulseAudioOutput::streamWrite, this);
     pa_stream_set_underflow_callback(stream, &PulseAudioOutput::streamUnderflow, this);
-    auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_UNMUTED);
-    if (pa_stream_connect_playback(stream, sink_ ? sink_->c_str() : nullptr, &attr, flags, nullptr,
-                                   nullptr) < 0) {
-        detach(*voice);
-        return false;
+    if (spare) {
+        auto* props = pa_proplist_new();
+        pa_proplist_sets(props, PA_PROP_MEDIA_NAME, name);
+        if (auto* op =
+                pa_stream_proplist_update(stream, PA_UPDATE_REPLACE, props, nullptr, nullptr))
+            pa_operation_unref(op);
+        pa_proplist_free(props);
+        write(*voice, pa_stream_writable_size(stream));
+        if (auto* op = pa_stream_cork(stream, 0, nullptr, nullptr)) pa_operation_unref(op);
+        if (auto started = std::exchange(voice->onStarted, {})) started();
     }
     return true;
 }
 
-void PulseAudioOutput::stopLocked(PulseVoice& voice) { detach(voice); }
+void PulseAudioOutput::stopLocked(PulseVoice& voice) {
+    detach(voice);
+    prepareSpareLocked();
+}
 
 static PulseVoice* findVoice(const std::map<PulseVoice*, std::shared_ptr<PulseVoice>>& live,
                              pa_stream* stream) {
@@ -187,6 +230,10 @@ static PulseVoice* findVoice(const std::map<PulseVoice*, std::shared_ptr<PulseVo
 
 void PulseAudioOutput::streamState(pa_stream* stream, void* raw) {
     auto& self = *static_cast<PulseAudioOutput*>(raw);
+    if (stream == self.spare_) {
+        if (pa_stream_get_state(stream) == PA_STREAM_FAILED) self.dropSpareLocked();
+        return;
+    }
     auto* voice = findVoice(self.live_, stream);
     if (!voice) return;
     switch (pa_stream_get_state(stream)) {
@@ -247,6 +294,7 @@ void PulseAudioOutput::end(PulseVoice& voice, bool natural) {
     auto keep = live_.count(&voice) ? live_[&voice] : nullptr;
     auto ended = std::exchange(voice.onEnded, {});
     detach(voice);
+    if (natural) prepareSpareLocked();
     if (ended) ended(natural);
 }
 

@@ -32,7 +32,8 @@ struct PulseVoice {
 };
 
 // A PulseAudio client on its own loop thread: one context, kept connected (it reconnects with
-// backoff after the server goes away), a low-latency stream per voice.
+// backoff after the server goes away), a low-latency stream per voice; on PipeWire one more
+// stream, corked, waits for the next voice.
 // Every *Locked call needs lock() from other threads; callbacks already hold it.
 class PulseAudioOutput {
   public:
@@ -66,6 +67,9 @@ class PulseAudioOutput {
     static void streamUnderflow(pa_stream* stream, void* voice);
 
     void connect();
+    pa_stream* newStreamLocked(const char* name, bool corked);
+    void prepareSpareLocked();
+    void dropSpareLocked();
     void scheduleReconnect();
     void end(PulseVoice& voice, bool natural);
     void detach(PulseVoice& voice);
@@ -82,6 +86,7 @@ class PulseAudioOutput {
     int underflows_ = 0;
     long backoffMs_ = 0;
     std::map<PulseVoice*, std::shared_ptr<PulseVoice>> live_;
+    pa_stream* spare_ = nullptr;  // corked, linked, for the next sound (PipeWire only)
 };
 
 }  // namespace bellwick

@@ -48,9 +48,9 @@ class AudioEngineTest : public ::testing::Test {
                     test::makeTone(*dir_ / "long440.wav", 440, 2.0) &&
                     test::makeTone(*dir_ / "short1000.wav", 1000, 0.4);
         sink_ = new test::PrivateSink;
-        // Fragments of 20 ms: on PipeWire smaller ones set the graph's quantum and the monitor
+        // Fragments of 40 ms: on PipeWire smaller ones set the graph's quantum and the monitor
         // then loses some of them on a loaded machine.
-        recorder_ = new test::MonitorRecorder(sink_->monitor(), 0.02);
+        recorder_ = new test::MonitorRecorder(sink_->monitor(), 0.04);
         ready_ = made && sink_->ok() && recorder_->start();
     }
     static void TearDownTestSuite() {
