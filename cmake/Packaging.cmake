@@ -1,8 +1,26 @@
-# Desktop integration and the Debian package.
+# Desktop integration, the documentation and the Debian package.
 install(FILES ${CMAKE_SOURCE_DIR}/resources/desktop/bellwick.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/desktop/bellwick.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+# The manual page and the changelog go in compressed, as Debian wants them (-n: no name or
+# time stamp, so the package is reproducible).
+set(BELLWICK_DOC_DIR ${CMAKE_BINARY_DIR}/doc)
+configure_file(${CMAKE_SOURCE_DIR}/resources/debian/bellwick.1 ${BELLWICK_DOC_DIR}/bellwick.1 @ONLY)
+add_custom_command(
+  OUTPUT ${BELLWICK_DOC_DIR}/bellwick.1.gz ${BELLWICK_DOC_DIR}/changelog.gz
+  COMMAND sh -c "gzip -9n -c '${BELLWICK_DOC_DIR}/bellwick.1' > '${BELLWICK_DOC_DIR}/bellwick.1.gz'"
+  COMMAND sh -c "gzip -9n -c '${CMAKE_SOURCE_DIR}/resources/debian/changelog' > '${BELLWICK_DOC_DIR}/changelog.gz'"
+  DEPENDS ${BELLWICK_DOC_DIR}/bellwick.1 ${CMAKE_SOURCE_DIR}/resources/debian/changelog
+  VERBATIM)
+add_custom_target(bellwick_docs ALL
+  DEPENDS ${BELLWICK_DOC_DIR}/bellwick.1.gz ${BELLWICK_DOC_DIR}/changelog.gz)
+install(FILES ${BELLWICK_DOC_DIR}/bellwick.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_SOURCE_DIR}/resources/debian/copyright ${BELLWICK_DOC_DIR}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/bellwick)
+install(FILES ${CMAKE_SOURCE_DIR}/resources/debian/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME bellwick)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME bellwick)
@@ -23,6 +41,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # SVGs, drawn by the svg icon engine and image format plugins of libqt6svg6. The xcb platform
 # plugin ships in libqt6gui6, which the binary links anyway.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6 (>= 6.4)")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse, upower")
+# The first-run announcement carries an emoji, an empty box without a colour emoji font.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse, upower, fonts-noto-color-emoji")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a release build and checks it as a clean machine would see it:
 #   package-check.sh [BUILD_DIR]      (default build/release; needs its test_shell)
-# Contents and control fields with dpkg-deb, every dependency known to apt, the unpacked
-# binaries' libraries resolved, the desktop entry valid, and the unpacked bellwick started
-# under Xvfb with a private bus and a fake panel until its tray item registers.
+# Contents and control fields with dpkg-deb, lintian without errors, every dependency known to
+# apt, the unpacked binaries' libraries resolved, the desktop entry valid, and the unpacked
+# bellwick started under Xvfb with a private bus and a fake panel until its tray item registers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build/release}")
@@ -80,6 +80,24 @@ relations_known() {
 }
 relations_known Depends "$depends"
 relations_known Recommends "$(field Recommends)"
+# Without a colour emoji font the first-run announcement shows an empty box.
+grep -Eq '(^|, )fonts-noto-color-emoji(,|$)' <<<"$(field Recommends)" ||
+  fail "Recommends lacks fonts-noto-color-emoji"
+
+# Debian's own check: errors fail, warnings are shown.
+lintian_errors=0
+lintian_warnings=0
+if ! command -v lintian >/dev/null; then
+  fail "lintian is not installed (scripts/deps.sh test)"
+else
+  lintian_status=0
+  lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || lintian_status=$?
+  lintian_errors=$(grep -c '^E: ' "$work/lintian.log" || true)
+  lintian_warnings=$(grep -c '^W: ' "$work/lintian.log" || true)
+  grep -E '^[EW]: ' "$work/lintian.log" >&2 || true
+  ((lintian_status <= 1)) || fail "lintian did not run (status $lintian_status): $(tail -1 "$work/lintian.log")"
+  ((lintian_errors == 0)) || fail "lintian reports $lintian_errors errors"
+fi
 # What `apt install ./bellwick_*.deb` would do on a machine with nothing installed yet: every
 # relation, versions included, resolves from the archive's lists.
 : >"$work/empty-status"
@@ -98,7 +116,9 @@ awk '{ $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }' "$work/listing" | s
   grep -v '/$' | sort >"$work/files"
 grep -v '^/usr/share/bellwick/Sounds/' "$work/files" >"$work/other-files" || true
 printf '%s\n' /usr/bin/bellwick /usr/libexec/bellwick/bellwick-hook /usr/libexec/bellwick/bellwick-decode \
-  /usr/share/applications/bellwick.desktop /usr/share/icons/hicolor/scalable/apps/bellwick.svg |
+  /usr/share/applications/bellwick.desktop /usr/share/icons/hicolor/scalable/apps/bellwick.svg \
+  /usr/share/doc/bellwick/copyright /usr/share/doc/bellwick/changelog.gz \
+  /usr/share/man/man1/bellwick.1.gz /usr/share/lintian/overrides/bellwick |
   sort >"$work/expected-files"
 if ! diff -u "$work/expected-files" "$work/other-files" >"$work/files.diff"; then
   cat "$work/files.diff" >&2
@@ -136,6 +156,21 @@ if ! desktop-file-validate "$desktop" >"$work/desktop.log" 2>&1 ||
   cat "$work/desktop.log" >&2
   fail "desktop-file-validate"
 fi
+# The changelog's latest entry is this version; the manual page names it and reads cleanly.
+gzip -dc "$unpacked/usr/share/doc/bellwick/changelog.gz" >"$work/changelog"
+changelog_version=$(dpkg-parsechangelog -l "$work/changelog" -S Version)
+[[ $changelog_version == "$version" ]] || fail "the changelog's latest entry is $changelog_version, not $version"
+manual=$unpacked/usr/share/man/man1/bellwick.1.gz
+if ! LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 "$manual" >"$work/manual.txt" \
+  2>"$work/manual.log" || [[ -s $work/manual.log ]]; then
+  cat "$work/manual.log" >&2
+  fail "the manual page has errors"
+fi
+for needed in --help --version defaults.json .claude/settings.json .codex/hooks.json \
+  "REMOVING BELLWICK"; do
+  sed 's/.\x08//g' "$work/manual.txt" | grep -Fq -- "$needed" || fail "the manual page lacks '$needed'"
+done
+
 exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
 [[ -x "$unpacked/usr/bin/$exec_name" ]] || fail "Exec=$exec_name is not in /usr/bin"
 icon=$(sed -n 's/^Icon=//p' "$desktop")
@@ -154,4 +189,4 @@ elif grep -q '\[  SKIPPED \]' "$work/run.log" || ! grep -q '\[  PASSED  \] 1 tes
   fail "the start of the unpacked bellwick was not tested"
 fi
 
-summary "$name, $(grep -c . "$work/files") files, $(tr ',' '\n' <<<"$depends" | grep -c .) dependencies ($clean_installs packages on a clean system), tray item registered"
+summary "$name, $(grep -c . "$work/files") files, $(tr ',' '\n' <<<"$depends" | grep -c .) dependencies ($clean_installs packages on a clean system), lintian $lintian_errors errors $lintian_warnings warnings, tray item registered"

@@ -13,6 +13,8 @@ cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$jobs"
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan -j "$jobs"
 if [[ -f tests/fuzz/CMakeLists.txt ]] && ls tests/fuzz/*.cpp >/dev/null 2>&1; then
   cmake --preset fuzz >/dev/null
   cmake --build --preset fuzz -j "$jobs"
@@ -55,6 +57,11 @@ scripts/package-check.sh build/release || status=1
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir build/release -j "$jobs" --output-on-failure || status=1
+# One at a time: several instrumented engines at once starve their streams, and the test of
+# what reaches the sink then hears dropouts.
+echo "ThreadSanitizer build (the audio engine):"
+TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} \
+  ctest --test-dir build/tsan --output-on-failure || status=1
 echo "Sanitizer build (AddressSanitizer + UBSan):"
 ctest --test-dir build/dev -j "$jobs" --output-on-failure || status=1
 

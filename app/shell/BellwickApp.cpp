@@ -2,6 +2,8 @@
 
 #include <malloc.h>
 
+#include <cstdlib>
+
 #include <QApplication>
 #include <QSessionManager>
 #include <QTimer>
@@ -9,6 +11,7 @@
 
 #include "settings/SettingsStore.h"
 #include "shell/AppDelegate.h"
+#include "shell/CommandLine.h"
 #include "shell/MenuBarIcon.h"
 #include "shell/Services.h"
 #include "shell/SingleInstance.h"
@@ -17,6 +20,14 @@
 
 namespace bellwick {
 namespace {
+
+// Qt ends the process with exit() when the display connection breaks; the settings changed in
+// the last second would be lost with it.
+Services* servicesAtExit = nullptr;
+
+void savePendingSettingsAtExit() {
+    if (servicesAtExit) servicesAtExit->savePendingSettings();
+}
 
 bool hasVisibleWindows() {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -27,13 +38,17 @@ bool hasVisibleWindows() {
 }  // namespace
 
 int BellwickApp::run(int argc, char** argv) {
+    if (const CommandLine command = CommandLine::parse(argc, argv);
+        command.action != CommandLine::Action::run)
+        return command.finish();
     // Decoded clips are large buffers that come and go with the cache; a fixed threshold keeps
     // them in their own mappings, so an evicted clip's memory goes back to the system instead
     // of staying in the heap (glibc otherwise raises the threshold after the first free).
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Bellwick"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Bellwick"));
+    // No display name: Qt would append it to every window title ("Bellwick Settings — Bellwick");
+    // the tray item's title falls back to the application name.
     QApplication::setDesktopFileName(QStringLiteral("bellwick"));
     // No main window: closing the settings window must not end the application.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -46,6 +61,9 @@ int BellwickApp::run(int argc, char** argv) {
     TerminationSignals terminationSignals([](int) { QCoreApplication::quit(); });
     Services services([] { QCoreApplication::quit(); });
     AppDelegate delegate(services.context());
+    servicesAtExit = &services;
+    static const bool registered = std::atexit(savePendingSettingsAtExit) == 0;
+    (void)registered;
 
     instance.setReopenHandler(
         [&delegate] { delegate.applicationShouldHandleReopen(hasVisibleWindows()); });
@@ -58,6 +76,7 @@ int BellwickApp::run(int argc, char** argv) {
     QTimer::singleShot(0, &app, [&delegate] { delegate.applicationDidFinishLaunching(); });
     const int status = app.exec();
     delegate.applicationWillTerminate();
+    servicesAtExit = nullptr;
     return status;
 }
 

@@ -19,9 +19,11 @@
 #include "platform/linux/session/QtMainQueue.h"
 #include "platform/linux/session/XdgAutostartLoginItem.h"
 #include "settings/SettingsStore.h"
+#include "sounds/PreviewPlayer.h"
 #include "sounds/SoundLibrary.h"
 #include "sounds/SoundPlayer.h"
 #include "sounds/SoundsAhead.h"
+#include "ui/UiServices.h"
 
 namespace bellwick {
 namespace {
@@ -68,10 +70,12 @@ struct Services::Parts {
     std::unique_ptr<AudioEngine> audio;
     std::unique_ptr<SoundPlayer> soundPlayer;
     std::unique_ptr<SoundsAhead> soundsAhead;
+    std::unique_ptr<PreviewPlayer> preview;
     std::unique_ptr<ClaudeHookInstaller> claudeInstaller;
     std::unique_ptr<CodexHookInstaller> codexInstaller;
     std::unique_ptr<LinuxMonitorAdapters> monitorAdapters;
     std::unique_ptr<DBusAgentBus> agentBus;
+    std::unique_ptr<UiServices> ui;
 };
 
 Services::Services(std::function<void()> quit) : parts_(std::make_unique<Parts>()) {
@@ -92,6 +96,7 @@ Services::Services(std::function<void()> quit) : parts_(std::make_unique<Parts>(
         },
         [this] { return buildMonitors(); },
         std::move(quit),
+        [this]() -> UiServices& { return ui(); },
     });
 }
 
@@ -128,6 +133,11 @@ SettingsStore& Services::store() {
     return *p.store;
 }
 
+void Services::savePendingSettings() {
+    Parts& p = *parts_;
+    if (p.store && p.store->hasPendingSave()) p.store->saveNow();
+}
+
 SoundLibrary& Services::library() {
     Parts& p = *parts_;
     if (!p.library) {
@@ -148,12 +158,34 @@ SoundPlayer& Services::soundPlayer() {
     if (!p.soundPlayer) {
         SettingsStore& settings = store();
         SoundLibrary& sounds = library();
-        p.audio = std::make_unique<AudioEngine>(p.mainQueue);
         p.soundPlayer = std::make_unique<SoundPlayer>(
-            SoundPlayerPorts{settings, sounds, *p.audio, p.clock, p.log, {}});
+            SoundPlayerPorts{settings, sounds, audio(), p.clock, p.log, {}});
         p.soundsAhead = std::make_unique<SoundsAhead>(settings, *p.soundPlayer, p.mainQueue);
     }
     return *p.soundPlayer;
+}
+
+Audio& Services::audio() {
+    Parts& p = *parts_;
+    if (!p.audio) p.audio = std::make_unique<AudioEngine>(p.mainQueue);
+    return *p.audio;
+}
+
+UiServices& Services::ui() {
+    Parts& p = *parts_;
+    if (!p.ui) {
+        SettingsStore& settings = store();
+        p.preview = std::make_unique<PreviewPlayer>(audio());
+        p.ui = std::unique_ptr<UiServices>(new UiServices{settings,
+                                                          settings.defaults(),
+                                                          library(),
+                                                          *p.preview,
+                                                          claudeInstaller(),
+                                                          codexInstaller(),
+                                                          p.alerts,
+                                                          {}});
+    }
+    return *p.ui;
 }
 
 ClaudeHookInstaller& Services::claudeInstaller() {

@@ -11,6 +11,8 @@ class CodexHookInstaller;
 class SettingsStore;
 class SoundLibrary;
 class SoundPlayer;
+class Audio;
+struct UiServices;
 
 // The production wiring: the Linux adapters and the long-lived services, each created on
 // first use. One instance lives for the whole run of the application; the `shared` accessors
@@ -30,6 +32,10 @@ class Services {
     SoundPlayer& soundPlayer();
     ClaudeHookInstaller& claudeInstaller();
     CodexHookInstaller& codexInstaller();
+    Audio& audio();
+    UiServices& ui();  // the settings window's services
+    // Writes a change still waiting for its save, if the store was ever built.
+    void savePendingSettings();
 
   private:
     struct Parts;

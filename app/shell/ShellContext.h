@@ -11,6 +11,8 @@
 #include "shell/Alerts.h"
 #include "shell/AppNotifications.h"
 #include "shell/QtAppPresence.h"
+#include "shell/TrayHostWatch.h"
+#include "ui/UiServices.h"
 
 namespace bellwick {
 
@@ -57,7 +59,11 @@ struct ShellContext {
     Log& log;
     HookActions hooks;
     std::function<DelegateMonitors()> buildMonitors;
-    std::function<void()> quit;  // asks the application to terminate
+    std::function<void()> quit;       // asks the application to terminate
+    std::function<UiServices&()> ui;  // the settings window's services, built on first use
+    // Calls back once with the tray host found, or none when the wait is over; empty: a
+    // TrayHostWatch on the session bus and Qt's X display.
+    std::function<void(TrayHostWatch::Ready)> waitForTrayHost = {};
 };
 
 }  // namespace bellwick

@@ -3,12 +3,15 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeySequence>
+#include <QLabel>
 #include <QScreen>
 #include <QVBoxLayout>
 
 #include "shell/MenuBarIcon.h"
+#include "shell/MenuCheckStyle.h"
 #include "shell/Symbols.h"
 #include "shell/TrayHostWatch.h"
+#include "shell/XEmbedTrayWatch.h"
 #include "ui/SettingsView.h"
 
 namespace bellwick {
@@ -35,8 +38,9 @@ Setting<bool>* monitorSwitch(SettingsStore& store, int tag) {
 }  // namespace
 
 StatusBarController::StatusBarController(UpdateController& updater, ShellContext& context)
-    : updater_(updater), context_(context) {
+    : updater_(updater), context_(context), menuStyle_(std::make_unique<MenuCheckStyle>()) {
     initShellResources();
+    menu_.setStyle(menuStyle_.get());
 
     muteMenuItem_ = new QAction(QStringLiteral("Mute All Sounds"), &menu_);
     muteMenuItem_->setCheckable(true);
@@ -46,7 +50,7 @@ StatusBarController::StatusBarController(UpdateController& updater, ShellContext
     cpuMenuItem_ = makeToggleItem(QStringLiteral("CPU"), "cpu", 1);
     wifiMenuItem_ = makeToggleItem(QStringLiteral("WiFi"), "wifi", 2);
     usbMenuItem_ = makeToggleItem(QStringLiteral("USB"), "cable.connector", 3);
-    agentsMenuItem_ = new QAction(symbolIcon("sparkles"), QStringLiteral("Agents"), &menu_);
+    agentsMenuItem_ = new QAction(panelSymbolIcon("sparkles"), QStringLiteral("Agents"), &menu_);
     agentsMenuItem_->setCheckable(true);
     connect(agentsMenuItem_, &QAction::triggered, this, [this] { toggleAgents(); });
 
@@ -71,9 +75,13 @@ StatusBarController::StatusBarController(UpdateController& updater, ShellContext
     connect(&menu_, &QMenu::aboutToShow, this, [this] { refreshMenu(); });
 
     // The item goes up once a panel can host it (see TrayHostWatch).
-    hostWatch_ = new TrayHostWatch(
-        context_.mainQueue, TrayHostWatch::watcherWait, [this] { createStatusItem(); },
-        QDBusConnection::sessionBus(), this);
+    auto ready = [this](TrayHost host) { trayHostWaitEnded(host); };
+    if (context_.waitForTrayHost)
+        context_.waitForTrayHost(ready);
+    else
+        hostWatch_ = new TrayHostWatch(context_.mainQueue, TrayHostWatch::watcherWait, ready,
+                                       QDBusConnection::sessionBus(),
+                                       XEmbedTrayWatch::applicationDisplay(), this);
 
     refreshMenu();
     openSettingsObservation_ =
@@ -90,7 +98,7 @@ StatusBarController::~StatusBarController() {
 
 QAction* StatusBarController::makeToggleItem(const QString& title, std::string_view symbol,
                                              int position) {
-    auto* item = new QAction(symbolIcon(symbol), title, &menu_);
+    auto* item = new QAction(panelSymbolIcon(symbol), title, &menu_);
     item->setCheckable(true);
     item->setData(position + 1);
     connect(item, &QAction::triggered, this, [this, item] { toggleMonitor(item->data().toInt()); });
@@ -101,7 +109,7 @@ void StatusBarController::createStatusItem() {
     if (statusItem_) return;
     statusItem_ = new QSystemTrayIcon(this);
     QIcon icon = loadMenuBarIcon();
-    if (icon.isNull()) icon = symbolIcon("face.smiling");
+    if (icon.isNull()) icon = panelSymbolIcon("face.smiling");
     statusItem_->setIcon(icon);
     statusItem_->setToolTip(QStringLiteral("Bellwick"));
     statusItem_->setContextMenu(&menu_);
@@ -113,10 +121,34 @@ void StatusBarController::createStatusItem() {
     statusItem_->show();
 }
 
+void StatusBarController::trayHostWaitEnded(TrayHost host) {
+    // Created even without a host: an XEmbed tray that comes later still gets the icon.
+    createStatusItem();
+    if (host != TrayHost::none) return;
+    context_.log.write(
+        "Bellwick: no tray found (no StatusNotifierItem host, no XEmbed system tray); running "
+        "without a tray icon, start bellwick again to open its settings");
+    Defaults& defaults = context_.store().defaults();
+    if (defaults.get<bool>(noTrayNoteShownKey).value_or(false)) return;
+    defaults.set(std::string(noTrayNoteShownKey), true);
+    showSettingsWindow();
+    auto* layout = qobject_cast<QBoxLayout*>(settingsWindow_->layout());
+    if (!layout || settingsWindow_->findChild<QLabel*>(QStringLiteral("noTrayNote"))) return;
+    auto* note = new QLabel(
+        QStringLiteral("Bellwick runs without a tray icon here: this desktop shows none. To open "
+                       "these settings again, start Bellwick from the applications menu."),
+        settingsWindow_.get());
+    note->setObjectName(QStringLiteral("noTrayNote"));
+    note->setWordWrap(true);
+    note->setContentsMargins(12, 12, 12, 0);
+    layout->insertWidget(0, note);
+    note->show();  // the window is up already
+}
+
 void StatusBarController::setMuteSymbol(std::string_view symbol) {
     if (muteSymbol_ == symbol) return;
     muteSymbol_ = symbol;
-    muteMenuItem_->setIcon(symbolIcon(symbol));
+    muteMenuItem_->setIcon(panelSymbolIcon(symbol));
 }
 
 void StatusBarController::refreshMenu() {
@@ -176,14 +208,13 @@ void StatusBarController::quit() {
 
 void StatusBarController::showSettingsWindow() {
     if (!settingsWindow_) {
-        SettingsStore& store = context_.store();
         auto window = std::make_unique<QWidget>(nullptr, Qt::Window);
         window->setObjectName(QStringLiteral("settingsWindow"));
         window->setWindowTitle(QStringLiteral("Bellwick Settings"));
         window->setWindowIcon(loadMenuBarIcon());
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new SettingsView(store, store.defaults(), window.get()));
+        layout->addWidget(new SettingsView(context_.ui(), window.get()));
         window->resize(600, 500);
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             QRect frame(QPoint(0, 0), window->size());

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "settings/Setting.h"
+#include "shell/MenuCheckStyle.h"
 #include "shell/ShellContext.h"
 #include "shell/UpdateController.h"
 
@@ -21,6 +22,9 @@ class TrayHostWatch;
 // The tray item, its menu and the settings window.
 class StatusBarController final : public QObject {
   public:
+    // Set once the settings window was opened with the note that there is no tray.
+    static constexpr std::string_view noTrayNoteShownKey = "noTrayNoteShown";
+
     StatusBarController(UpdateController& updater, ShellContext& context);
     ~StatusBarController() override;
 
@@ -47,12 +51,14 @@ class StatusBarController final : public QObject {
   private:
     QAction* makeToggleItem(const QString& title, std::string_view symbol, int position);
     void createStatusItem();
+    void trayHostWaitEnded(TrayHost host);
     void setMuteSymbol(std::string_view symbol);
 
     UpdateController& updater_;
     ShellContext& context_;
     QSystemTrayIcon* statusItem_ = nullptr;
     std::unique_ptr<QWidget> settingsWindow_;
+    std::unique_ptr<MenuCheckStyle> menuStyle_;  // outlives the menu that uses it
     QMenu menu_;
     QAction* muteMenuItem_ = nullptr;
     QAction* batteryMenuItem_ = nullptr;

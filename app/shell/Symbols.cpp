@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "shell/TintedSymbolEngine.h"
+
 static void initIconResources() { Q_INIT_RESOURCE(icons); }
 
 namespace bellwick {
@@ -54,13 +56,28 @@ QString bundledSymbolPath(std::string_view symbol) {
            QString::fromUtf8(symbol.data(), qsizetype(symbol.size())) + QStringLiteral(".svg");
 }
 
-QIcon symbolIcon(std::string_view symbol) {
+QIcon bundledSymbolIcon(std::string_view symbol, SymbolTone tone) {
+    initShellResources();
     const QString path = bundledSymbolPath(symbol);
-    QIcon fallback = QFile::exists(path) ? QIcon(path) : QIcon();
+    if (!QFile::exists(path)) return {};
+    return QIcon(new TintedSymbolEngine(
+        path, tone == SymbolTone::panel ? std::optional<QColor>(panelSymbolColor) : std::nullopt));
+}
+
+namespace {
+
+QIcon themedSymbol(std::string_view symbol, SymbolTone tone) {
+    QIcon fallback = bundledSymbolIcon(symbol, tone);
     const QString theme = themeIconName(symbol);
     if (theme.isEmpty()) return fallback;
     return QIcon::fromTheme(theme, fallback);
 }
+
+}  // namespace
+
+QIcon symbolIcon(std::string_view symbol) { return themedSymbol(symbol, SymbolTone::paletteText); }
+
+QIcon panelSymbolIcon(std::string_view symbol) { return themedSymbol(symbol, SymbolTone::panel); }
 
 void initShellResources() {
     static const bool done = [] {

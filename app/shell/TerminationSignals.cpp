@@ -31,14 +31,13 @@ TerminationSignals::TerminationSignals(std::function<void(int)> handler, QObject
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    // SIGHUP: a logout that ends the session's processes without asking them first.
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
 TerminationSignals::~TerminationSignals() {
     if (signalFds[0] < 0) return;
-    std::signal(SIGTERM, SIG_DFL);
-    std::signal(SIGINT, SIG_DFL);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) std::signal(signal, SIG_DFL);
     delete notifier_;
     ::close(signalFds[0]);
     ::close(signalFds[1]);

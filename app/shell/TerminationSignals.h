@@ -7,8 +7,8 @@ class QSocketNotifier;
 
 namespace bellwick {
 
-// SIGTERM and SIGINT delivered into the Qt event loop (through a self-pipe), so that they end
-// the application through the orderly shutdown like the quit item does.
+// SIGTERM, SIGINT and SIGHUP delivered into the Qt event loop (through a self-pipe), so that they
+// end the application through the orderly shutdown like the quit item does.
 class TerminationSignals final : public QObject {
   public:
     explicit TerminationSignals(std::function<void(int signal)> handler, QObject* parent = nullptr);

@@ -7,16 +7,28 @@
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
+#include <QTimer>
+
+#include "shell/XEmbedTrayWatch.h"
 
 namespace bellwick {
 
-TrayHostWatch::TrayHostWatch(MainQueue& queue, Duration limit, std::function<void()> ready,
-                             QDBusConnection bus, QObject* parent)
+TrayHostWatch::TrayHostWatch(MainQueue& queue, Duration limit, Ready ready, QDBusConnection bus,
+                             const std::string& x11Display, QObject* parent)
     : QObject(parent), ready_(std::move(ready)), bus_(bus) {
+    const bool busUsable = bus_.isConnected() && bus_.interface();
+    xembed_ = new XEmbedTrayWatch(
+        x11Display, [this] { fire(TrayHost::xembed); }, this);
+    if (!xembed_->ok()) {
+        delete xembed_;
+        xembed_ = nullptr;
+    }
     // The deadline task dies with this object: the destructor cancels it.
-    deadline_ = queue.postAfter(bus_.isConnected() && bus_.interface() ? limit : Duration{0},
-                                [this] { fire(); });
-    if (!bus_.isConnected() || !bus_.interface()) return;
+    deadline_ = queue.postAfter(busUsable || xembed_ ? limit : Duration{0},
+                                [this] { fire(TrayHost::none); });
+    if (xembed_ && xembed_->trayPresent())
+        QTimer::singleShot(0, this, [this] { fire(TrayHost::xembed); });
+    if (!busUsable) return;
 
     bus_.connect(watcherService, watcherPath, watcherService,
                  QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(hostRegistered()));
@@ -30,7 +42,7 @@ TrayHostWatch::TrayHostWatch(MainQueue& queue, Duration limit, std::function<voi
 
 TrayHostWatch::~TrayHostWatch() { deadline_.cancel(); }
 
-void TrayHostWatch::hostRegistered() { fire(); }
+void TrayHostWatch::hostRegistered() { fire(TrayHost::statusNotifier); }
 
 void TrayHostWatch::watcherAppeared() {
     auto get = QDBusMessage::createMethodCall(watcherService, watcherPath,
@@ -42,15 +54,18 @@ void TrayHostWatch::watcherAppeared() {
         QDBusPendingReply<QDBusVariant> reply = *w;
         w->deleteLater();
         // A host that registers later announces itself with StatusNotifierHostRegistered.
-        if (reply.isValid() && reply.value().variant().toBool()) fire();
+        if (reply.isValid() && reply.value().variant().toBool()) fire(TrayHost::statusNotifier);
     });
 }
 
-void TrayHostWatch::fire() {
+void TrayHostWatch::fire(TrayHost host) {
     if (!ready_) return;
     deadline_.cancel();
+    // The X connection is not needed any more; it may be the caller.
+    if (xembed_) xembed_->deleteLater();
+    xembed_ = nullptr;
     auto ready = std::exchange(ready_, {});
-    ready();
+    ready(host);
 }
 
 }  // namespace bellwick

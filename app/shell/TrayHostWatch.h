@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <functional>
+#include <string>
 
 #include "platform/MainQueue.h"
 
@@ -10,10 +11,15 @@ class QDBusServiceWatcher;
 
 namespace bellwick {
 
-// At login the panel may come up after Bellwick, and Qt decides only once whether a
-// StatusNotifierItem host exists. This calls `ready` once a watcher with a registered host is
-// on the session bus, or when the wait is over, whichever comes first; at once when there is
-// no session bus.
+class XEmbedTrayWatch;
+
+// Which kind of tray was found when the wait ended.
+enum class TrayHost { statusNotifier, xembed, none };
+
+// At login the panel may come up after Bellwick, and Qt decides only once which tray to use.
+// This calls `ready` once a host is there: a StatusNotifierWatcher with a registered host on
+// the session bus, or an XEmbed system tray on the X display, whichever comes first; with
+// TrayHost::none when the wait is over without one, at once when there is nothing to watch.
 class TrayHostWatch final : public QObject {
     Q_OBJECT
   public:
@@ -21,8 +27,12 @@ class TrayHostWatch final : public QObject {
     static constexpr const char* watcherPath = "/StatusNotifierWatcher";
     static constexpr Duration watcherWait = std::chrono::seconds(30);
 
-    TrayHostWatch(MainQueue& queue, Duration limit, std::function<void()> ready,
-                  QDBusConnection bus = QDBusConnection::sessionBus(), QObject* parent = nullptr);
+    using Ready = std::function<void(TrayHost)>;
+
+    // `x11Display` empty: no XEmbed tray is looked for.
+    TrayHostWatch(MainQueue& queue, Duration limit, Ready ready,
+                  QDBusConnection bus = QDBusConnection::sessionBus(),
+                  const std::string& x11Display = {}, QObject* parent = nullptr);
     ~TrayHostWatch() override;
 
     bool isWaiting() const { return static_cast<bool>(ready_); }
@@ -32,12 +42,13 @@ class TrayHostWatch final : public QObject {
 
   private:
     void watcherAppeared();
-    void fire();
+    void fire(TrayHost host);
 
-    std::function<void()> ready_;
+    Ready ready_;
     QDBusConnection bus_;
     TaskHandle deadline_;
     QDBusServiceWatcher* serviceWatcher_ = nullptr;
+    XEmbedTrayWatch* xembed_ = nullptr;
 };
 
 }  // namespace bellwick

@@ -1,6 +1,7 @@
 #include "sounds/SoundLibrary.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 
@@ -182,12 +183,10 @@ void SoundLibrary::reload() {
 std::optional<fs::path> SoundLibrary::importSound(const fs::path& source) {
     if (directory_.empty() || source.filename().empty()) return std::nullopt;
     auto destination = directory_ / source.filename();
-    // The old sound of that name stays until the new copy is complete.
-    // Built up piece by piece: GCC 12 warns falsely (-Wrestrict) about "." + string.
-    std::string partialName = ".";
-    partialName += source.filename().string();
-    partialName += ".importing";
-    auto partial = directory_ / partialName;
+    // The old sound of that name stays until the new copy is complete. The partial copy has a
+    // short name of its own: the sound's name may already be as long as a name can be.
+    static std::atomic<unsigned> imports{0};
+    auto partial = directory_ / (".importing-" + std::to_string(imports++));
     std::error_code ec;
     fs::copy_file(source, partial, fs::copy_options::overwrite_existing, ec);
     if (!ec) fs::rename(partial, destination, ec);
@@ -215,6 +214,8 @@ std::optional<fs::path> SoundLibrary::renameCustomSound(const fs::path& sound,
         return std::nullopt;
     auto extension = sound.extension().string();  // with its dot
     if (!extension.empty() && !lowered(name).ends_with(lowered(extension))) name += extension;
+    // A name that starts with a dot hides the file and leaves the sound without a name.
+    if (name.front() == '.') return std::nullopt;
     if (directory_.empty()) return std::nullopt;
 
     auto destination = directory_ / name;

@@ -40,38 +40,53 @@ SoundPlayer::SoundPlayer(SoundPlayerPorts ports)
 
 SoundPlayer::~SoundPlayer() = default;
 
+bool SoundPlayer::silenced(std::string_view category, TimePoint now) const {
+    const char* reason = nullptr;
+    if (store_.globalMute())
+        reason = "muted";
+    else if (lastPlayTime_ && toSeconds(now - *lastPlayTime_) < store_.cooldownSeconds())
+        reason = "within the cooldown";
+    if (!reason) return false;
+    log_.debug("Bellwick: sound for " + std::string(category) + " not played: " + reason);
+    return true;
+}
+
 void SoundPlayer::playSingle(std::string_view category, std::string_view defaultKey,
                              const std::optional<std::string>& path) {
-    if (store_.globalMute()) return;
     auto now = clock_.now();
-    if (lastPlayTime_ && toSeconds(now - *lastPlayTime_) < store_.cooldownSeconds()) return;
+    if (silenced(category, now)) return;
+    playOrDefault(category, defaultKey, path, now);
+}
 
-    if (path && !path->empty() && fileExists(*path)) {
-        start(*path, now);
-        return;
-    }
+bool SoundPlayer::playOrDefault(std::string_view category, std::string_view defaultKey,
+                                const std::optional<std::string>& path, TimePoint now) {
+    if (path && !path->empty() && fileExists(*path)) return start(*path, now, category);
     auto candidates = defaultCandidates(defaultKey);
     if (candidates.empty()) {
         log_.write("Bellwick: No sound file found for " + std::string(category) + "/" +
                    std::string(defaultKey));
-        return;
+        return false;
     }
     auto chosen = drawDefault(candidates, defaultKey);
-    upcomingByName_[std::string(defaultKey)] = candidates[random_(candidates.size())];
-    advancePrepared(defaultKey, upcomingByName_[std::string(defaultKey)]);
-    start(chosen, now);
+    drawNext(defaultKey, candidates, std::nullopt);
+    return start(chosen, now, category);
 }
 
 void SoundPlayer::playShuffle(std::string_view category, std::string_view defaultKey,
                               const std::vector<std::string>& paths) {
+    // Checked before any file-system work: a flood of requests inside the cooldown stays cheap.
+    auto now = clock_.now();
+    if (silenced(category, now)) return;
     auto usable = usableShuffle(paths);
     if (usable.empty()) {
-        playSingle(category, defaultKey, std::nullopt);
+        playOrDefault(category, defaultKey, std::nullopt, now);
         return;
     }
+    // Only a pick that started counts as the last one heard; the next is drawn either way, so
+    // a pick that would not start is not drawn again at once.
     auto chosen = choosePath(usable, defaultKey);
-    if (usable.size() > 1) advancePrepared(defaultKey, upcomingByName_[std::string(defaultKey)]);
-    playSingle(category, defaultKey, chosen);
+    if (usable.size() > 1) drawNext(defaultKey, usable, chosen);
+    if (start(chosen, now, category)) lastPathByName_[std::string(defaultKey)] = chosen;
 }
 
 std::vector<std::string> SoundPlayer::usableShuffle(const std::vector<std::string>& paths) const {
@@ -91,7 +106,7 @@ std::vector<std::string> SoundPlayer::defaultCandidates(std::string_view default
 
 // The pick drawn ahead when it is still one of the candidates, a fresh one otherwise.
 std::string SoundPlayer::drawDefault(const std::vector<std::string>& candidates,
-                                     std::string_view defaultKey) {
+                                     std::string_view defaultKey) const {
     auto upcoming = upcomingByName_.find(defaultKey);
     if (upcoming != upcomingByName_.end() && contains(candidates, upcoming->second))
         return upcoming->second;
@@ -99,22 +114,30 @@ std::string SoundPlayer::drawDefault(const std::vector<std::string>& candidates,
 }
 
 std::string SoundPlayer::choosePath(const std::vector<std::string>& paths,
-                                    std::string_view defaultKey) {
+                                    std::string_view defaultKey) const {
     if (paths.size() == 1) return paths.front();
-    auto others = [&](const std::optional<std::string>& excluded) {
-        std::vector<std::string> candidates;
-        for (const auto& path : paths)
-            if (!excluded || path != *excluded) candidates.push_back(path);
-        return candidates.empty() ? paths : candidates;
-    };
+    std::vector<std::string> candidates;
     auto last = lastPathByName_.find(defaultKey);
-    auto candidates = others(
-        last == lastPathByName_.end() ? std::nullopt : std::optional<std::string>(last->second));
-    auto chosen = drawDefault(candidates, defaultKey);
-    lastPathByName_[std::string(defaultKey)] = chosen;
-    auto next = others(chosen);
-    upcomingByName_[std::string(defaultKey)] = next[random_(next.size())];
-    return chosen;
+    for (const auto& path : paths)
+        if (last == lastPathByName_.end() || path != last->second) candidates.push_back(path);
+    if (candidates.empty()) candidates = paths;
+    return drawDefault(candidates, defaultKey);
+}
+
+void SoundPlayer::drawNext(std::string_view defaultKey, const std::vector<std::string>& paths,
+                           const std::optional<std::string>& chosen) {
+    std::vector<std::string> others;
+    for (const auto& path : paths)
+        if (!chosen || path != *chosen) others.push_back(path);
+    if (others.empty()) others = paths;
+    const std::string key(defaultKey);
+    upcomingByName_[key] = others[random_(others.size())];
+    // A prepared trigger has its next sound prepared in place of the one just used.
+    if (auto prepared = preparedByName_.find(key);
+        prepared != preparedByName_.end() && prepared->second != upcomingByName_[key]) {
+        prepared->second = upcomingByName_[key];
+        sendPrepared();
+    }
 }
 
 std::optional<std::string> SoundPlayer::nextPath(std::string_view defaultKey,
@@ -129,14 +152,10 @@ std::optional<std::string> SoundPlayer::nextPath(std::string_view defaultKey,
             auto upcoming = upcomingByName_.find(defaultKey);
             bool valid = upcoming != upcomingByName_.end() && contains(usable, upcoming->second) &&
                          (last == lastPathByName_.end() || upcoming->second != last->second);
-            if (!valid) {
-                std::vector<std::string> candidates;
-                for (const auto& path : usable)
-                    if (last == lastPathByName_.end() || path != last->second)
-                        candidates.push_back(path);
-                if (candidates.empty()) candidates = usable;
-                upcomingByName_[key] = candidates[random_(candidates.size())];
-            }
+            if (!valid)
+                drawNext(defaultKey, usable,
+                         last == lastPathByName_.end() ? std::nullopt
+                                                       : std::optional<std::string>(last->second));
             return upcomingByName_[key];
         }
     } else if (!paths.empty() && !paths.front().empty() && fileExists(paths.front())) {
@@ -168,14 +187,6 @@ void SoundPlayer::prepareAhead() {
     sendPrepared();
 }
 
-// After a play of a trigger that is prepared: its next pick replaces the one just used.
-void SoundPlayer::advancePrepared(std::string_view defaultKey, const std::string& next) {
-    auto prepared = preparedByName_.find(defaultKey);
-    if (prepared == preparedByName_.end() || prepared->second == next) return;
-    prepared->second = next;
-    sendPrepared();
-}
-
 void SoundPlayer::sendPrepared() {
     std::vector<std::string> paths;
     for (const auto& [key, path] : preparedByName_)
@@ -186,7 +197,7 @@ void SoundPlayer::sendPrepared() {
     audio_.prepare(std::vector<std::filesystem::path>(paths.begin(), paths.end()));
 }
 
-void SoundPlayer::start(const std::string& path, TimePoint now) {
+bool SoundPlayer::start(const std::string& path, TimePoint now, std::string_view category) {
     const std::string failure = "Bellwick: Failed to create player for " + path;
     PlayRequest request;
     request.file = path;
@@ -215,11 +226,13 @@ void SoundPlayer::start(const std::string& path, TimePoint now) {
     auto player = audio_.play(std::move(request));
     if (!player) {
         log_.write(failure);
-        return;
+        return false;
     }
+    log_.debug("Bellwick: sound for " + std::string(category) + ": " + path);  // why it spoke
     *handle = player;
     player_ = std::move(player);
     lastPlayTime_ = now;
+    return true;
 }
 
 }  // namespace bellwick

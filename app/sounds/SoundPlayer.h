@@ -48,7 +48,10 @@ class SoundPlayer final : public SoundRequests {
     void playShuffle(std::string_view category, std::string_view defaultKey,
                      const std::vector<std::string>& paths) override;
 
-    std::string choosePath(const std::vector<std::string>& paths, std::string_view defaultKey);
+    // A path other than the last one heard for the key, when there is one: the one drawn
+    // ahead for the key when it still qualifies.
+    std::string choosePath(const std::vector<std::string>& paths,
+                           std::string_view defaultKey) const;
 
     // Has the sound that each enabled trigger plays next made ready by the audio port, so that
     // even the first sound after a quiet spell starts at once. Shuffle picks are drawn one
@@ -62,14 +65,21 @@ class SoundPlayer final : public SoundRequests {
     struct Token {
         SoundPlayer* player;
     };
-    void start(const std::string& path, TimePoint now);
+    // Muted, or inside the cooldown; says which in the debug log.
+    bool silenced(std::string_view category, TimePoint now) const;
+    bool playOrDefault(std::string_view category, std::string_view defaultKey,
+                       const std::optional<std::string>& path, TimePoint now);
+    // True when the sound started.
+    bool start(const std::string& path, TimePoint now, std::string_view category);
+    std::vector<std::string> usableShuffle(const std::vector<std::string>& paths) const;
     std::vector<std::string> defaultCandidates(std::string_view defaultKey) const;
     std::string drawDefault(const std::vector<std::string>& candidates,
-                            std::string_view defaultKey);
+                            std::string_view defaultKey) const;
+    // Draws the key's next pick among the paths other than `chosen`.
+    void drawNext(std::string_view defaultKey, const std::vector<std::string>& paths,
+                  const std::optional<std::string>& chosen);
     std::optional<std::string> nextPath(std::string_view defaultKey, SoundSelectionMode mode,
                                         const std::vector<std::string>& paths);
-    std::vector<std::string> usableShuffle(const std::vector<std::string>& paths) const;
-    void advancePrepared(std::string_view defaultKey, const std::string& next);
     void sendPrepared();
 
     std::shared_ptr<AudioPlayback> player_;

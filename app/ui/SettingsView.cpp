@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 #include <array>
 
+#include "platform/Defaults.h"
 #include "shell/Symbols.h"
 
 namespace bellwick {
@@ -26,13 +27,13 @@ constexpr std::array<TabRow, 7> tabRows{{
 
 }  // namespace
 
-SettingsView::SettingsView(SettingsStore& store, Defaults& defaults, QWidget* parent)
-    : QWidget(parent), store_(store), defaults_(defaults), tabs_(new QTabWidget(this)) {
+SettingsView::SettingsView(UiServices& services, QWidget* parent)
+    : QWidget(parent), services_(services), tabs_(new QTabWidget(this)) {
     setObjectName(QStringLiteral("settingsView"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_);
     setMinimumSize(550, 400);
-    const bool agentsSeen = defaults_.get<bool>(agentsTabSeenKey).value_or(false);
+    const bool agentsSeen = services_.defaults.get<bool>(agentsTabSeenKey).value_or(false);
     for (std::size_t i = 0; i < tabRows.size(); ++i) {
         QString label = QString::fromLatin1(tabRows[i].label);
         if (int(i) == agentsTab && !agentsSeen) label = QStringLiteral("Agents (NEW)");
@@ -48,7 +49,7 @@ SettingsView::SettingsView(SettingsStore& store, Defaults& defaults, QWidget* pa
 
 void SettingsView::tabShown(int index) {
     if (index != agentsTab) return;
-    defaults_.set(std::string(agentsTabSeenKey), true);
+    services_.defaults.set(std::string(agentsTabSeenKey), true);
     tabs_->setTabText(agentsTab, QStringLiteral("Agents"));
 }
 

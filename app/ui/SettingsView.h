@@ -3,8 +3,7 @@
 #include <QTabWidget>
 #include <QWidget>
 
-#include "platform/Defaults.h"
-#include "settings/SettingsStore.h"
+#include "ui/UiServices.h"
 
 namespace bellwick {
 
@@ -15,15 +14,14 @@ class SettingsView final : public QWidget {
     static constexpr std::string_view agentsTabSeenKey = "agentsTabSeen";
     static constexpr int agentsTab = 5;
 
-    SettingsView(SettingsStore& store, Defaults& defaults, QWidget* parent = nullptr);
+    explicit SettingsView(UiServices& services, QWidget* parent = nullptr);
 
     QTabWidget& tabs() { return *tabs_; }
 
   private:
     void tabShown(int index);
 
-    SettingsStore& store_;
-    Defaults& defaults_;
+    UiServices& services_;
     QTabWidget* tabs_;
 };
 

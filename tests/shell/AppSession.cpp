@@ -103,6 +103,11 @@ std::optional<int> AppSession::terminate(int signal) {
     return app_->waitForExit(std::chrono::seconds(15));
 }
 
+std::optional<int> AppSession::waitForExit(std::chrono::milliseconds limit) {
+    if (!app_) return std::nullopt;
+    return app_->waitForExit(limit);
+}
+
 std::string AppSession::secondOutput() const {
     std::ifstream in(desktop.dir() / "second.log");
     std::stringstream s;

@@ -54,6 +54,8 @@ class AppSession {
     void screenshot(const std::string& name);
     // Stops the app with SIGTERM and returns its exit status.
     std::optional<int> terminate(int signal = SIGTERM);
+    // The app's exit status once it has ended by itself; none while it still runs at the limit.
+    std::optional<int> waitForExit(std::chrono::milliseconds limit);
     std::string output() const;
     std::string secondOutput() const;
 

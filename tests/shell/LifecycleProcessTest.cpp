@@ -65,7 +65,7 @@ TEST_F(LifecycleProcessTest, FirstRunRegistersTheLoginItemAndAnnouncesOnceOnly) 
 }
 
 TEST_F(LifecycleProcessTest, TerminatingRightAfterAChangeStillStoresIt) {
-    for (int signal : {SIGTERM, SIGINT}) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal);
         session->writeDefaults({{"agentAnnouncementShown", true}, {"usbEnabled", true}});
         session->start();
@@ -80,6 +80,21 @@ TEST_F(LifecycleProcessTest, TerminatingRightAfterAChangeStillStoresIt) {
         ASSERT_TRUE(d);
         EXPECT_EQ(d->value("usbEnabled", true), false);
     }
+}
+
+TEST_F(LifecycleProcessTest, ALostDisplayStillStoresThePendingChange) {
+    session->writeDefaults({{"agentAnnouncementShown", true}, {"usbEnabled", true}});
+    session->start();
+    ASSERT_TRUE(session->waitForTrayItem()) << session->output();
+    auto usb = session->tray().entry("USB");
+    ASSERT_TRUE(usb);
+    session->tray().click(usb->id);
+    ASSERT_TRUE(session->waitForEntry("USB", [](auto& e) { return e.toggleState == 0; }));
+    session->desktop.killDisplay();
+    ASSERT_TRUE(session->waitForExit(std::chrono::seconds(15))) << session->output();
+    auto d = session->defaults();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->value("usbEnabled", true), false) << session->output();
 }
 
 TEST(LifecyclePanelTest, APanelThatComesUpAfterBellwickStillGetsTheItem) {

@@ -66,6 +66,13 @@ std::optional<int> ChildProcess::waitForExit(std::chrono::milliseconds limit) {
     return status_;
 }
 
+void PrivateDesktop::killDisplay() {
+    if (!xServer_) return;
+    xServer_->signal(SIGKILL);
+    xServer_->waitForExit(std::chrono::seconds(5));
+    xServer_.reset();
+}
+
 std::optional<std::string> readLine(int fd, std::chrono::milliseconds limit) {
     std::string line;
     const auto deadline = std::chrono::steady_clock::now() + limit;

@@ -47,6 +47,8 @@ class PrivateDesktop {
     const std::string& busAddress() const { return busAddress_; }
     const std::string& display() const { return display_; }
     QDBusConnection& bus() { return *bus_; }
+    // Kills the X server, as a crashed or ended display session does.
+    void killDisplay();
     const TempDir& dir() const { return dir_; }
 
     // The command line that starts a program in this session: in a network namespace of its

@@ -5,18 +5,6 @@
 
 namespace bellwick::test {
 
-void ensureWidgetApplication() {
-    if (QApplication::instance()) return;
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "test_shell";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: Qt's post routines must not run after other statics are gone.
-    static auto* app = new QApplication(argc, argv);
-    (void)app;
-    QApplication::setQuitOnLastWindowClosed(false);
-}
-
 ShellFixture::ShellFixture() {
     ensureWidgetApplication();
     presence = std::make_unique<QtAppPresence>();
@@ -48,11 +36,18 @@ ShellFixture::ShellFixture() {
             return m;
         },
         [this] { ++quitRequests; },
+        [this]() -> UiServices& {
+            if (!ui_)
+                ui_ = std::make_unique<UiTestServices>(store(), queue, alerts, uiRoot_.path());
+            return ui_->services();
+        },
+        [this](TrayHostWatch::Ready ready) { trayHostReady = std::move(ready); },
     });
 }
 
 ShellFixture::~ShellFixture() {
     delegate_.reset();
+    ui_.reset();
     store_.reset();
 }
 
@@ -76,8 +71,18 @@ AppDelegate& ShellFixture::delegate() {
     return *delegate_;
 }
 
+StatusBarController& ShellFixture::controller() {
+    if (!delegate().statusBarController()) {
+        defaults.values["agentAnnouncementShown"] = true;
+        delegate().applicationDidFinishLaunching();
+        queue.runPending();
+    }
+    return *delegate().statusBarController();
+}
+
 void ShellFixture::restart() {
     delegate_.reset();
+    ui_.reset();
     store_.reset();
     journal.clear();
     alerts.shown.clear();

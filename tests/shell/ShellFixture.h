@@ -13,32 +13,13 @@
 #include "support/CapturingLog.h"
 #include "support/FakeLoginItem.h"
 #include "support/MemoryDefaults.h"
+#include "support/TempDir.h"
 #include "support/VirtualQueue.h"
+#include "support/ui/RecordingAlerts.h"
+#include "support/ui/UiTestServices.h"
+#include "support/ui/WidgetApplication.h"
 
 namespace bellwick::test {
-
-// A QApplication on the offscreen platform, once per process.
-void ensureWidgetApplication();
-
-// Alerts answered by the test: each takes the next scripted button, else the Escape one.
-class RecordingAlerts final : public AlertPresenter {
-  public:
-    std::size_t run(const Alert& alert) override {
-        shown.push_back(alert);
-        if (answers.empty()) return alert.buttons.size() - 1;
-        auto answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    std::vector<std::string> ids() const {
-        std::vector<std::string> out;
-        for (auto& a : shown) out.push_back(a.id);
-        return out;
-    }
-
-    std::vector<Alert> shown;
-    std::deque<std::size_t> answers;
-};
 
 // The shell on fakes: virtual time, defaults in memory, scripted hook installers and monitors
 // that write what happens to them into one journal.
@@ -49,6 +30,9 @@ class ShellFixture : public ::testing::Test {
 
     SettingsStore& store();
     AppDelegate& delegate();  // built on first use
+    // The status-bar controller of the launched app, launched on first use with the agent
+    // announcement taken as shown.
+    StatusBarController& controller();
     // Drops the delegate and the store, keeping the defaults: the next run of the app.
     void restart();
 
@@ -62,6 +46,8 @@ class ShellFixture : public ::testing::Test {
     std::optional<std::string> claudeUninstallError;
     std::optional<std::string> codexSyncError;
     int quitRequests = 0;
+    // What the status-bar controller waits on for a tray host: the test ends the wait.
+    TrayHostWatch::Ready trayHostReady;
 
     std::unique_ptr<QtAppPresence> presence;
     std::unique_ptr<AppNotifications> notifications;
@@ -70,7 +56,9 @@ class ShellFixture : public ::testing::Test {
   private:
     MonitorSlot journalSlot(const std::string& name);
 
+    TempDir uiRoot_;
     std::unique_ptr<SettingsStore> store_;
+    std::unique_ptr<UiTestServices> ui_;
     std::unique_ptr<AppDelegate> delegate_;
 };
 

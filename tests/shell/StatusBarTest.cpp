@@ -9,17 +9,7 @@
 namespace bellwick::test {
 namespace {
 
-class StatusBarTest : public ShellFixture {
-  protected:
-    StatusBarController& controller() {
-        if (!delegate().statusBarController()) {
-            defaults.values["agentAnnouncementShown"] = true;
-            delegate().applicationDidFinishLaunching();
-            queue.runPending();
-        }
-        return *delegate().statusBarController();
-    }
-};
+class StatusBarTest : public ShellFixture {};
 
 TEST_F(StatusBarTest, MenuHasTheTwelveItemsInOrder) {
     struct Row {

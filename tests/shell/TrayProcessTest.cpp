@@ -3,6 +3,10 @@
 #include <filesystem>
 
 #include "AppSession.h"
+#include "Palettes.h"
+#include "PanelMenuPicture.h"
+#include "ShellFixture.h"
+#include "shell/Symbols.h"
 #include "support/QtLoop.h"
 #include "support/TempDir.h"
 
@@ -14,7 +18,7 @@ namespace fs = std::filesystem;
 class TrayProcessTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ensureQtApplication();
+        ensureWidgetApplication();  // the panel's pictures are drawn here
         session = std::make_unique<AppSession>();
         if (auto p = session->problem(); !p.empty()) {
             if (std::getenv("BELLWICK_TEST_SESSION_BUS")) FAIL() << p;
@@ -153,11 +157,40 @@ TEST_F(TrayProcessTest, ScreenshotsOfTheMenuAndTheSettingsWindow) {
     EXPECT_EQ(session->launchAgain(), 0) << "a second launch hands over and exits 0";
     auto window = session->waitForWindow("Bellwick Settings");
     ASSERT_TRUE(window) << session->output();
+    EXPECT_EQ(window->name, "Bellwick Settings") << "the title as the window manager shows it";
     runQtLoopFor(std::chrono::milliseconds(300));  // let it paint before the picture
     session->screenshot("settings-window");
     auto states = session->x11().states(window->id);
     EXPECT_NE(std::find(states.begin(), states.end(), "_NET_WM_STATE_SKIP_TASKBAR"), states.end())
         << "menu-bar only: no taskbar entry";
+}
+
+TEST_F(TrayProcessTest, ThePanelsMenuShowsTheStatesAndSymbolsThatReadOnLightAndDark) {
+    session->writeDefaults({{"agentAnnouncementShown", true}, {"cpuEnabled", false}});
+    launch();
+    auto entries = session->tray().entries();
+    ASSERT_TRUE(entries);
+    for (const auto& [name, background, text] :
+         {std::tuple{"light", QColor(Qt::white), QColor(0x20, 0x20, 0x20)},
+          std::tuple{"dark", QColor(0x2f, 0x2f, 0x2f), QColor(0xee, 0xee, 0xee)}})
+        panelMenuPicture(*entries, background, text)
+            .save(QString::fromStdString(screenshotPath(std::string("panel-menu-") + name)));
+
+    for (const auto& e : *entries) {
+        if (e.iconData.isEmpty()) continue;  // a theme icon, in the panel's own colours
+        SCOPED_TRACE(e.label.toStdString());
+        QImage icon;
+        ASSERT_TRUE(icon.loadFromData(e.iconData, "PNG"));
+        icon = icon.convertToFormat(QImage::Format_ARGB32);
+        int opaque = 0;
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x)
+                if (qAlpha(icon.pixel(x, y)) == 255) {
+                    ++opaque;
+                    EXPECT_EQ(icon.pixel(x, y) & 0xffffff, panelSymbolColor.rgb() & 0xffffff);
+                }
+        EXPECT_GT(opaque, 0);
+    }
 }
 
 TEST_F(TrayProcessTest, ShownInTheDockTheSettingsWindowHasATaskbarEntry) {

@@ -67,6 +67,23 @@ TEST_F(SoundLibraryTest, ImportingOverAnExistingNameKeepsOneEntryWithTheNewConte
     EXPECT_FALSE(library->importSound(temp / "nowhere.mp3"));
 }
 
+TEST_F(SoundLibraryTest, NamesUpToTheFileSystemsLimitImport) {
+    build();
+    for (std::size_t length : {246u, 250u, 255u}) {
+        SCOPED_TRACE(length);
+        auto name = std::string(length - 4, 'n') + ".mp3";
+        auto source = temp.write("elsewhere/" + name, "long");
+        auto imported = scanning([&] { return library->importSound(source); });
+        ASSERT_EQ(imported, customDir() / name);
+        EXPECT_EQ(contents(*imported), "long");
+    }
+    std::vector<std::string> leftovers;
+    for (auto& entry : fs::directory_iterator(customDir()))
+        if (entry.path().filename().string().front() == '.')
+            leftovers.push_back(entry.path().filename());
+    EXPECT_TRUE(leftovers.empty());
+}
+
 TEST_F(SoundLibraryTest, OffTheMainThreadTheListChangesOnlyThroughTheMainQueue) {
     build();
     auto source = temp.write("elsewhere/z.mp3", "z");
@@ -116,6 +133,9 @@ TEST_F(SoundLibraryTest, RenameFollowsTheNamingRules) {
         {"a/b", ""},
         {"..", ""},
         {".", ""},
+        {".wav", ""},
+        {".x", ""},
+        {" .hidden", ""},
         {"../escape", ""},
         {"clip", ""},
         {tooLong.c_str(), ""},

@@ -100,19 +100,36 @@ TEST_F(SoundPlayerTest, ShuffleNeverRepeatsThePreviousPickWhenItCanAvoidIt) {
     EXPECT_EQ(audio.playedPaths(), std::vector<std::string>(6, a));
 }
 
-TEST_F(SoundPlayerTest, ShuffleMemoryAdvancesEvenWhenTheRequestIsSilent) {
+TEST_F(SoundPlayerTest, ShuffleRemembersOnlyPicksThatWereHeard) {
     random = [](std::size_t) { return std::size_t{0}; };
     player = std::make_unique<SoundPlayer>(
         SoundPlayerPorts{*store, *library, audio, queue, log, random});
     auto a = custom("a.mp3"), b = custom("b.mp3");
     store->globalMute = true;
-    player->playShuffle("USB", "usb_plug", {a, b});  // picks a, silently
+    player->playShuffle("USB", "usb_plug", {a, b});
     store->globalMute = false;
     player->playShuffle("USB", "usb_plug", {a, b});
-    EXPECT_EQ(audio.playedPaths(), std::vector<std::string>{b});
+    EXPECT_EQ(audio.playedPaths(), std::vector<std::string>{a}) << "the muted pick was never heard";
+
+    store->cooldownSeconds = 3.0;
+    player->playShuffle("USB", "usb_plug", {a, b});  // inside the cooldown: not heard
+    queue.advanceSeconds(3.0);
+    player->playShuffle("USB", "usb_plug", {a, b});
+    EXPECT_EQ(audio.playedPaths(), (std::vector<std::string>{a, b}));
+
+    audio.refused.insert(a);
+    queue.advanceSeconds(3.0);
+    player->playShuffle("USB", "usb_plug", {a, b});  // a refuses to start
+    audio.refused.clear();
+    queue.advanceSeconds(3.0);
+    player->playShuffle("USB", "usb_plug", {a, b});
+    EXPECT_EQ(audio.playedPaths(), (std::vector<std::string>{a, b, a}))
+        << "b is still the last sound heard";
+
     // Keys keep their own memory.
+    queue.advanceSeconds(3.0);
     player->playShuffle("CPU", "cpu_throttle", {a, b});
-    EXPECT_EQ(audio.playedPaths(), (std::vector<std::string>{b, a}));
+    EXPECT_EQ(audio.playedPaths().back(), a);
 }
 
 TEST_F(SoundPlayerTest, ShuffleOfMissingFilesPlaysADefault) {

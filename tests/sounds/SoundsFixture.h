@@ -9,52 +9,15 @@
 #include "settings/SettingsStore.h"
 #include "sounds/SoundLibrary.h"
 #include "support/CapturingLog.h"
+#include "support/CountingQueue.h"
 #include "support/FakeLoginItem.h"
 #include "support/MemoryDefaults.h"
 #include "support/RecordingAppPresence.h"
 #include "support/TempDir.h"
+#include "support/TempLocations.h"
 #include "support/VirtualQueue.h"
 
 namespace bellwick::test {
-
-class TempLocations final : public FileLocations {
-  public:
-    std::filesystem::path home() const override { return homeDir; }
-    std::filesystem::path configHome() const override { return homeDir / ".config"; }
-    std::optional<std::filesystem::path> applicationSupport() const override { return support; }
-    std::optional<std::filesystem::path> resourceDirectory() const override { return resources; }
-    std::optional<std::filesystem::path> auxiliaryExecutable(std::string_view) const override {
-        return std::nullopt;
-    }
-
-    std::filesystem::path homeDir;
-    std::optional<std::filesystem::path> support;
-    std::optional<std::filesystem::path> resources;
-};
-
-// The main queue as the library sees it, counting what background work hands back.
-class CountingQueue final : public MainQueue {
-  public:
-    explicit CountingQueue(VirtualQueue& queue) : queue_(queue) {}
-    // Counted once queued, so a waiter that sees the count can run the task at once.
-    void post(std::function<void()> task) override {
-        queue_.post(std::move(task));
-        ++posts;
-    }
-    TaskHandle postAfter(Duration d, std::function<void()> t) override {
-        return queue_.postAfter(d, std::move(t));
-    }
-    TaskHandle repeatEvery(Duration d, std::function<void()> t) override {
-        return queue_.repeatEvery(d, std::move(t));
-    }
-    TaskHandle watchReadable(int fd, std::function<void()> t) override {
-        return queue_.watchReadable(fd, std::move(t));
-    }
-    std::atomic<int> posts{0};
-
-  private:
-    VirtualQueue& queue_;
-};
 
 // A temp HOME with a small built-in Sounds tree, a store and a library on virtual time.
 class SoundsFixture : public ::testing::Test {

@@ -14,6 +14,10 @@ public:
         std::lock_guard lock(mutex);
         lines.emplace_back(line);
     }
+    void debug(std::string_view line) override {
+        std::lock_guard lock(mutex);
+        debugLines.emplace_back(line);
+    }
     std::vector<std::string> snapshot() {
         std::lock_guard lock(mutex);
         return lines;
@@ -21,6 +25,7 @@ public:
 
     std::mutex mutex;
     std::vector<std::string> lines;
+    std::vector<std::string> debugLines;
 };
 
 }  // namespace bellwick::test

@@ -39,18 +39,24 @@ class AudioEngine::Core {
           output(std::move(options.server), std::move(options.sink)),
           cache(options.cacheBytes),
           decoder_(options.decoder.empty() ? DecoderProcess::defaultHelper()
-                                           : std::move(options.decoder)) {
+                                           : std::move(options.decoder),
+                   options.decodeDeadline) {
         worker_ = std::thread([this] { runWorker(); });
     }
-    ~Core() { stopWorker(); }
+    ~Core() { shutdown(); }
 
-    void stopWorker() {
+    // Ends both threads; the loop thread must never run the core's destructor, which cannot
+    // stop the loop from inside it. Idempotent, from the thread that owns the engine.
+    void shutdown() {
         {
             std::lock_guard lock(mutex_);
             quitting_ = true;
         }
+        // A decode under way gives up at once, whatever the helper is doing.
+        decoder_.interrupt();
         wake_.notify_all();
         if (worker_.joinable()) worker_.join();
+        output.close();
     }
 
     void enqueue(std::shared_ptr<EnginePlayback> playback, std::string key,
@@ -119,7 +125,10 @@ class EnginePlayback final : public AudioPlayback {
   public:
     enum class State { decoding, playing, ended, stopped, failed };
 
-    ~EnginePlayback() override { stop(); }
+    ~EnginePlayback() override {
+        stop();
+        release(std::move(replaces));
+    }
 
     void stop() override {
         auto core = core_.lock();
@@ -128,7 +137,19 @@ class EnginePlayback final : public AudioPlayback {
         if (!inLoop) core->output.lock();
         core->stopOneLocked(*this);
         auto dropped = std::move(replaces);
+        release(std::move(dropped));
         if (!inLoop) core->output.unlock();
+    }
+
+    // Lets go of a chain of replaced sounds one by one: each link that nobody else holds is
+    // unhooked from the rest before it goes, so a chain of any length never nests destructors.
+    // Needs the loop lock while the engine runs.
+    static void release(std::shared_ptr<EnginePlayback> chain) {
+        while (chain && chain.use_count() == 1) {
+            auto rest = std::move(chain->replaces);
+            chain.reset();
+            chain = std::move(rest);
+        }
     }
 
     std::weak_ptr<AudioEngine::Core> core_;
@@ -162,7 +183,9 @@ void AudioEngine::Core::startLocked(const std::shared_ptr<EnginePlayback>& playb
         post(std::move(p->onFinished));
     };
     if (!output.startLocked(voice)) {
-        // No server: the request is dropped, quietly.
+        // No server: the request is dropped, quietly, as if it had played, cutting off what it
+        // replaces (and letting go of it, or a flood of such requests would chain them all).
+        stopReplacedLocked(*playback);
         playback->state = EnginePlayback::State::ended;
         post(std::move(playback->onFinished));
         return;
@@ -293,7 +316,7 @@ AudioEngine::AudioEngine(MainQueue& mainQueue, Options options)
     : core_(std::make_shared<Core>(mainQueue, std::move(options))) {}
 
 AudioEngine::~AudioEngine() {
-    core_->stopWorker();
+    core_->shutdown();
     core_.reset();
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/Audio.h"
 #include "platform/MainQueue.h"
+#include "platform/linux/audio/DecoderProcess.h"
 
 namespace bellwick {
 
@@ -23,10 +24,14 @@ class AudioEngine final : public Audio {
         std::size_t cacheBytes = 16u * 1024 * 1024;
         // The decoding helper; by default the one beside the running program.
         std::filesystem::path decoder;
+        // How long the helper may take over one file before it is killed and the sound fails.
+        DecoderProcess::Deadline decodeDeadline = DecoderProcess::defaultDeadline;
     };
 
     explicit AudioEngine(MainQueue& mainQueue);
     AudioEngine(MainQueue& mainQueue, Options options);
+    // Returns promptly whatever the helper does; sounds still playing are cut off, and the
+    // handles may outlive the engine.
     ~AudioEngine() override;
     AudioEngine(const AudioEngine&) = delete;
     AudioEngine& operator=(const AudioEngine&) = delete;

@@ -17,7 +17,8 @@ inline constexpr std::uint32_t ok = 0;
 inline constexpr std::uint32_t failed = 1;
 inline constexpr std::uint32_t maxPathBytes = 64 * 1024;
 
-// Whole reads and writes on a socket; a peer that went away is an error, never a SIGPIPE.
+// Whole reads and writes on a socket, for the helper, which may wait as long as the app does;
+// a peer that went away is an error, never a SIGPIPE. The app's end waits with a deadline.
 inline bool receiveAll(int fd, void* data, std::size_t size) {
     auto* p = static_cast<char*>(data);
     while (size > 0) {

@@ -8,7 +8,12 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include <array>
+#include <fstream>
 #include <mutex>
+#include <string>
+
+#include "platform/linux/audio/AudioContainer.h"
 
 namespace bellwick {
 namespace {
@@ -68,6 +73,30 @@ class Decoding {
     std::unique_ptr<AVFrame, FrameFreer> frame_{av_frame_alloc()};
 };
 
+// Opens the file with the demuxer its first bytes name. Nothing is probed, and neither the
+// demuxer nor anything it opens may reach past the three demuxers or the file protocol: a
+// file dressed up as mp3 that is really a playlist or a concat list of other files fails.
+std::unique_ptr<AVFormatContext, FormatCloser> openContainer(const std::filesystem::path& file) {
+    std::array<unsigned char, containerSignatureBytes> head{};
+    std::ifstream in(file, std::ios::binary);
+    in.read(reinterpret_cast<char*>(head.data()), head.size());
+    const char* demuxer = audioContainerDemuxer(head.data(), static_cast<std::size_t>(in.gcount()));
+    if (!demuxer) return nullptr;
+    const AVInputFormat* format = av_find_input_format(demuxer);
+    if (!format) return nullptr;
+
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "format_whitelist", "wav,mp3,mov", 0);
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    AVFormatContext* raw = nullptr;
+    // "file:" so that no part of the path is read as another protocol's name.
+    const std::string url = "file:" + file.string();
+    const int opened = avformat_open_input(&raw, url.c_str(), format, &options);
+    av_dict_free(&options);
+    if (opened < 0) return nullptr;
+    return std::unique_ptr<AVFormatContext, FormatCloser>(raw);
+}
+
 }  // namespace
 
 std::shared_ptr<const AudioClip> decodeAudioFile(const std::filesystem::path& file,
@@ -76,10 +105,8 @@ std::shared_ptr<const AudioClip> decodeAudioFile(const std::filesystem::path& fi
     // Damaged files are expected here; FFmpeg's own complaints would only fill stderr.
     std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
 
-    AVFormatContext* rawFormat = nullptr;
-    if (avformat_open_input(&rawFormat, file.c_str(), nullptr, nullptr) < 0) return nullptr;
-    std::unique_ptr<AVFormatContext, FormatCloser> format(rawFormat);
-    if (avformat_find_stream_info(format.get(), nullptr) < 0) return nullptr;
+    auto format = openContainer(file);
+    if (!format || avformat_find_stream_info(format.get(), nullptr) < 0) return nullptr;
 
     const AVCodec* decoder = nullptr;
     int stream = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);

@@ -11,8 +11,8 @@ namespace bellwick {
 // Longest stretch of a file that is decoded; the rest is left out (about 58 MB of PCM).
 inline constexpr std::size_t maxDecodedFrames = std::size_t{5} * 60 * AudioClip::rate;
 
-// Decodes the first audio stream of a file (wav, mp3, m4a and whatever else FFmpeg reads) to
-// 48 kHz stereo. Damaged packets are skipped; none when nothing at all could be decoded.
+// Decodes the best audio stream of a wav, mp3 or MPEG-4 audio file (m4a, mp4) to 48 kHz stereo.
+// Damaged packets are skipped; none when nothing at all could be decoded.
 std::shared_ptr<const AudioClip> decodeAudioFile(const std::filesystem::path& file,
                                                  std::size_t maxFrames = maxDecodedFrames);
 

@@ -21,6 +21,7 @@ pa_proplist* applicationProperties() {
     auto* props = pa_proplist_new();
     pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Bellwick");
     pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "com.bellwick.Bellwick");
+    pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, "bellwick");
     pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "event");
     return props;
 }
@@ -48,7 +49,15 @@ PulseAudioOutput::PulseAudioOutput(std::optional<std::string> server,
 }
 
 PulseAudioOutput::~PulseAudioOutput() {
+    close();
+    pa_threaded_mainloop_free(loop_);
+}
+
+void PulseAudioOutput::close() {
+    if (closed_) return;
     lock();
+    closed_ = true;
+    connected_ = false;
     auto live = live_;
     for (auto& [raw, voice] : live) detach(*voice);
     dropSpareLocked();
@@ -63,7 +72,6 @@ PulseAudioOutput::~PulseAudioOutput() {
     }
     unlock();
     pa_threaded_mainloop_stop(loop_);
-    pa_threaded_mainloop_free(loop_);
 }
 
 void PulseAudioOutput::lock() { pa_threaded_mainloop_lock(loop_); }

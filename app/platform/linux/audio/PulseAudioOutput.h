@@ -45,6 +45,10 @@ class PulseAudioOutput {
     PulseAudioOutput(const PulseAudioOutput&) = delete;
     PulseAudioOutput& operator=(const PulseAudioOutput&) = delete;
 
+    // Silences every voice, disconnects and ends the loop thread; nothing is called back after
+    // it, and nothing starts. Never from the loop thread. The destructor closes too.
+    void close();
+
     void lock();
     void unlock();
     bool inLoopThread() const;
@@ -80,6 +84,7 @@ class PulseAudioOutput {
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
     pa_time_event* reconnectTimer_ = nullptr;
+    bool closed_ = false;
     bool connected_ = false;
     bool pipeWire_ = false;  // the server is pipewire-pulse
     int connections_ = 0;

@@ -8,20 +8,22 @@
 #include <string>
 
 namespace bellwick {
-namespace {
 
-SystemLog::Sink availableSink() {
+SystemLog::Sink SystemLog::availableSink(const std::filesystem::path& journalSocket,
+                                         const std::filesystem::path& syslogSocket) {
     std::error_code ec;
-    if (std::filesystem::exists("/run/systemd/journal/socket", ec)) return SystemLog::Sink::journal;
-    return SystemLog::Sink::syslog;
+    if (std::filesystem::exists(journalSocket, ec)) return Sink::journal;
+    // syslog(3) drops lines silently when nothing listens, so check for the listener's socket.
+    if (std::filesystem::exists(syslogSocket, ec)) return Sink::syslog;
+    return Sink::standardError;
 }
-
-}  // namespace
 
 SystemLog::SystemLog() : SystemLog(availableSink(), STDERR_FILENO) {}
 
 SystemLog::SystemLog(Sink sink, int terminalFd)
-    : sink_(sink), terminalFd_(terminalFd), toTerminal_(isatty(terminalFd) == 1) {
+    : sink_(sink),
+      terminalFd_(terminalFd),
+      toTerminal_(sink == Sink::standardError || isatty(terminalFd) == 1) {
     if (sink_ == Sink::syslog) openlog("bellwick", LOG_PID, LOG_USER);
 }
 
@@ -29,17 +31,22 @@ SystemLog::~SystemLog() {
     if (sink_ == Sink::syslog) closelog();
 }
 
-void SystemLog::write(std::string_view line) {
+void SystemLog::write(std::string_view line) { send(LOG_NOTICE, line); }
+
+void SystemLog::debug(std::string_view line) { send(LOG_DEBUG, line); }
+
+void SystemLog::send(int priority, std::string_view line) {
     std::string text(line);
     std::lock_guard lock(mutex_);
     switch (sink_) {
         case Sink::journal:
-            sd_journal_send("MESSAGE=%s", text.c_str(), "PRIORITY=%i", LOG_NOTICE,
+            sd_journal_send("MESSAGE=%s", text.c_str(), "PRIORITY=%i", priority,
                             "SYSLOG_IDENTIFIER=bellwick", nullptr);
             break;
         case Sink::syslog:
-            syslog(LOG_NOTICE, "%s", text.c_str());
+            syslog(priority, "%s", text.c_str());
             break;
+        case Sink::standardError:
         case Sink::none:
             break;
     }

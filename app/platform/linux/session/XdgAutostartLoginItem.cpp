@@ -94,7 +94,7 @@ std::string XdgAutostartLoginItem::desktopEntry(const fs::path& executable) {
     std::string out;
     out += "[Desktop Entry]\n";
     out += "Type=Application\n";
-    out += "Version=1.5\n";
+    out += "Version=1.0\n";  // the newest the validators of Debian 12 know
     out += "Name=Bellwick\n";
     out +=
         "Comment=Plays funny voice clips when your laptop or your coding agents have something to "

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 
+#include "PlayRequests.h"
 #include "platform/linux/audio/AudioEngine.h"
 #include "platform/linux/audio/FfmpegDecoder.h"
 #include "support/MonitorRecorder.h"
@@ -20,22 +21,8 @@ using namespace std::chrono_literals;
 
 bool underTestScript() { return std::getenv("BELLWICK_TEST_PULSE_SERVER") != nullptr; }
 
-struct Ending {
-    bool finished = false;
-    bool failed = false;
-};
-
-PlayRequest request(const std::filesystem::path& file, float volume,
-                    const std::shared_ptr<Ending>& ending,
-                    std::shared_ptr<AudioPlayback> replaces = nullptr) {
-    PlayRequest r;
-    r.file = file;
-    r.volume = volume;
-    r.replaces = std::move(replaces);
-    r.onFinished = [ending] { ending->finished = true; };
-    r.onFailed = [ending] { ending->failed = true; };
-    return r;
-}
+using test::Ending;
+using test::request;
 
 class AudioEngineTest : public ::testing::Test {
   protected:

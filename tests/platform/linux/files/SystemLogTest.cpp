@@ -2,6 +2,8 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/linux/files/SystemLog.h"
@@ -30,6 +32,13 @@ TEST(SystemLog, EchoesLinesToATerminalOnly) {
     }
     EXPECT_NE(drain(controller).find("Bellwick: No sound file found for USB/usb_plug"),
               std::string::npos);
+    {
+        SystemLog log(SystemLog::Sink::none, terminal);
+        log.debug("Bellwick: sound for USB device plugged in: /tmp/a.mp3");
+    }
+    EXPECT_NE(drain(controller).find("Bellwick: sound for USB device plugged in: /tmp/a.mp3"),
+              std::string::npos)
+        << "debug lines too";
     close(controller);
     close(terminal);
 
@@ -44,11 +53,39 @@ TEST(SystemLog, EchoesLinesToATerminalOnly) {
     close(pipeFds[0]);
 }
 
-TEST(SystemLog, PicksTheJournalWhenItsSocketExists) {
+TEST(SystemLog, PicksTheJournalThenSyslogThenStandardError) {
+    auto dir =
+        std::filesystem::temp_directory_path() / ("bellwick-log-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    auto journal = dir / "journal", syslogSocket = dir / "log", absent = dir / "absent";
+    for (auto& path : {journal, syslogSocket}) std::ofstream(path).put('x');
+    struct Case {
+        std::filesystem::path journal, syslog;
+        SystemLog::Sink expected;
+    };
+    const Case cases[] = {{journal, syslogSocket, SystemLog::Sink::journal},
+                          {journal, absent, SystemLog::Sink::journal},
+                          {absent, syslogSocket, SystemLog::Sink::syslog},
+                          {absent, absent, SystemLog::Sink::standardError}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SystemLog::availableSink(c.journal, c.syslog), c.expected)
+            << c.journal << " " << c.syslog;
+    std::filesystem::remove_all(dir);
     SystemLog log;
-    bool journal = access("/run/systemd/journal/socket", F_OK) == 0;
-    EXPECT_EQ(log.sink(), journal ? SystemLog::Sink::journal : SystemLog::Sink::syslog);
     log.write("Bellwick: system log test line");
+    log.debug("Bellwick: system log test line at debug priority");
+}
+
+TEST(SystemLog, WithoutAnyLogDaemonLinesGoToStandardErrorEvenWhenItIsNoTerminal) {
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    {
+        SystemLog log(SystemLog::Sink::standardError, pipeFds[1]);
+        log.write("Bellwick: Failed to create player for /tmp/x.mp3");
+    }
+    close(pipeFds[1]);
+    EXPECT_EQ(drain(pipeFds[0]), "Bellwick: Failed to create player for /tmp/x.mp3\n");
+    close(pipeFds[0]);
 }
 
 }  // namespace

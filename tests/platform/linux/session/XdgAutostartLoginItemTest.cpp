@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+#include <cstdio>
+#include <memory>
+
 #include "platform/linux/files/PosixFiles.h"
 #include "platform/linux/session/XdgAutostartLoginItem.h"
 #include "support/TempDir.h"
@@ -89,6 +93,33 @@ TEST(XdgAutostartLoginItem, ExecQuotesReservedCharacters) {
     };
     for (const auto& [exe, exec] : cases)
         EXPECT_EQ(line(XdgAutostartLoginItem::desktopEntry(exe), "Exec"), exec) << exe;
+}
+
+// desktop-file-validate's verdict on a file: its output, empty when it is clean.
+std::optional<std::string> validatorComplaints(const fs::path& file) {
+    const std::string command = "desktop-file-validate '" + file.string() + "' 2>&1";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+    if (!pipe) return std::nullopt;
+    std::string out;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe.get())) out += buffer;
+    return out;
+}
+
+TEST(XdgAutostartLoginItem, TheAutostartAndTheApplicationEntryPassDebiansValidator) {
+    if (::access("/usr/bin/desktop-file-validate", X_OK) != 0)
+        GTEST_SKIP() << "desktop-file-validate is not installed (desktop-file-utils)";
+    test::TempDir config;
+    PosixFiles files;
+    for (const char* where : {"usr/bin/bellwick", "opt/bell wick/100%/$HOME/bell\\wick"}) {
+        SCOPED_TRACE(where);
+        XdgAutostartLoginItem item(files, config.path(), program(config, where));
+        ASSERT_TRUE(item.registerItem());
+        EXPECT_EQ(validatorComplaints(item.file()), "") << files.read(item.file()).bytes;
+    }
+    EXPECT_EQ(
+        validatorComplaints(fs::path(BELLWICK_SOURCE_DIR) / "resources/desktop/bellwick.desktop"),
+        "");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // bellwick-decode: decodes sound files for the running app, which keeps FFmpeg and the many
 // libraries it pulls in out of its own memory. Requests come on stdin until it closes.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -7,6 +8,22 @@
 
 #include "platform/linux/audio/DecodeProtocol.h"
 #include "platform/linux/audio/FfmpegDecoder.h"
+
+namespace {
+
+// The app limits the helper's processor time in all; past half of it the helper leaves after
+// its answer, so that each file finds a whole allowance and only a runaway decode meets it.
+bool spent() {
+    rlimit cpu{};
+    rusage used{};
+    if (::getrlimit(RLIMIT_CPU, &cpu) != 0 || cpu.rlim_cur == RLIM_INFINITY ||
+        ::getrusage(RUSAGE_SELF, &used) != 0)
+        return false;
+    const auto seconds = static_cast<rlim_t>(used.ru_utime.tv_sec + used.ru_stime.tv_sec);
+    return seconds >= cpu.rlim_cur / 2;
+}
+
+}  // namespace
 
 int main() {
     namespace protocol = bellwick::decodeprotocol;
@@ -26,5 +43,6 @@ int main() {
             (count > 0 &&
              !protocol::sendAll(STDOUT_FILENO, clip->samples.data(), count * sizeof(std::int16_t))))
             return 0;
+        if (spent()) return 0;
     }
 }

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QScrollArea>
+
+class QVBoxLayout;
+
+namespace bellwick {
+
+// The body of a settings tab: a column of sections that scrolls vertically when the window is
+// smaller than the tab, instead of cutting it.
+class TabPage : public QScrollArea {
+  public:
+    explicit TabPage(QWidget* parent = nullptr);
+
+    // Sections and rows go here, top to bottom; a stretch keeps them at the top.
+    QVBoxLayout& column() { return *column_; }
+    void addSection(QWidget* section);
+
+  private:
+    QVBoxLayout* column_;
+};
+
+}  // namespace bellwick

@@ -1,0 +1,27 @@
+#include "support/ui/UiTestServices.h"
+
+namespace bellwick::test {
+
+UiTestServices::UiTestServices(SettingsStore& store, MainQueue& queue, AlertPresenter& alerts,
+                               const std::filesystem::path& root) {
+    locations.homeDir = root / "home";
+    locations.support = root / "home/.local/share";
+    locations.resources = store.resources().directory;
+    locations.hookTool = std::filesystem::path(BELLWICK_HOOK_PATH);
+    std::filesystem::create_directories(locations.homeDir);
+    library = std::make_unique<SoundLibrary>(
+        SoundLibraryPorts{store, store.defaults(), locations, queue, store.resources(), log, {}});
+    preview = std::make_unique<PreviewPlayer>(audio);
+    claude = std::make_unique<ClaudeHookInstaller>(locations, files);
+    codex = std::make_unique<CodexHookInstaller>(locations, files, store);
+    services_ = std::unique_ptr<UiServices>(new UiServices{store, store.defaults(), *library,
+                                                           *preview, *claude, *codex, alerts,
+                                                           [this](const AudioFileRequest& request) {
+                                                               chooserRequests.push_back(request);
+                                                               return chosenFiles;
+                                                           }});
+}
+
+UiTestServices::~UiTestServices() = default;
+
+}  // namespace bellwick::test

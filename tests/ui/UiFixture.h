@@ -1,0 +1,90 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "platform/linux/files/JsonFileDefaults.h"
+#include "platform/linux/files/PosixFiles.h"
+#include "settings/SettingsStore.h"
+#include "support/CountingQueue.h"
+#include "support/FakeLoginItem.h"
+#include "support/RecordingAppPresence.h"
+#include "support/TempDir.h"
+#include "support/VirtualQueue.h"
+#include "support/ui/RecordingAlerts.h"
+#include "support/ui/UiTestServices.h"
+#include "support/ui/WidgetApplication.h"
+
+namespace bellwick::test {
+
+// The settings window's widgets as the app builds them: the real store over a real
+// defaults.json in a temp HOME, the real sound library over a small built-in tree, virtual
+// time for the store's saves (so "about a second later" is exact).
+class UiFixture : public ::testing::Test {
+  protected:
+    UiFixture() {
+        ensureWidgetApplication();
+        for (auto* file : {"Thick Australian/USB In 1.mp3", "Thick Australian/USB In 2.mp3",
+                           "Thick Australian/CPU 1.mp3", "Valley Girl/USB In 1.mp3",
+                           "Valley Girl/Charger Off 1.mp3", "Meme/Thud.m4a", "Meme/Bruh.mp3"})
+            builtIn(file);
+    }
+    ~UiFixture() override {
+        ui.reset();
+        store.reset();
+    }
+
+    // Starts the app's services; call after preparing files (defaults.json, sounds).
+    void build() {
+        defaults = std::make_unique<JsonFileDefaults>(files, defaultsFile());
+        store = std::make_unique<SettingsStore>(
+            SettingsPorts{*defaults, counting, loginItem, presence, Resources{temp / "share"}});
+        int before = counting.posts;
+        ui = std::make_unique<UiTestServices>(*store, counting, alerts, temp.path());
+        settle(before + 1);
+    }
+
+    std::filesystem::path defaultsFile() const {
+        return temp / "home/.config/bellwick/defaults.json";
+    }
+    std::string builtIn(const std::string& relative) const {
+        return temp.write("share/Sounds/" + relative, "ID3 " + relative).string();
+    }
+    // What is on disk now.
+    std::string storedText() const {
+        std::ifstream in(defaultsFile());
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // Waits until background work (the custom-sound scans) has handed back `total` results.
+    void settle(int total) {
+        queue.runUntil([&] { return counting.posts >= total; });
+        queue.runPending();
+        QApplication::processEvents();
+    }
+    // Lets the pending save reach the file, as a second of quiet does.
+    void letSave() {
+        queue.advanceSeconds(1.1);
+        QApplication::processEvents();
+    }
+
+    UiServices& services() { return ui->services(); }
+
+    TempDir temp;
+    PosixFiles files;
+    VirtualQueue queue;
+    CountingQueue counting{queue};
+    FakeLoginItem loginItem;
+    RecordingAppPresence presence;
+    RecordingAlerts alerts;
+    std::unique_ptr<JsonFileDefaults> defaults;
+    std::unique_ptr<SettingsStore> store;
+    std::unique_ptr<UiTestServices> ui;
+};
+
+}  // namespace bellwick::test
