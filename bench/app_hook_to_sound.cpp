@@ -1,18 +1,26 @@
 // From an agent's hook to a sound: the time from starting `bellwick-hook claude notification`
 // (with a permission prompt on its stdin) to the first non-silent sample of the running
-// bellwick's sound at the null sink's monitor. Prints figures; asserts nothing.
+// bellwick's sound (the shipped "Agent Needs You" clips) at a null sink, on a private PulseAudio
+// and a private PipeWire (pipewire-pulse), back to back and after 15 s and 60 s of quiet, with
+// paplay of the same clips (and pw-play --latency 128 on PipeWire) measured alike beside it.
+// Also what an idle bellwick costs the server in wake-ups, and its memory. Prints figures;
+// asserts nothing.
 //
-//   bench_app_hook_to_sound [runs=30]
+//   bench_app_hook_to_sound [runs=20] [quiet-runs=3] [pulseaudio|pipewire]
 //
-// Uses the bus and audio server in DBUS_SESSION_BUS_ADDRESS and PULSE_SERVER when both are set,
-// private ones otherwise. Goal: median <= 10 ms, of which the hook's own run is 2-4 ms.
+// quiet-runs is per quiet row and tool: each costs its quiet spell (0 leaves those rows out).
+// Both servers unless one is named. Goals: after 60 s of quiet
+// at most 10 ms median on PulseAudio; on pipewire-pulse no slower than pw-play --latency 128.
 
 #include <systemd/sd-bus.h>
+
+#include <dirent.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "BenchProcesses.h"
@@ -28,7 +36,7 @@ using namespace bellwick;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kWarmUp = 5;
+constexpr int kWarmUp = 3;
 constexpr int kLevel = 200;  // of 32767: what counts as sound at the monitor
 const std::string kPermissionPrompt =
     R"({"session_id":"9a1c","transcript_path":"/home/u/.claude/projects/p/9a1c.jsonl",)"
@@ -83,45 +91,29 @@ bool waitForSilence(test::MonitorRecorder& recorder, std::chrono::milliseconds q
     return false;
 }
 
-struct Run {
-    std::optional<double> heardMs;  // hook started to first sound
-    std::optional<double> hookMs;   // hook started to hook ended
-    int hookStatus = -1;
-};
-
-Run hookToSound(test::MonitorRecorder& recorder, const bench::Environment& hookEnv,
-                const fs::path& log) {
-    Run run;
+// Started and measured the same way whatever plays: the hook (bellwick then plays), paplay or
+// pw-play. Start to first sound at the sink, none when nothing was heard within 3 s.
+std::optional<double> startToSound(test::MonitorRecorder& recorder,
+                                   const std::vector<std::string>& argv,
+                                   const bench::Environment& env, const fs::path& log,
+                                   const std::string* input = nullptr) {
     const auto mark = recorder.mark();
     const auto started = Clock::now();
-    const pid_t hook = bench::spawnProcess({BELLWICK_HOOK_PATH, "claude", "notification"}, hookEnv,
-                                           log, &kPermissionPrompt);
-    if (hook <= 0) return run;
-    const auto deadline = started + 3s;
-    bool ended = false;
-    while (Clock::now() < deadline && (!ended || !run.heardMs)) {
-        if (!ended) {
-            int status = 0;
-            if (waitpid(hook, &status, WNOHANG) == hook) {
-                ended = true;
-                run.hookMs = ms(Clock::now() - started);
-                run.hookStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
+    const pid_t child = bench::spawnProcess(argv, env, log, input);
+    if (child <= 0) return std::nullopt;
+    std::optional<double> heard;
+    while (Clock::now() - started < 3s && !heard) {
+        if (recorder.firstSoundAfter(mark, kLevel)) {
+            // The estimate to the sample needs the fragments that follow.
+            std::this_thread::sleep_for(400ms);
+            if (auto at = recorder.soundTimeAfter(mark, kLevel)) heard = ms(*at - started);
+            break;
         }
-        if (!run.heardMs)
-            if (auto heard = recorder.firstSoundAfter(mark, kLevel))
-                run.heardMs = ms(*heard - started);
-        std::this_thread::sleep_for(100us);
+        std::this_thread::sleep_for(200us);
     }
-    if (!ended) bench::stopProcess(hook, 1s);
-    return run;
+    if (!bench::waitForExit(child, 5s)) bench::stopProcess(child, 1s);
+    return heard;
 }
-
-struct Series {
-    const char* label;
-    nlohmann::json settings;          // over the common ones
-    std::chrono::milliseconds quiet;  // silence that means the last sound has ended
-};
 
 // A line of /proc/<pid>/status such as "VmRSS:", in MB; most of VmRSS is shared libraries
 // (RssFile), what the process itself holds is RssAnon.
@@ -133,87 +125,243 @@ double statusMb(pid_t pid, const std::string& key) {
     return 0;
 }
 
-// Hook started to first sound, one figure per run heard.
-std::vector<double> runSeries(const Series& series, const fs::path& dir,
-                              const std::string& busAddress, const std::string& pulseServer,
-                              test::MonitorRecorder& recorder, int runs) {
+std::vector<pid_t> childrenOf(pid_t parent) {
+    std::vector<pid_t> out;
+    DIR* proc = opendir("/proc");
+    if (!proc) return out;
+    while (auto* entry = readdir(proc)) {
+        const pid_t pid = std::atoi(entry->d_name);
+        if (pid <= 0) continue;
+        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+        std::string stat;
+        std::getline(in, stat);
+        const auto close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        int ppid = 0;
+        char state = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == parent)
+            out.push_back(pid);
+    }
+    closedir(proc);
+    return out;
+}
+
+// Context switches of every thread of the processes: how often they woke.
+long wakeUps(const std::vector<pid_t>& pids) {
+    long total = 0;
+    for (pid_t pid : pids) {
+        const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+        DIR* dir = opendir(tasks.c_str());
+        if (!dir) continue;
+        while (auto* entry = readdir(dir)) {
+            if (entry->d_name[0] == '.') continue;
+            std::ifstream in(tasks + "/" + entry->d_name + "/status");
+            std::string line;
+            while (std::getline(in, line))
+                if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+                    line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                    total += std::atol(line.c_str() + line.find(':') + 1);
+        }
+        closedir(dir);
+    }
+    return total;
+}
+
+double wakeUpsPerSecond(const std::vector<pid_t>& pids, std::chrono::seconds over) {
+    const long before = wakeUps(pids);
+    std::this_thread::sleep_for(over);
+    return static_cast<double>(wakeUps(pids) - before) / static_cast<double>(over.count());
+}
+
+struct Server {
+    const char* name = "";
+    bench::Daemon daemon;               // pulseaudio, or the shell that runs PipeWire's three
+    std::vector<pid_t> processes;       // whose wake-ups count
+    std::optional<fs::path> pwRuntime;  // PipeWire's XDG_RUNTIME_DIR, for pw-play
+};
+
+Server startPulse(const fs::path& dir) {
+    Server server;
+    server.name = "PulseAudio";
+    server.daemon = bench::startPulseAudio(dir);
+    if (server.daemon.pid > 0) server.processes = {server.daemon.pid};
+    return server;
+}
+
+// The suite's own start_pipewire, in a shell that ends the three on SIGTERM.
+Server startPipeWire(const fs::path& dir) {
+    Server server;
+    server.name = "pipewire-pulse";
+    fs::create_directories(dir);
+    const std::string script =
+        R"(source "$0"; pids=(); start_pipewire "$1"; trap 'kill ${pids[*]}; exit 0' TERM; )"
+        R"(echo "$BELLWICK_TEST_PIPEWIRE_PULSE_SERVER" > "$1/address"; wait)";
+    server.daemon.pid = bench::spawnProcess(
+        {"/bin/bash", "-c", script, BELLWICK_SOURCE_DIR "/scripts/test-services.sh", dir.string()},
+        {{"PATH", "/usr/bin:/bin"}}, dir / "start.log");
+    for (int i = 0; i < 200 && server.daemon.address.empty(); ++i) {
+        std::this_thread::sleep_for(50ms);
+        std::ifstream in(dir / "address");
+        std::getline(in, server.daemon.address);
+    }
+    for (pid_t child : childrenOf(server.daemon.pid)) {
+        std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name == "pipewire" || name == "pipewire-pulse" || name == "wireplumber")
+            server.processes.push_back(child);
+    }
+    server.pwRuntime = dir / "pipewire/runtime";
+    return server;
+}
+
+struct Figures {
+    std::vector<double> bellwick, paplay, pwplay;
+};
+
+void printRow(const char* server, const char* row, const Figures& f, bool withPwPlay) {
+    auto cell = [](const std::vector<double>& v) {
+        char text[64];
+        if (v.empty())
+            std::snprintf(text, sizeof text, "%-22s", "no samples");
+        else
+            std::snprintf(text, sizeof text, "%6.1f / %6.1f (n=%zu)", percentile(v, 0.5),
+                          percentile(v, 0.9), v.size());
+        return std::string(text);
+    };
+    std::printf("  %-15s %-18s %-24s %-24s %s\n", server, row, cell(f.bellwick).c_str(),
+                cell(f.paplay).c_str(), withPwPlay ? cell(f.pwplay).c_str() : "-");
+}
+
+struct Options {
+    int runs = 20;
+    int quietRuns = 3;
+    std::string only;  // one server, or empty for both
+};
+
+// Everything for one server: a bellwick of its own on the given bus, the rows, idle cost.
+void benchServer(Server& server, const fs::path& dir, const std::string& busAddress,
+                 const Options& options, const std::vector<std::string>& clips,
+                 std::vector<std::string>& table) {
+    const std::string& pulse = server.daemon.address;
     const fs::path home = dir / "home";
     fs::create_directories(home / ".config/bellwick");
+    fs::create_directories(home / ".run");
+    fs::permissions(home / ".run", fs::perms::owner_all);
     // Only the Claude agent: no other monitor may play, and none may probe the network.
-    nlohmann::json defaults = {{"claudeAgentEnabled", true}, {"agentAnnouncementShown", true},
-                               {"cooldownSeconds", 0.0},     {"globalVolume", 1.0},
-                               {"batteryEnabled", false},    {"cpuEnabled", false},
-                               {"wifiEnabled", false},       {"usbEnabled", false},
-                               {"codexAgentEnabled", false}};
-    defaults.update(series.settings);
+    const nlohmann::json defaults = {{"claudeAgentEnabled", true}, {"agentAnnouncementShown", true},
+                                     {"cooldownSeconds", 0.0},     {"globalVolume", 1.0},
+                                     {"batteryEnabled", false},    {"cpuEnabled", false},
+                                     {"wifiEnabled", false},       {"usbEnabled", false},
+                                     {"codexAgentEnabled", false}};
     std::ofstream(home / ".config/bellwick/defaults.json") << defaults.dump(2);
+    const bench::Environment appEnv = {
+        {"HOME", home.string()},
+        {"XDG_CONFIG_HOME", (home / ".config").string()},
+        {"XDG_DATA_HOME", (home / ".local/share").string()},
+        {"XDG_RUNTIME_DIR", (home / ".run").string()},
+        {"DBUS_SESSION_BUS_ADDRESS", busAddress},
+        {"PULSE_SERVER", pulse},
+        {"QT_QPA_PLATFORM", "offscreen"},
+        {"PATH", "/usr/bin:/bin"},
+        {"LANG", "C.UTF-8"},
+    };
+    const bench::Environment hookEnv = {{"HOME", home.string()},
+                                        {"DBUS_SESSION_BUS_ADDRESS", busAddress},
+                                        {"PATH", "/usr/bin:/bin"}};
+    const bench::Environment paEnv = {{"PULSE_SERVER", pulse}, {"PATH", "/usr/bin:/bin"}};
+    bench::Environment pwEnv = {{"PATH", "/usr/bin:/bin"}};
+    if (server.pwRuntime) pwEnv["XDG_RUNTIME_DIR"] = server.pwRuntime->string();
 
-    const auto appEnv = bench::appEnvironment(home, busAddress, pulseServer);
-    const auto hookEnv = bench::hookEnvironment(home, busAddress);
-
-    std::printf("%s\n", series.label);
-    const auto launched = Clock::now();
+    std::printf("%s at %s\n", server.name, pulse.c_str());
+    const double serverAlone = wakeUpsPerSecond(server.processes, 10s);
     const pid_t app = bench::spawnProcess({BELLWICK_APP_PATH}, appEnv, dir / "app.log");
-    if (app <= 0) {
-        std::printf("  cannot start %s\n", BELLWICK_APP_PATH);
-        return {};
-    }
-    std::optional<double> named;
-    while (Clock::now() - launched < 20s && !named) {
+    const auto launched = Clock::now();
+    bool named = false;
+    while (app > 0 && Clock::now() - launched < 20s && !named) {
         if (bench::waitForExit(app, 0ms)) break;
-        if (nameHasOwner(busAddress, "com.bellwick.Bellwick"))
-            named = ms(Clock::now() - launched);
-        else
-            std::this_thread::sleep_for(2ms);
+        named = nameHasOwner(busAddress, "com.bellwick.Bellwick");
+        if (!named) std::this_thread::sleep_for(2ms);
     }
     if (!named) {
         std::printf("  bellwick did not come up; see %s\n", (dir / "app.log").c_str());
-        bench::stopProcess(app);
-        return {};
+        if (app > 0) bench::stopProcess(app);
+        return;
     }
-    // The launch sequence (monitors, hook sync) runs just after the name is taken.
-    std::this_thread::sleep_for(300ms);
+    // Past the launch and the sounds prepared ahead; the helper has gone again.
+    std::this_thread::sleep_for(12s);
+    const double withBellwick = wakeUpsPerSecond(server.processes, 10s);
 
-    std::optional<double> first;
-    for (int attempt = 0; attempt < 10 && !first; ++attempt) {
-        waitForSilence(recorder, series.quiet, 10s);
-        first = hookToSound(recorder, hookEnv, dir / "hook.log").heardMs;
-    }
-    if (!first) {
-        std::printf("  no sound from 10 hook runs; see %s\n", (dir / "app.log").c_str());
+    // On PipeWire the recorder's fragment sets the graph's quantum for every stream: it asks
+    // for no less than the default one there. PulseAudio records in 2 ms fragments, as before.
+    auto recorder = std::make_unique<test::MonitorRecorder>(
+        "bellwick_null.monitor", server.pwRuntime ? 1024.0 / 48000 : 0.002);
+    setenv("PULSE_SERVER", pulse.c_str(), 1);
+    if (!recorder->start()) {
+        std::printf("  cannot record bellwick_null.monitor\n");
         bench::stopProcess(app);
-        return {};
+        return;
     }
+    std::size_t clip = 0;
+    auto hook = [&] {
+        return startToSound(*recorder, {BELLWICK_HOOK_PATH, "claude", "notification"}, hookEnv,
+                            dir / "hook.log", &kPermissionPrompt);
+    };
+    auto paplay = [&] {
+        return startToSound(*recorder, {"paplay", clips[clip++ % clips.size()]}, paEnv,
+                            dir / "paplay.log");
+    };
+    auto pwplay = [&] {
+        return startToSound(*recorder,
+                            {"pw-play", "--latency", "128", clips[clip++ % clips.size()]}, pwEnv,
+                            dir / "pwplay.log");
+    };
+    auto add = [](std::vector<double>& to, std::optional<double> value) {
+        if (value) to.push_back(*value);
+    };
     for (int i = 0; i < kWarmUp; ++i) {
-        waitForSilence(recorder, series.quiet, 10s);
-        hookToSound(recorder, hookEnv, dir / "hook.log");
+        waitForSilence(*recorder, 1200ms, 10s);
+        hook();
+    }
+    auto row = [&](const char* label, int runs, std::chrono::milliseconds quiet) {
+        Figures f;
+        for (int i = 0; i < runs; ++i) {
+            waitForSilence(*recorder, quiet, quiet + 10s);
+            add(f.bellwick, hook());
+            waitForSilence(*recorder, quiet, quiet + 10s);
+            add(f.paplay, paplay());
+            if (server.pwRuntime) {
+                waitForSilence(*recorder, quiet, quiet + 10s);
+                add(f.pwplay, pwplay());
+            }
+        }
+        printRow(server.name, label, f, server.pwRuntime.has_value());
+        char line[256];
+        std::snprintf(line, sizeof line, "%s|%s|%.1f|%.1f|%.1f|%.1f|%.1f|%.1f", server.name, label,
+                      percentile(f.bellwick, 0.5), percentile(f.bellwick, 0.9),
+                      percentile(f.paplay, 0.5), percentile(f.paplay, 0.9),
+                      percentile(f.pwplay, 0.5), percentile(f.pwplay, 0.9));
+        table.push_back(line);
+    };
+    std::printf("  %-15s %-18s %-24s %-24s %s\n", "server", "start to sound", "bellwick ms med/p90",
+                "paplay med/p90", "pw-play --latency 128");
+    row("back to back", options.runs, 1200ms);
+    if (options.quietRuns > 0) {
+        row("after 15 s quiet", options.quietRuns, 15000ms);
+        row("after 60 s quiet", options.quietRuns, 60000ms);
     }
 
-    std::vector<double> heard, hook;
-    int missed = 0, failedHooks = 0;
-    for (int i = 0; i < runs; ++i) {
-        waitForSilence(recorder, series.quiet, 10s);
-        const Run run = hookToSound(recorder, hookEnv, dir / "hook.log");
-        if (run.heardMs)
-            heard.push_back(*run.heardMs);
-        else
-            ++missed;
-        if (run.hookMs && run.hookStatus == 0)
-            hook.push_back(*run.hookMs);
-        else
-            ++failedHooks;
-    }
-    std::printf("  bus name taken %.1f ms after the start; first sound after launch %.2f ms\n",
-                *named, *first);
-    report("hook started to first sound", heard);
-    report("hook started to hook ended", hook);
-    std::printf("  runs without sound: %d; hook runs failed: %d\n", missed, failedHooks);
-    std::printf("  bellwick resident now %.1f MB (anonymous %.1f, files %.1f), peak %.1f MB\n",
-                statusMb(app, "VmRSS:"), statusMb(app, "RssAnon:"), statusMb(app, "RssFile:"),
-                statusMb(app, "VmHWM:"));
+    const int helpers = static_cast<int>(childrenOf(app).size());
+    std::printf(
+        "  bellwick resident %.1f MB (anonymous %.1f, files %.1f), peak %.1f MB; "
+        "decode helpers alive: %d\n",
+        statusMb(app, "VmRSS:"), statusMb(app, "RssAnon:"), statusMb(app, "RssFile:"),
+        statusMb(app, "VmHWM:"), helpers);
+    std::printf("  server wake-ups per second, idle: %.1f alone, %.1f with bellwick running\n",
+                serverAlone, withBellwick);
+    recorder.reset();
     const auto status = bench::stopProcess(app);
     std::printf("  bellwick exit status after SIGTERM: %d\n", status.value_or(-1));
-    return heard;
 }
 
 // How long each built-in clip of the trigger is silent before it reaches the level.
@@ -235,63 +383,52 @@ std::vector<double> leadingSilence() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+    Options options;
+    if (argc > 1) options.runs = std::max(1, std::atoi(argv[1]));
+    if (argc > 2) options.quietRuns = std::max(0, std::atoi(argv[2]));
+    if (argc > 3) options.only = argv[3];
     signal(SIGPIPE, SIG_IGN);
-    const fs::path work = bench::temporaryFolder("bellwick-bench-e2e");
-    if (work.empty()) return 1;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    char dirTemplate[] = "/tmp/bellwick-bench-e2e-XXXXXX";
+    if (mkdtemp(dirTemplate) == nullptr) return 1;
+    const fs::path work = dirTemplate;
 
-    auto services = bench::sessionServices(work);
-    if (!services.usable()) return 1;
-    const std::string& busAddress = services.busAddress;
-    const std::string& pulseServer = services.pulseServer;
-
-    const fs::path tone = work / "tone/home/.local/share/Bellwick/CustomSounds/Tone.wav";
-    if (!test::makeTone(tone, 880, 0.3)) {
-        std::fprintf(stderr, "ffmpeg cannot make the tone\n");
+    auto bus = bench::startSessionBus(work / "bus");
+    if (bus.address.empty()) {
+        std::fprintf(stderr, "cannot start dbus-daemon\n");
         return 1;
     }
-    test::MonitorRecorder recorder("bellwick_null.monitor", 0.002);
-    if (!recorder.start()) {
-        std::fprintf(stderr, "cannot record bellwick_null.monitor on %s\n", pulseServer.c_str());
+    const auto clips =
+        defaultSoundPaths(Resources{fs::path(BELLWICK_SHARE_DIR)}, "claude_needs_you");
+    if (clips.empty()) {
+        std::fprintf(stderr, "no built-in sounds in %s\n", BELLWICK_SHARE_DIR);
         return 1;
     }
-
-    // A fresh server's first stream is slow to start whoever plays it: not ours to measure.
-    const pid_t primer = bench::spawnProcess(
-        {"paplay", tone.string()}, {{"PULSE_SERVER", pulseServer}, {"PATH", "/usr/bin:/bin"}},
-        work / "paplay.log");
-    if (primer > 0) bench::waitForExit(primer, 10s);
-    waitForSilence(recorder, 250ms, 10s);
-
-    std::printf("hook to sound: %d runs per series after %d warm-up, each from silence\n", runs,
-                kWarmUp);
-    std::printf("bus %s%s, audio %s%s\n", busAddress.c_str(),
-                services.bus.pid > 0 ? " (private)" : "", pulseServer.c_str(),
-                services.pulse.pid > 0 ? " (private)" : "");
-    const Series series[] = {
-        {"a 0.3 s tone from the custom sounds (sound from its first sample):",
-         {{"claudeNeedsYouSoundMode", "shuffle"}, {"claudeNeedsYouSoundPaths", {tone.string()}}},
-         250ms},
-        {"the built-in \"Agent Needs You\" clips (the shipped defaults):", nlohmann::json::object(),
-         1200ms},
-    };
-    const auto toneHeard =
-        runSeries(series[0], work / "tone", busAddress, pulseServer, recorder, runs);
-    const auto builtInHeard =
-        runSeries(series[1], work / "builtin", busAddress, pulseServer, recorder, runs);
+    std::printf(
+        "start to first sound at the sink: %d runs back to back, %d after each quiet "
+        "spell, %d warm-up\n",
+        options.runs, options.quietRuns, kWarmUp);
+    std::vector<std::string> table;
+    for (int which = 0; which < 2; ++which) {
+        if (!options.only.empty() && options.only != (which == 0 ? "pulseaudio" : "pipewire"))
+            continue;
+        Server server = which == 0 ? startPulse(work / "pulse") : startPipeWire(work / "pipewire");
+        if (server.daemon.address.empty()) {
+            std::printf("%s: cannot start it\n", which == 0 ? "PulseAudio" : "PipeWire");
+        } else {
+            benchServer(server, work / (which == 0 ? "app-pulse" : "app-pipewire"), bus.address,
+                        options, clips, table);
+        }
+        bench::stopProcess(server.daemon.pid);
+    }
     const auto lead = leadingSilence();
     report("leading silence inside the clips", lead);
-    std::printf("summary\n");
-    if (!toneHeard.empty())
-        std::printf("  tone: hook to first sound median %.2f ms, p90 %.2f ms\n",
-                    percentile(toneHeard, 0.5), percentile(toneHeard, 0.9));
-    if (!builtInHeard.empty() && !lead.empty())
-        std::printf("  built-ins: median %.2f ms, less their median leading silence %.2f ms\n",
-                    percentile(builtInHeard, 0.5),
-                    percentile(builtInHeard, 0.5) - percentile(lead, 0.5));
-    std::printf("  goal: median <= 10 ms from the hook's start to the sound\n");
-
-    services.stop();
+    std::printf("summary (ms: bellwick median, p90; paplay median, p90; pw-play median, p90)\n");
+    for (const auto& line : table) std::printf("  %s\n", line.c_str());
+    std::printf(
+        "goals: after 60 s quiet <= 10 ms median on PulseAudio; on pipewire-pulse no "
+        "slower than pw-play --latency 128; back to back unchanged\n");
+    bench::stopProcess(bus.pid);
     std::error_code ec;
     fs::remove_all(work, ec);
     return 0;

@@ -11,7 +11,7 @@ build_packages=(
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  dbus-daemon dbus pulseaudio pulseaudio-utils
+  dbus-daemon dbus pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber pipewire-bin
   umockdev libumockdev-dev python3-dbusmock python3-gi gir1.2-umockdev-1.0 iproute2
   xvfb xauth x11-utils at-spi2-core imagemagick libxcb-damage0-dev libxcb-xtest0-dev dpkg-dev fakeroot file desktop-file-utils lintian man-db
   clang-14 libfuzzer-14-dev libclang-rt-14-dev

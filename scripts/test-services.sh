@@ -32,3 +32,39 @@ start_pulseaudio() {
   done
   pactl set-default-sink bellwick_null >/dev/null 2>&1 || true
 }
+
+# A private PipeWire with WirePlumber and pipewire-pulse, its null sink "bellwick_null" the
+# default sink. PULSE_SERVER is left as it is: the address of this server's PulseAudio socket
+# is in BELLWICK_TEST_PIPEWIRE_PULSE_SERVER.
+start_pipewire() {
+  local dir=$1/pipewire
+  mkdir -p "$dir/home/.config/wireplumber/main.lua.d" \
+    "$dir/home/.config/wireplumber/bluetooth.lua.d" "$dir/runtime"
+  chmod 700 "$dir/runtime"
+  # No devices of the machine: only the null sink below.
+  printf '%s\n' 'alsa_monitor.enabled = false' 'v4l2_monitor.enabled = false' \
+    'libcamera_monitor.enabled = false' >"$dir/home/.config/wireplumber/main.lua.d/90-bellwick.lua"
+  echo 'bluez_monitor.enabled = false' >"$dir/home/.config/wireplumber/bluetooth.lua.d/90-bellwick.lua"
+  # WirePlumber will not run without a bus; it gets one of its own, apart from the tests' bus.
+  dbus-daemon --session --nofork --nopidfile --address="unix:path=$dir/bus" >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do [[ -S "$dir/bus" ]] && break; sleep 0.05; done
+  local run=(env -u DISPLAY -u PULSE_SERVER -u XDG_CONFIG_HOME HOME="$dir/home"
+    XDG_RUNTIME_DIR="$dir/runtime" DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/bus")
+  "${run[@]}" pipewire >"$dir/pipewire.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do [[ -S "$dir/runtime/pipewire-0" ]] && break; sleep 0.05; done
+  "${run[@]}" wireplumber >"$dir/wireplumber.log" 2>&1 &
+  pids+=($!)
+  "${run[@]}" pipewire-pulse >"$dir/pipewire-pulse.log" 2>&1 &
+  pids+=($!)
+  local server="unix:$dir/runtime/pulse/native"
+  for _ in $(seq 100); do
+    PULSE_SERVER=$server pactl info >/dev/null 2>&1 && break
+    sleep 0.05
+  done
+  PULSE_SERVER=$server pactl load-module module-null-sink sink_name=bellwick_null rate=48000 \
+    >/dev/null 2>&1 || true
+  PULSE_SERVER=$server pactl set-default-sink bellwick_null >/dev/null 2>&1 || true
+  export BELLWICK_TEST_PIPEWIRE_PULSE_SERVER=$server
+}

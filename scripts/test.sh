@@ -36,6 +36,7 @@ trap cleanup EXIT INT TERM
 source scripts/test-services.sh
 start_session_bus "$runtime"
 start_pulseaudio "$runtime"
+start_pipewire "$runtime"
 
 status=0
 for target in build/fuzz/fuzz/*; do

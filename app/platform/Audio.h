@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace bellwick {
 
@@ -33,6 +34,9 @@ class Audio {
   public:
     virtual ~Audio() = default;
     virtual std::shared_ptr<AudioPlayback> play(PlayRequest request) = 0;
+    // The files expected to play next, to be made ready in the background so that they start
+    // at once; each call replaces the previous list. A port without such work ignores it.
+    virtual void prepare(std::vector<std::filesystem::path> files) { (void)files; }
 };
 
 }  // namespace bellwick

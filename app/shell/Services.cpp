@@ -27,6 +27,7 @@
 #include "sounds/PreviewPlayer.h"
 #include "sounds/SoundLibrary.h"
 #include "sounds/SoundPlayer.h"
+#include "sounds/SoundsAhead.h"
 #include "ui/UiServices.h"
 
 namespace bellwick {
@@ -73,6 +74,7 @@ struct Services::Parts {
     std::unique_ptr<SoundLibrary> library;
     std::unique_ptr<AudioEngine> audio;
     std::unique_ptr<SoundPlayer> soundPlayer;
+    std::unique_ptr<SoundsAhead> soundsAhead;
     std::unique_ptr<PreviewPlayer> preview;
     std::unique_ptr<ClaudeHookInstaller> claudeInstaller;
     std::unique_ptr<CodexHookInstaller> codexInstaller;
@@ -224,6 +226,7 @@ SoundPlayer& Services::soundPlayer() {
         SoundLibrary& sounds = library();
         p.soundPlayer = std::make_unique<SoundPlayer>(
             SoundPlayerPorts{settings, sounds, audio(), p.clock, p.log, {}});
+        p.soundsAhead = std::make_unique<SoundsAhead>(settings, *p.soundPlayer, p.mainQueue);
     }
     return *p.soundPlayer;
 }

@@ -48,9 +48,15 @@ class SoundPlayer final : public SoundRequests {
     void playShuffle(std::string_view category, std::string_view defaultKey,
                      const std::vector<std::string>& paths) override;
 
-    // A path other than the last one heard for the key, when there is one.
+    // A path other than the last one heard for the key, when there is one: the one drawn
+    // ahead for the key when it still qualifies.
     std::string choosePath(const std::vector<std::string>& paths,
                            std::string_view defaultKey) const;
+
+    // Has the sound that each enabled trigger plays next made ready by the audio port, so that
+    // even the first sound after a quiet spell starts at once. Shuffle picks are drawn one
+    // play ahead for this. Nothing is prepared while muted.
+    void prepareAhead();
 
     bool isPlaying() const { return player_ != nullptr; }
     std::optional<TimePoint> lastPlayTime() const { return lastPlayTime_; }
@@ -65,10 +71,25 @@ class SoundPlayer final : public SoundRequests {
                        const std::optional<std::string>& path, TimePoint now);
     // True when the sound started.
     bool start(const std::string& path, TimePoint now, std::string_view category);
+    std::vector<std::string> usableShuffle(const std::vector<std::string>& paths) const;
+    std::vector<std::string> defaultCandidates(std::string_view defaultKey) const;
+    std::string drawDefault(const std::vector<std::string>& candidates,
+                            std::string_view defaultKey) const;
+    // Draws the key's next pick among the paths other than `chosen`.
+    void drawNext(std::string_view defaultKey, const std::vector<std::string>& paths,
+                  const std::optional<std::string>& chosen);
+    std::optional<std::string> nextPath(std::string_view defaultKey, SoundSelectionMode mode,
+                                        const std::vector<std::string>& paths);
+    void sendPrepared();
 
     std::shared_ptr<AudioPlayback> player_;
     std::optional<TimePoint> lastPlayTime_;  // none: the distant past
     std::map<std::string, std::string, std::less<>> lastPathByName_;
+    // The pick each key makes next, drawn a play ahead.
+    std::map<std::string, std::string, std::less<>> upcomingByName_;
+    // What each enabled trigger plays next, as handed to the audio port.
+    std::map<std::string, std::string, std::less<>> preparedByName_;
+    std::vector<std::string> sentPrepared_;
     SettingsStore& store_;
     SoundLibrary& library_;
     Audio& audio_;

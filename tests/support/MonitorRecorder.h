@@ -111,6 +111,33 @@ class MonitorRecorder {
         return std::nullopt;
     }
 
+    // When the first sample above the level after the mark was at the sink, to the sample: the
+    // sink's clock is the one against which the fragments from that sample on arrived soonest,
+    // so the estimate does not depend on the fragment size (which on PipeWire sets the graph's
+    // quantum). Only fragments after it count: a suspended sink sends nothing, so earlier ones
+    // are on another clock. Best once `settle` of sound has arrived after the sample.
+    std::optional<Clock::time_point> soundTimeAfter(std::size_t mark, int level = 200,
+                                                    double settle = 0.3) {
+        std::lock_guard lock(mutex_);
+        std::size_t loud = mark;
+        while (loud < samples_.size() && std::abs(samples_[loud]) <= level) ++loud;
+        if (loud >= samples_.size()) return std::nullopt;
+        const auto perSecond = static_cast<double>(rate * channels);
+        const auto window = static_cast<std::size_t>(settle * perSecond);
+        auto at = [&](std::size_t index) {
+            return std::chrono::duration_cast<Clock::duration>(
+                std::chrono::duration<double>(static_cast<double>(index) / perSecond));
+        };
+        std::optional<Clock::time_point> origin;
+        for (const auto& chunk : chunks_) {
+            if (chunk.end <= loud || chunk.end > loud + window) continue;
+            const auto start = chunk.arrived - at(chunk.end);
+            if (!origin || start < *origin) origin = start;
+        }
+        if (!origin) return std::nullopt;
+        return *origin + at(loud);
+    }
+
     bool waitForSeconds(double total, std::chrono::milliseconds limit) {
         auto deadline = Clock::now() + limit;
         while (seconds() < total) {

@@ -32,6 +32,12 @@ class RecordingAudio final : public Audio {
         return playback;
     }
 
+    void prepare(std::vector<std::filesystem::path> files) override {
+        std::vector<std::string> list;
+        for (auto& f : files) list.push_back(f.string());
+        prepared.push_back(std::move(list));
+    }
+
     // The decoder's verdict on an accepted file that is no audio after all.
     void failLater(const std::shared_ptr<RecordedPlayback>& playback) {
         if (auto failed = playback->request.onFailed) failed();
@@ -52,6 +58,7 @@ class RecordingAudio final : public Audio {
     std::set<std::string> refused;     // play() returns none
     std::set<std::string> failsLater;  // accepted; the test calls failLater()
     std::vector<std::string> attempts;
+    std::vector<std::vector<std::string>> prepared;  // each list handed to prepare()
     std::vector<std::shared_ptr<RecordedPlayback>> plays;
 };
 

@@ -4,7 +4,10 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/linux/audio/AudioFileCheck.h"
 #include "platform/linux/audio/ClipCache.h"
@@ -17,6 +20,10 @@ namespace {
 class EnginePlayback;
 
 constexpr auto decoderIdleTime = std::chrono::seconds(10);
+// Preparing waits this long after the last sound asked for, so it never competes with one
+// that is starting.
+constexpr auto prepareSettleTime = std::chrono::milliseconds(300);
+using SteadyClock = std::chrono::steady_clock;
 
 std::string cacheKey(const std::filesystem::path& file, const AudioFileInfo& info) {
     return file.string() + '\n' + std::to_string(info.size) + '\n' +
@@ -57,6 +64,20 @@ class AudioEngine::Core {
         {
             std::lock_guard lock(mutex_);
             jobs_.push_back({std::move(playback), std::move(key), std::move(file)});
+            lastRequest_ = SteadyClock::now();
+        }
+        wake_.notify_one();
+    }
+    void requested() {
+        std::lock_guard lock(mutex_);
+        lastRequest_ = SteadyClock::now();
+    }
+    void prepare(std::vector<std::filesystem::path> files) {
+        {
+            std::lock_guard lock(mutex_);
+            wanted_ = std::move(files);
+            prepareDue_ = true;
+            ++wantedGeneration_;
         }
         wake_.notify_one();
     }
@@ -82,12 +103,18 @@ class AudioEngine::Core {
     };
     void runWorker();
     void process(Job& job);
+    void prepareAll(const std::vector<std::filesystem::path>& files, unsigned generation);
 
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job> jobs_;
     bool quitting_ = false;
-    DecoderProcess decoder_;  // the worker's only
+    SteadyClock::time_point lastRequest_;
+    std::vector<std::filesystem::path> wanted_;
+    bool prepareDue_ = false;
+    unsigned wantedGeneration_ = 0;
+    std::set<std::string> undecodable_;  // the worker's only
+    DecoderProcess decoder_;             // the worker's only
     std::thread worker_;
 };
 
@@ -194,31 +221,72 @@ void AudioEngine::Core::stopReplacedLocked(EnginePlayback& playback) {
 }
 
 void AudioEngine::Core::runWorker() {
-    for (;;) {
-        Job job;
-        {
-            std::unique_lock lock(mutex_);
-            auto ready = [this] { return quitting_ || !jobs_.empty(); };
-            // The helper goes once decoding has been quiet for a while; while it is gone,
-            // the worker sleeps without a time-out.
-            if (decoder_.running()) {
-                if (!wake_.wait_for(lock, decoderIdleTime, ready)) {
-                    lock.unlock();
-                    decoder_.close();
-                    continue;
-                }
-            } else {
-                wake_.wait(lock, ready);
+    std::unique_lock lock(mutex_);
+    while (!quitting_) {
+        if (!jobs_.empty()) {
+            Job job = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            process(job);
+            lock.lock();
+            continue;
+        }
+        auto playWaiting = [this] { return quitting_ || !jobs_.empty(); };
+        if (prepareDue_) {
+            if (const auto due = lastRequest_ + prepareSettleTime; SteadyClock::now() < due) {
+                wake_.wait_until(lock, due, playWaiting);
+                continue;
             }
-            if (quitting_) {
-                lock.unlock();
-                decoder_.close();
+            prepareDue_ = false;
+            const auto files = wanted_;
+            const auto generation = wantedGeneration_;
+            lock.unlock();
+            prepareAll(files, generation);
+            lock.lock();
+            continue;
+        }
+        // The helper goes once decoding has been quiet for a while; while it is gone, the
+        // worker sleeps without a time-out.
+        auto ready = [this] { return quitting_ || !jobs_.empty() || prepareDue_; };
+        if (!decoder_.running()) {
+            wake_.wait(lock, ready);
+        } else if (!wake_.wait_for(lock, decoderIdleTime, ready)) {
+            lock.unlock();
+            decoder_.close();
+            lock.lock();
+        }
+    }
+    lock.unlock();
+    decoder_.close();
+}
+
+// Decodes what is not cached yet, giving way to any sound asked for meanwhile and to a newer
+// list; a file that did not decode is not tried again.
+void AudioEngine::Core::prepareAll(const std::vector<std::filesystem::path>& files,
+                                   unsigned generation) {
+    std::set<std::string> keys;
+    std::vector<std::pair<std::string, std::filesystem::path>> missing;
+    for (const auto& file : files) {
+        const auto info = checkAudioFile(file);
+        if (!info) continue;
+        auto key = cacheKey(file, *info);
+        if (!cache.contains(key) && !undecodable_.count(key)) missing.emplace_back(key, file);
+        keys.insert(std::move(key));
+    }
+    cache.pin(std::move(keys));
+    for (const auto& [key, file] : missing) {
+        {
+            std::lock_guard lock(mutex_);
+            if (quitting_ || generation != wantedGeneration_) return;
+            if (!jobs_.empty()) {
+                prepareDue_ = true;
                 return;
             }
-            job = std::move(jobs_.front());
-            jobs_.pop_front();
         }
-        process(job);
+        if (auto clip = decoder_.decode(file))
+            cache.put(key, std::move(clip));
+        else
+            undecodable_.insert(key);
     }
 }
 
@@ -268,6 +336,7 @@ std::shared_ptr<AudioPlayback> AudioEngine::play(PlayRequest request) {
 
     auto key = cacheKey(request.file, *info);
     if (auto clip = core_->cache.get(key)) {
+        core_->requested();
         core_->output.lock();
         core_->startLocked(playback, std::move(clip));
         core_->output.unlock();
@@ -275,6 +344,10 @@ std::shared_ptr<AudioPlayback> AudioEngine::play(PlayRequest request) {
         core_->enqueue(playback, std::move(key), request.file);
     }
     return playback;
+}
+
+void AudioEngine::prepare(std::vector<std::filesystem::path> files) {
+    core_->prepare(std::move(files));
 }
 
 bool AudioEngine::connected() const {
@@ -287,6 +360,13 @@ bool AudioEngine::connected() const {
 int AudioEngine::connections() const {
     core_->output.lock();
     int count = core_->output.connectionsLocked();
+    core_->output.unlock();
+    return count;
+}
+
+int AudioEngine::underflows() const {
+    core_->output.lock();
+    int count = core_->output.underflowsLocked();
     core_->output.unlock();
     return count;
 }

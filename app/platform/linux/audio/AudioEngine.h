@@ -14,7 +14,8 @@ namespace bellwick {
 
 // The audio port on FFmpeg and PulseAudio. play() checks the file, then either starts a cached
 // clip at once or hands the file to a decoding thread, which has it decoded by the
-// bellwick-decode helper; callbacks come back on the main queue.
+// bellwick-decode helper; callbacks come back on the main queue. Files prepared ahead stay
+// cached, so they start at once even after the helper has gone.
 class AudioEngine final : public Audio {
   public:
     struct Options {
@@ -36,10 +37,14 @@ class AudioEngine final : public Audio {
     AudioEngine& operator=(const AudioEngine&) = delete;
 
     std::shared_ptr<AudioPlayback> play(PlayRequest request) override;
+    // Decodes the files into the cache and keeps them there until the next list, when no sound
+    // is waiting; the helper then goes after its idle time as usual.
+    void prepare(std::vector<std::filesystem::path> files) override;
 
     // For tests and measurements.
     bool connected() const;
     int connections() const;
+    int underflows() const;
     std::size_t cachedBytes() const;
     std::size_t cachedClips() const;
 

@@ -10,23 +10,38 @@ std::shared_ptr<const AudioClip> ClipCache::get(const std::string& key) {
     return it->second->second;
 }
 
-void ClipCache::put(const std::string& key, std::shared_ptr<const AudioClip> clip) {
-    if (!clip || clip->bytes() > bound_) return;
+bool ClipCache::contains(const std::string& key) const {
     std::lock_guard lock(mutex_);
-    if (auto it = index_.find(key); it != index_.end()) {
-        bytes_ -= it->second->second->bytes();
-        order_.erase(it->second);
-        index_.erase(it);
-    }
+    return index_.count(key) > 0;
+}
+
+void ClipCache::eraseLocked(std::list<Entry>::iterator it) {
+    bytes_ -= it->second->bytes();
+    index_.erase(it->first);
+    order_.erase(it);
+}
+
+bool ClipCache::put(const std::string& key, std::shared_ptr<const AudioClip> clip) {
+    if (!clip || clip->bytes() > bound_) return false;
+    std::lock_guard lock(mutex_);
+    if (auto it = index_.find(key); it != index_.end()) eraseLocked(it->second);
     bytes_ += clip->bytes();
     order_.emplace_front(key, std::move(clip));
     index_[key] = order_.begin();
-    while (bytes_ > bound_) {
-        auto& last = order_.back();
-        bytes_ -= last.second->bytes();
-        index_.erase(last.first);
-        order_.pop_back();
+    // Oldest unpinned first; the new clip itself last.
+    for (auto it = std::prev(order_.end()); bytes_ > bound_ && it != order_.begin();) {
+        auto older = std::prev(it);
+        if (!pinned_.count(it->first)) eraseLocked(it);
+        it = older;
     }
+    if (bytes_ <= bound_) return true;
+    eraseLocked(order_.begin());
+    return false;
+}
+
+void ClipCache::pin(std::set<std::string> keys) {
+    std::lock_guard lock(mutex_);
+    pinned_ = std::move(keys);
 }
 
 std::size_t ClipCache::bytes() const {

@@ -4,6 +4,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -11,14 +12,19 @@
 
 namespace bellwick {
 
-// Decoded clips, least recently used first out, within a fixed byte bound. A clip larger than
-// the bound is not kept. Safe from any thread.
+// Decoded clips, least recently used first out, within a fixed byte bound. Pinned keys (the
+// clips prepared ahead) are never evicted; a clip that does not fit beside them is not kept.
+// Safe from any thread.
 class ClipCache {
   public:
     explicit ClipCache(std::size_t boundBytes) : bound_(boundBytes) {}
 
     std::shared_ptr<const AudioClip> get(const std::string& key);
-    void put(const std::string& key, std::shared_ptr<const AudioClip> clip);
+    // False when the clip was not kept.
+    bool put(const std::string& key, std::shared_ptr<const AudioClip> clip);
+    bool contains(const std::string& key) const;
+    // Replaces the pinned keys; those not cached yet are pinned once they are put.
+    void pin(std::set<std::string> keys);
 
     std::size_t bytes() const;
     std::size_t size() const;
@@ -26,11 +32,13 @@ class ClipCache {
 
   private:
     using Entry = std::pair<std::string, std::shared_ptr<const AudioClip>>;
+    void eraseLocked(std::list<Entry>::iterator it);
 
     const std::size_t bound_;
     mutable std::mutex mutex_;
     std::list<Entry> order_;  // most recent first
     std::unordered_map<std::string, std::list<Entry>::iterator> index_;
+    std::set<std::string> pinned_;
     std::size_t bytes_ = 0;
 };
 

@@ -60,6 +60,7 @@ void PulseAudioOutput::close() {
     connected_ = false;
     auto live = live_;
     for (auto& [raw, voice] : live) detach(*voice);
+    dropSpareLocked();
     auto* api = pa_threaded_mainloop_get_api(loop_);
     if (reconnectTimer_) api->time_free(reconnectTimer_);
     reconnectTimer_ = nullptr;
@@ -90,14 +91,25 @@ void PulseAudioOutput::connect() {
 void PulseAudioOutput::contextState(pa_context* context, void* raw) {
     auto& self = *static_cast<PulseAudioOutput*>(raw);
     switch (pa_context_get_state(context)) {
-        case PA_CONTEXT_READY:
+        case PA_CONTEXT_READY: {
+            // Known a moment after the connection, long before a sound needs it.
+            auto learn = [](pa_context*, const pa_server_info* info, void* raw) {
+                auto& output = *static_cast<PulseAudioOutput*>(raw);
+                output.pipeWire_ =
+                    info && info->server_name && std::strstr(info->server_name, "PipeWire");
+                output.prepareSpareLocked();
+            };
+            if (auto* op = pa_context_get_server_info(context, learn, &self))
+                pa_operation_unref(op);
             self.connected_ = true;
             ++self.connections_;
             self.backoffMs_ = 0;
             break;
+        }
         case PA_CONTEXT_FAILED:
         case PA_CONTEXT_TERMINATED: {
             self.connected_ = false;
+            self.dropSpareLocked();
             auto live = self.live_;
             for (auto& [voice, keep] : live) self.end(*voice, false);
             self.scheduleReconnect();
@@ -135,41 +147,87 @@ void PulseAudioOutput::reconnectDue(void* raw) {
     self.connect();
 }
 
-bool PulseAudioOutput::startLocked(const std::shared_ptr<PulseVoice>& voice) {
-    if (!connected_ || !voice->clip) return false;
+pa_stream* PulseAudioOutput::newStreamLocked(const char* name, bool corked) {
     pa_sample_spec format{PA_SAMPLE_S16LE, AudioClip::rate, AudioClip::channels};
     auto* props = pa_proplist_new();
     pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "event");
-    const char* name = voice->name.empty() ? "sound" : voice->name.c_str();
     pa_proplist_sets(props, PA_PROP_MEDIA_NAME, name);
+    // pipewire-pulse runs the graph at the smallest quantum its streams ask for, 1024 frames
+    // otherwise, and a new stream waits for the cycle: a small one while a sound plays. It
+    // refills a stream only once per cycle, without the real-time priority a native client
+    // has, so the buffer is deeper there, or a loaded machine starves it (a whole clip is at
+    // hand, so depth costs no start-up time).
+    if (pipeWire_) pa_proplist_sets(props, "node.latency", "256/48000");
     auto* stream = pa_stream_new_with_proplist(context_, name, &format, nullptr, props);
     pa_proplist_free(props);
-    if (!stream) return false;
+    if (!stream) return nullptr;
 
     // Small buffers so the first sample reaches the sink within a few milliseconds.
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<std::uint32_t>(-1);
-    attr.tlength = bytesFor(0.040);
+    attr.tlength = bytesFor(pipeWire_ ? 0.100 : 0.040);
     attr.prebuf = static_cast<std::uint32_t>(-1);
-    attr.minreq = bytesFor(0.010);
+    attr.minreq = bytesFor(pipeWire_ ? 0.020 : 0.010);
     attr.fragsize = static_cast<std::uint32_t>(-1);
+    auto flags = PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_UNMUTED;
+    if (corked) flags |= PA_STREAM_START_CORKED;
+    pa_stream_set_state_callback(stream, &PulseAudioOutput::streamState, this);
+    if (pa_stream_connect_playback(stream, sink_ ? sink_->c_str() : nullptr, &attr,
+                                   static_cast<pa_stream_flags_t>(flags), nullptr, nullptr) < 0) {
+        pa_stream_set_state_callback(stream, nullptr, nullptr);
+        pa_stream_unref(stream);
+        return nullptr;
+    }
+    return stream;
+}
 
+// On PipeWire a new stream waits for the session manager to link it before its first cycle
+// (some 30 ms); a stream linked ahead and corked starts at the next one. Corked, it runs
+// nothing, so the sink still suspends and the server sleeps. PulseAudio keeps its sink
+// running for a corked stream, so it gets none.
+void PulseAudioOutput::prepareSpareLocked() {
+    if (!pipeWire_ || !connected_ || spare_) return;
+    spare_ = newStreamLocked("Bellwick", true);
+}
+
+void PulseAudioOutput::dropSpareLocked() {
+    if (!spare_) return;
+    pa_stream_set_state_callback(spare_, nullptr, nullptr);
+    pa_stream_disconnect(spare_);
+    pa_stream_unref(spare_);
+    spare_ = nullptr;
+}
+
+bool PulseAudioOutput::startLocked(const std::shared_ptr<PulseVoice>& voice) {
+    if (!connected_ || !voice->clip) return false;
+    const char* name = voice->name.empty() ? "sound" : voice->name.c_str();
+    const bool spare = spare_ && pa_stream_get_state(spare_) == PA_STREAM_READY;
+    auto* stream = spare ? std::exchange(spare_, nullptr) : newStreamLocked(name, false);
+    if (!stream) return false;
     voice->stream = stream;
     voice->position = 0;
     voice->draining = false;
     live_[voice.get()] = voice;
-    pa_stream_set_state_callback(stream, &PulseAudioOutput::streamState, this);
     pa_stream_set_write_callback(stream, &PulseAudioOutput::streamWrite, this);
-    auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_UNMUTED);
-    if (pa_stream_connect_playback(stream, sink_ ? sink_->c_str() : nullptr, &attr, flags, nullptr,
-                                   nullptr) < 0) {
-        detach(*voice);
-        return false;
+    pa_stream_set_underflow_callback(stream, &PulseAudioOutput::streamUnderflow, this);
+    if (spare) {
+        auto* props = pa_proplist_new();
+        pa_proplist_sets(props, PA_PROP_MEDIA_NAME, name);
+        if (auto* op =
+                pa_stream_proplist_update(stream, PA_UPDATE_REPLACE, props, nullptr, nullptr))
+            pa_operation_unref(op);
+        pa_proplist_free(props);
+        write(*voice, pa_stream_writable_size(stream));
+        if (auto* op = pa_stream_cork(stream, 0, nullptr, nullptr)) pa_operation_unref(op);
+        if (auto started = std::exchange(voice->onStarted, {})) started();
     }
     return true;
 }
 
-void PulseAudioOutput::stopLocked(PulseVoice& voice) { detach(voice); }
+void PulseAudioOutput::stopLocked(PulseVoice& voice) {
+    detach(voice);
+    prepareSpareLocked();
+}
 
 static PulseVoice* findVoice(const std::map<PulseVoice*, std::shared_ptr<PulseVoice>>& live,
                              pa_stream* stream) {
@@ -180,6 +238,10 @@ static PulseVoice* findVoice(const std::map<PulseVoice*, std::shared_ptr<PulseVo
 
 void PulseAudioOutput::streamState(pa_stream* stream, void* raw) {
     auto& self = *static_cast<PulseAudioOutput*>(raw);
+    if (stream == self.spare_) {
+        if (pa_stream_get_state(stream) == PA_STREAM_FAILED) self.dropSpareLocked();
+        return;
+    }
     auto* voice = findVoice(self.live_, stream);
     if (!voice) return;
     switch (pa_stream_get_state(stream)) {
@@ -197,6 +259,12 @@ void PulseAudioOutput::streamState(pa_stream* stream, void* raw) {
 void PulseAudioOutput::streamWrite(pa_stream* stream, std::size_t bytes, void* raw) {
     auto& self = *static_cast<PulseAudioOutput*>(raw);
     if (auto* voice = findVoice(self.live_, stream)) self.write(*voice, bytes);
+}
+
+void PulseAudioOutput::streamUnderflow(pa_stream* stream, void* raw) {
+    auto& self = *static_cast<PulseAudioOutput*>(raw);
+    // The end of a clip drains the stream: only a voice with samples left ran dry.
+    if (auto* voice = findVoice(self.live_, stream); voice && !voice->draining) ++self.underflows_;
 }
 
 void PulseAudioOutput::streamDrained(pa_stream* stream, int success, void* raw) {
@@ -234,6 +302,7 @@ void PulseAudioOutput::end(PulseVoice& voice, bool natural) {
     auto keep = live_.count(&voice) ? live_[&voice] : nullptr;
     auto ended = std::exchange(voice.onEnded, {});
     detach(voice);
+    if (natural) prepareSpareLocked();
     if (ended) ended(natural);
 }
 
@@ -243,6 +312,7 @@ void PulseAudioOutput::detach(PulseVoice& voice) {
     if (voice.stream) {
         pa_stream_set_state_callback(voice.stream, nullptr, nullptr);
         pa_stream_set_write_callback(voice.stream, nullptr, nullptr);
+        pa_stream_set_underflow_callback(voice.stream, nullptr, nullptr);
         pa_stream_disconnect(voice.stream);
         pa_stream_unref(voice.stream);
         voice.stream = nullptr;

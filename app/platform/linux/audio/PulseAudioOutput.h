@@ -32,7 +32,8 @@ struct PulseVoice {
 };
 
 // A PulseAudio client on its own loop thread: one context, kept connected (it reconnects with
-// backoff after the server goes away), a low-latency stream per voice.
+// backoff after the server goes away), a low-latency stream per voice; on PipeWire one more
+// stream, corked, waits for the next voice.
 // Every *Locked call needs lock() from other threads; callbacks already hold it.
 class PulseAudioOutput {
   public:
@@ -54,6 +55,8 @@ class PulseAudioOutput {
 
     bool connectedLocked() const { return connected_; }
     int connectionsLocked() const { return connections_; }
+    // Times a stream ran dry while playing, over the output's life.
+    int underflowsLocked() const { return underflows_; }
     // False when no server is connected; the voice is then left untouched.
     bool startLocked(const std::shared_ptr<PulseVoice>& voice);
     // Silences the voice at once; no callback follows.
@@ -65,8 +68,12 @@ class PulseAudioOutput {
     static void streamState(pa_stream* stream, void* voice);
     static void streamWrite(pa_stream* stream, std::size_t bytes, void* voice);
     static void streamDrained(pa_stream* stream, int success, void* voice);
+    static void streamUnderflow(pa_stream* stream, void* voice);
 
     void connect();
+    pa_stream* newStreamLocked(const char* name, bool corked);
+    void prepareSpareLocked();
+    void dropSpareLocked();
     void scheduleReconnect();
     void end(PulseVoice& voice, bool natural);
     void detach(PulseVoice& voice);
@@ -79,9 +86,12 @@ class PulseAudioOutput {
     pa_time_event* reconnectTimer_ = nullptr;
     bool closed_ = false;
     bool connected_ = false;
+    bool pipeWire_ = false;  // the server is pipewire-pulse
     int connections_ = 0;
+    int underflows_ = 0;
     long backoffMs_ = 0;
     std::map<PulseVoice*, std::shared_ptr<PulseVoice>> live_;
+    pa_stream* spare_ = nullptr;  // corked, linked, for the next sound (PipeWire only)
 };
 
 }  // namespace bellwick

@@ -35,7 +35,9 @@ class AudioEngineTest : public ::testing::Test {
                     test::makeTone(*dir_ / "long440.wav", 440, 2.0) &&
                     test::makeTone(*dir_ / "short1000.wav", 1000, 0.4);
         sink_ = new test::PrivateSink;
-        recorder_ = new test::MonitorRecorder(sink_->monitor());
+        // Fragments of 40 ms: on PipeWire smaller ones set the graph's quantum and the monitor
+        // then loses some of them on a loaded machine.
+        recorder_ = new test::MonitorRecorder(sink_->monitor(), 0.04);
         ready_ = made && sink_->ok() && recorder_->start();
     }
     static void TearDownTestSuite() {
@@ -258,6 +260,37 @@ TEST_F(AudioEngineTest, DecodedClipsStayWithinTheCacheBound) {
     EXPECT_TRUE(hear("long440.wav"));
     EXPECT_TRUE(hear("long440.wav"));
     EXPECT_EQ(small.cachedBytes(), before);
+}
+
+TEST_F(AudioEngineTest, PreparedClipsAreDecodedAheadAndOutstayOthersInTheCache) {
+    AudioEngine small(queue_, options(200 * 1024));
+    ASSERT_TRUE(queue_.runUntil([&] { return small.connected(); }));
+    auto bytesOf = [&](const char* name) { return decodeAudioFile(*dir_ / name)->bytes(); };
+    const auto prepared = bytesOf("chirp.mp3");  // 0.6 s: 115 kB, so nothing else fits beside
+    dir_->write("noise.mp3",
+                std::string("ID3\x03\x00\x00\x00\x00\x00\x00", 10) + std::string(4000, 'z'));
+    // An undecodable file among them holds nothing up.
+    small.prepare({*dir_ / "noise.mp3", *dir_ / "chirp.mp3", *dir_ / "missing.mp3"});
+    ASSERT_TRUE(queue_.runUntil([&] { return small.cachedClips() == 1; }));
+    EXPECT_EQ(small.cachedBytes(), prepared);
+
+    auto play = [&](const char* name) {
+        auto ending = std::make_shared<Ending>();
+        auto p = small.play(request(*dir_ / name, 0.0f, ending));
+        EXPECT_TRUE(p && queue_.runUntil([&] { return ending->finished; })) << name;
+    };
+    for (auto name : {"chirp.wav", "short1000.wav", "chirp.m4a", "chirp.mp3"}) {
+        play(name);
+        EXPECT_LE(small.cachedBytes(), 200u * 1024) << name;
+    }
+    // Only the 77 kB clip ever fitted beside it, and went for the next.
+    EXPECT_EQ(small.cachedBytes(), prepared);
+
+    // A new list lets go of the old one.
+    small.prepare({*dir_ / "short1000.wav"});
+    ASSERT_TRUE(queue_.runUntil([&] { return small.cachedClips() == 2; }));
+    play("chirp.wav");
+    EXPECT_EQ(small.cachedBytes(), bytesOf("short1000.wav") + bytesOf("chirp.wav"));
 }
 
 TEST_F(AudioEngineTest, RapidRequestsStopsAndTeardownStaySound) {
