@@ -11,13 +11,22 @@
 
 namespace {
 
-bool isKnownName(const std::string& name) {
-    for (const char* known :
-         {"com.bellwick.agent.claude.needs_you", "com.bellwick.agent.claude.done",
-          "com.bellwick.agent.codex.needs_you", "com.bellwick.agent.codex.done"}) {
-        if (name == known) return true;
-    }
-    return false;
+// Every agent the tool speaks for, and whether its notification input decides "needs you".
+struct Agent {
+    std::string_view name;
+    bool readsInput;
+};
+constexpr Agent kAgents[] = {{"claude", true}, {"codex", false},   {"gemini", true},
+                             {"qwen", true},   {"copilot", false}, {"opencode", false}};
+
+const Agent* findAgent(std::string_view name) {
+    for (const auto& agent : kAgents)
+        if (agent.name == name) return &agent;
+    return nullptr;
+}
+
+std::string nameOf(std::string_view agent, std::string_view event) {
+    return "com.bellwick.agent." + std::string(agent) + "." + std::string(event);
 }
 
 }  // namespace
@@ -41,15 +50,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     });
 
     const std::string_view agent = args.empty() ? "claude" : args[0];
-    const bool known = agent == "claude" || agent == "codex";
-    const bool mayRead = agent == "claude" && args.size() > 1 && args[1] != "done";
-    if (name && !isKnownName(*name)) __builtin_trap();
+    const Agent* known = findAgent(agent);
+    const bool mayRead = known && known->readsInput && args.size() > 1 && args[1] != "done";
     if (!known && name) __builtin_trap();
     if (known && !mayRead && !name) __builtin_trap();
-    if (reads > (mayRead ? 1 : 0)) __builtin_trap();
-    if (mayRead && name != std::nullopt &&
-        (*name != "com.bellwick.agent.claude.needs_you" || !bellwick::claudeInputNeedsYou(input))) {
+    if (name && *name != nameOf(agent, "needs_you") && *name != nameOf(agent, "done"))
         __builtin_trap();
-    }
+    if (reads > (mayRead ? 1 : 0)) __builtin_trap();
+    if (mayRead && name && *name != nameOf(agent, "needs_you")) __builtin_trap();
+    if (mayRead && name && agent == "claude" && !bellwick::claudeInputNeedsYou(input))
+        __builtin_trap();
     return 0;
 }
