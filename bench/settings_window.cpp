@@ -6,7 +6,11 @@
 //
 //   bench_settings_window [runs=5] [cycles=20]
 //
-// Goals: window painted within 150 ms of the "Settings..." click; any tab shown within 30 ms;
+// The first open of each run is the first window of a fresh process (a cold start); it also
+// waits for the General tab's content on screen, seen in the window's pixels.
+//
+// Goals: window painted within 150 ms of the "Settings..." click, and the General tab painted
+// within 150 ms on a cold start; any tab shown within 30 ms;
 // at most 20 MB more resident with the window open; no growth over 20 open/close cycles
 // (within 1 MB).
 
@@ -128,6 +132,32 @@ class DamageWatch {
         auto it = lastDamage_.find(window);
         if (it == lastDamage_.end() || it->second < since) return std::nullopt;
         return it->second;
+    }
+    // Whether the window shows its painted content: Qt draws the whole first frame at once,
+    // light with dark text, where an unpainted X window shows the black screen behind it.
+    bool showsContent(uint32_t window) {
+        auto* geometry =
+            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
+        if (!geometry) return false;
+        const int width = geometry->width, height = geometry->height;
+        free(geometry);
+        auto* image =
+            xcb_get_image_reply(connection_,
+                                xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
+                                              uint16_t(width), uint16_t(height), ~0u),
+                                nullptr);
+        if (!image) return false;
+        const uint8_t* data = xcb_get_image_data(image);
+        const int length = xcb_get_image_data_length(image);
+        long light = 0, dark = 0, samples = 0;
+        for (int i = 0; i + 3 < length; i += 4 * 7, ++samples) {
+            const int grey = (data[i] + data[i + 1] + data[i + 2]) / 3;
+            light += grey > 128;
+            dark += grey < 96;
+        }
+        free(image);
+        // Mostly the light window background, with the labels' dark text on it.
+        return samples > 0 && light * 2 > samples && dark * 500 > samples;
     }
     std::optional<uint32_t> mappedNamed(const std::string& name) {
         auto* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr);
@@ -281,7 +311,7 @@ int main(int argc, char** argv) {
         BELLWICK_APP_PATH, builtInSounds().size());
 
     const char* tabNames[] = {"General", "Battery", "CPU", "WiFi", "USB", "Agents", "Sounds"};
-    std::vector<double> paintedMs, paintedCpu;
+    std::vector<double> paintedMs, paintedCpu, coldGeneralMs;
     std::map<int, std::vector<double>> tabMs, tabCpu;
     std::vector<double> hurriedMs, hurriedCpu;
     long rssBefore = 0, rssOpen = 0, rssFirstClose = 0, rssAfterCycles = 0;
@@ -321,23 +351,29 @@ int main(int argc, char** argv) {
 
         std::optional<uint32_t> window;
         double openCpu = 0;
-        auto open = [&]() -> std::optional<double> {
+        // `general`, if given, also waits for the General tab's content and takes its time.
+        auto open = [&](std::optional<double>* general = nullptr) -> std::optional<double> {
             const double cpuBefore = cpuMs(app.pid());
             const auto clicked = Clock::now();
             tray.click(settings->id);
-            std::optional<Clock::time_point> painted;
+            std::optional<Clock::time_point> painted, content;
             x.until(
                 [&] {
                     if (!window) window = x.mappedNamed("Bellwick Settings");
-                    if (window) painted = x.damagedAfter(*window, clicked);
-                    return painted.has_value();
+                    if (window && !painted) painted = x.damagedAfter(*window, clicked);
+                    if (general && window && !content && x.showsContent(*window))
+                        content = Clock::now();
+                    return painted.has_value() && (!general || content.has_value());
                 },
                 std::chrono::seconds(20));
             if (!painted) return std::nullopt;
             openCpu = cpuMs(app.pid()) - cpuBefore;
+            if (general && content) *general = msSince(clicked, *content);
             return msSince(clicked, *painted);
         };
-        const auto first = open();
+        std::optional<double> general;
+        const auto first = open(&general);
+        if (general) coldGeneralMs.push_back(*general);
         if (!first) {
             std::printf("run %d: the window was never painted\n", run);
             continue;
@@ -398,6 +434,7 @@ int main(int argc, char** argv) {
                     .c_str());
     printSeries("\"Settings...\" click to the window painted", paintedMs, 150);
     printSeries("  the app's CPU time for it", paintedCpu, 150);
+    printSeries("\"Settings...\" click to the General tab painted, cold start", coldGeneralMs, 150);
     for (auto& [tab, values] : tabMs) {
         printSeries((std::string("switch to ") + tabNames[tab]).c_str(), values, 30);
         printSeries("  the app's CPU time for it", tabCpu[tab], 30);

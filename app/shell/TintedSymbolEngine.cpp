@@ -1,5 +1,7 @@
 #include "shell/TintedSymbolEngine.h"
 
+#include <algorithm>
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -52,6 +54,18 @@ QPixmap TintedSymbolEngine::scaledPixmap(const QSize& size, QIcon::Mode mode, QI
         QRectF target(QPointF(0, 0), drawn);
         target.moveCenter(QRectF(image.rect()).center());
         renderer.render(&painter, target);
+        painter.end();
+        // White details on a filled shape (a check in a seal, the hands of a clock) are cut
+        // out, so the tint does not drown them in the shape's colour.
+        for (int y = 0; y < image.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = qUnpremultiply(line[x]);
+                const int ink = std::clamp((255 - qGray(p)) * 255 / (255 - 0x50), 0, 255);
+                line[x] = qPremultiply(qRgba(0, 0, 0, qAlpha(p) * ink / 255));
+            }
+        }
+        painter.begin(&image);
         // Every stroke and fill takes the one colour, keeping its coverage.
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         painter.fillRect(image.rect(), c);

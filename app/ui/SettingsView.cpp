@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <array>
+#include <utility>
 
 #include "platform/Defaults.h"
 #include "shell/Symbols.h"
@@ -69,6 +70,14 @@ SettingsView::SettingsView(UiServices& services, QWidget* parent)
     QTimer::singleShot(100, this, [this] {
         for (int index : {1, 2, 3, 4}) content(index);
     });
+    // The Agents and Sounds pages too, after the trigger tabs' sections, one a turn: their first
+    // build and polish is most of a first switch to them. The Agents tab's steps on appearing
+    // still run when it is shown.
+    for (auto [index, delay] : {std::pair{agentsTab, 500}, std::pair{soundsTab, 560}})
+        QTimer::singleShot(delay, this, [this, index] {
+            if (!window()->isVisible() || tabs_->widget(index)->layout()->count() > 0) return;
+            for (QWidget* w : content(index)->findChildren<QWidget*>()) w->ensurePolished();
+        });
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) { tabShown(index); });
 
     // Ctrl+Tab and Ctrl+Shift+Tab are the tab widget's own; the page keys as in browsers.

@@ -17,6 +17,7 @@ class SettingsView final : public QWidget {
     static constexpr std::string_view agentsTabSeenKey = "agentsTabSeen";
     static constexpr int generalTab = 0;
     static constexpr int agentsTab = 5;
+    static constexpr int soundsTab = 6;
 
     explicit SettingsView(UiServices& services, QWidget* parent = nullptr);
 

@@ -105,5 +105,23 @@ TEST(SymbolColoursTest, BundledSymbolsTakeThePaletteTextOrThePanelTone) {
     EXPECT_TRUE(bundledSymbolIcon("no.such.symbol", SymbolTone::panel).isNull());
 }
 
+// The white details inside filled symbols stay see-through under the tint: the centre of the
+// clock's face holds its hands, the seal's its check.
+TEST(SymbolColoursTest, DetailsInsideFilledSymbolsStayVisible) {
+    ensureWidgetApplication();
+    for (const char* symbol :
+         {"clock.fill", "checkmark.seal.fill", "envelope.fill", "xmark.circle.fill"}) {
+        SCOPED_TRACE(symbol);
+        const QImage image = bundledSymbolIcon(symbol, SymbolTone::paletteText)
+                                 .pixmap(48, 48)
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_ARGB32);
+        int clear = 0;
+        for (int y = 14; y < 34; ++y)
+            for (int x = 14; x < 34; ++x) clear += qAlpha(image.pixel(x, y)) < 64;
+        EXPECT_GE(clear, 20) << "the detail has drowned in the fill";
+    }
+}
+
 }  // namespace
 }  // namespace bellwick::test

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "sounds/SoundLibrary.h"
+#include "ui/controls/CheckListDelegate.h"
 #include "ui/controls/CustomSoundImport.h"
 #include "ui/controls/PickerRow.h"
 #include "ui/controls/SoundPreview.h"
@@ -52,6 +53,7 @@ MultiSoundPicker::MultiSoundPicker(UiServices& services, const QString& label,
     sounds_->setChecked({paths.begin(), paths.end()});
     sounds_->setCheckable([this](const std::string& path, bool on) { toggle(path, on); });
     list_->setModel(sounds_);
+    list_->setItemDelegate(new CheckListDelegate(list_));
     list_->setUniformItemSizes(true);
     list_->setTextElideMode(Qt::ElideMiddle);
     list_->setWordWrap(false);

@@ -36,11 +36,17 @@ void TextStyle::secondary(QLabel* label) {
 }
 
 void TextStyle::tertiary(QWidget* widget) {
+    // Dimmer than the secondary text, yet readable: themes' disabled-text colour can be as
+    // faint as 1.8:1 on a light window.
     QPalette palette = widget->palette();
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(QPalette::Active, role, palette.color(QPalette::Disabled, role));
-    palette.setColor(QPalette::Inactive, QPalette::WindowText,
-                     palette.color(QPalette::Disabled, QPalette::WindowText));
+    const QColor text = palette.color(QPalette::Active, QPalette::WindowText);
+    const QColor back = palette.color(QPalette::Active, QPalette::Window);
+    auto mix = [&](int a, int b) { return (a * 45 + b * 55) / 100; };
+    const QColor dim(mix(text.red(), back.red()), mix(text.green(), back.green()),
+                     mix(text.blue(), back.blue()));
+    for (auto group : {QPalette::Active, QPalette::Inactive})
+        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            palette.setColor(group, role, dim);
     widget->setPalette(palette);
 }
 

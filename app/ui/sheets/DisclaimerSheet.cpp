@@ -1,10 +1,12 @@
 #include "ui/sheets/DisclaimerSheet.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/Defaults.h"
 #include "ui/controls/TextStyle.h"
@@ -44,7 +46,9 @@ DisclaimerSheet::DisclaimerSheet(std::function<void()> onAccept, QWidget* parent
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    auto* agree = new QPushButton(QStringLiteral("I Understand & Agree"), this);
+    // "&&": a lone "&" would be taken as a shortcut marker and vanish.
+    auto* agree = new QPushButton(QStringLiteral("I Understand && Agree"), this);
+    agree->setAccessibleName(QStringLiteral("I Understand & Agree"));
     cancel->setAutoDefault(false);
     agree->setDefault(true);
     buttons->addWidget(cancel);
@@ -55,8 +59,20 @@ DisclaimerSheet::DisclaimerSheet(std::function<void()> onAccept, QWidget* parent
         if (onAccept_) onAccept_();
     });
 
-    setFixedWidth(380);
     agree->setFocus();
+    fitToText();
+}
+
+void DisclaimerSheet::fitToText() {
+    // A top-level layout does not size a wrapped label by its width; ask for the height the
+    // whole text needs at this width, so no font cuts it off.
+    const int width = std::max(380, layout()->minimumSize().width());
+    setFixedSize(width, layout()->totalHeightForWidth(width));
+}
+
+void DisclaimerSheet::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) fitToText();
 }
 
 bool DisclaimerSheet::acknowledged(const Defaults& defaults) {

@@ -27,7 +27,12 @@ class DisclaimerSheet final : public QDialog {
     static void runAfterAcknowledgement(Defaults& defaults, QWidget* parent,
                                         std::function<void()> then);
 
+  protected:
+    void changeEvent(QEvent* event) override;
+
   private:
+    void fitToText();
+
     std::function<void()> onAccept_;
 };
 

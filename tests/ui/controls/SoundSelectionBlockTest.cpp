@@ -8,6 +8,7 @@
 
 #include <QTest>
 
+#include "Screenshots.h"
 #include "UiFixture.h"
 #include "WidgetActions.h"
 #include "settings/TriggerTable.h"
@@ -160,6 +161,32 @@ TEST_F(SoundSelectionBlockTest, TicksKeepTheirOrderAndTheNoteShowsFromTwo) {
     EXPECT_TRUE(multi.note().isHidden());
     EXPECT_EQ(store->usbPlugSoundPaths.get(), PathList{sound("Meme/Bruh.mp3")});
     EXPECT_LE(multi.list().height(), MultiSoundPicker::maxListHeight);
+}
+
+// The darkest pixel edge of an unchecked item's box against the row's background, in a dark
+// palette whose Base is darker than its Window (where styles' own box edges vanish).
+TEST_F(SoundSelectionBlockTest, AnUncheckedBoxInTheListStandsOutInADarkPalette) {
+    QApplication::setPalette(darkPalette());
+    store->usbPlugSoundMode = SoundSelectionMode::shuffle;
+    store->usbPlugSoundPaths = {};
+    auto& list = usbPlugBlock().multiSoundPicker()->list();
+    QApplication::processEvents();
+    QModelIndex thud;
+    for (int r = 0; r < list.model()->rowCount(); ++r)
+        if (list.model()->index(r, 0).data().toString() == "Thud") thud = list.model()->index(r, 0);
+    ASSERT_TRUE(thud.isValid());
+    const QImage shot = list.viewport()->grab().toImage();
+    const QRect row = list.visualRect(thud);
+    const QColor background = shot.pixelColor(row.right() - 2, row.center().y());
+    // The box sits before the text, at the row's left end.
+    int strongest = 0;
+    for (int x = row.left(); x < row.left() + row.height() + 4; ++x)
+        for (int y = row.top(); y <= row.bottom(); ++y) {
+            const QColor c = shot.pixelColor(x, y);
+            strongest = std::max(strongest, std::abs(c.lightness() - background.lightness()));
+        }
+    QApplication::setPalette(QApplication::style()->standardPalette());
+    EXPECT_GE(strongest, 60) << "an unchecked box is no more than a faint shade of the row";
 }
 
 TEST_F(SoundSelectionBlockTest, AddAsksForTheDisclaimerUntilItIsAccepted) {

@@ -1,0 +1,63 @@
+#include "ui/sheets/DisclaimerSheet.h"
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPushButton>
+
+#include "support/ui/WidgetApplication.h"
+
+namespace bellwick::test {
+namespace {
+
+QPushButton* agreeButton(QWidget& sheet) {
+    for (auto* b : sheet.findChildren<QPushButton*>())
+        if (b->isDefault()) return b;
+    return nullptr;
+}
+
+TEST(DisclaimerSheetTest, TheAgreeButtonReadsWithItsAmpersandAndTakesNoShortcut) {
+    ensureWidgetApplication();
+    DisclaimerSheet sheet([] {}, nullptr);
+    auto* agree = agreeButton(sheet);
+    ASSERT_TRUE(agree);
+    // What a screen reader hears is Qt's reading of the shown text, marker rules included.
+    QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(agree);
+    ASSERT_TRUE(a11y);
+    EXPECT_EQ(a11y->text(QAccessible::Name), QStringLiteral("I Understand & Agree"));
+    EXPECT_TRUE(QKeySequence::mnemonic(agree->text()).isEmpty());
+}
+
+// Every line of the text inside the sheet, at the default font and at a large one.
+TEST(DisclaimerSheetTest, TheWholeTextShowsAtTheDefaultAndALargerFont) {
+    ensureWidgetApplication();
+    const QFont before = QApplication::font();
+    for (double scale : {1.0, 1.6}) {
+        QFont font = before;
+        font.setPointSizeF(before.pointSizeF() * scale);
+        QApplication::setFont(font);
+        DisclaimerSheet sheet([] {}, nullptr);
+        sheet.setAttribute(Qt::WA_DeleteOnClose, false);
+        sheet.show();
+        QApplication::processEvents();
+        for (auto* label : sheet.findChildren<QLabel*>()) {
+            SCOPED_TRACE(label->text().left(20).toStdString() + " at x" + std::to_string(scale));
+            const int needed = label->wordWrap() ? label->heightForWidth(label->width())
+                                                 : label->sizeHint().height();
+            EXPECT_GE(label->height(), needed);
+            EXPECT_TRUE(
+                sheet.rect().contains(QRect(label->mapTo(&sheet, QPoint()), label->size())));
+        }
+        auto* agree = agreeButton(sheet);
+        ASSERT_TRUE(agree);
+        EXPECT_GE(agree->width(), agree->sizeHint().width()) << "x" << scale;
+        EXPECT_GE(agree->y(), sheet.findChildren<QLabel*>().last()->geometry().bottom());
+    }
+    QApplication::setFont(before);
+}
+
+}  // namespace
+}  // namespace bellwick::test
