@@ -2,6 +2,7 @@
 #include <QPalette>
 #include <QStyleFactory>
 
+#include "Screenshots.h"
 #include "UiFixture.h"
 #include "WidgetActions.h"
 #include "ui/sheets/DisclaimerSheet.h"
@@ -13,25 +14,6 @@
 
 namespace bellwick::test {
 namespace {
-
-QPalette darkPalette() {
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2e));
-    p.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
-    p.setColor(QPalette::Base, QColor(0x3c, 0x3c, 0x40));
-    p.setColor(QPalette::AlternateBase, QColor(0x33, 0x33, 0x36));
-    p.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
-    p.setColor(QPalette::Button, QColor(0x45, 0x45, 0x49));
-    p.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
-    p.setColor(QPalette::Highlight, QColor(0x3d, 0x7e, 0xd8));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::PlaceholderText, QColor(0xa0, 0xa0, 0xa6));
-    p.setColor(QPalette::ToolTipBase, QColor(0x3a, 0x3a, 0x3d));
-    p.setColor(QPalette::ToolTipText, QColor(0xee, 0xee, 0xee));
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x84));
-    return p;
-}
 
 // The four trigger tabs as a person sees them, in a light and a dark palette, written to
 // <build>/screenshots for looking at (nothing is compared).
