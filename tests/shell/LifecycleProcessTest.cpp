@@ -39,6 +39,16 @@ class LifecycleProcessTest : public ::testing::Test {
             return d && d->contains(key) && (*d)[key] == value;
         });
     }
+    // Starts the app and switches USB off from the tray, leaving the save still pending.
+    void startAndSwitchUsbOff() {
+        session->writeDefaults({{"agentAnnouncementShown", true}, {"usbEnabled", true}});
+        session->start();
+        ASSERT_TRUE(session->waitForTrayItem()) << session->output();
+        auto usb = session->tray().entry("USB");
+        ASSERT_TRUE(usb);
+        session->tray().click(usb->id);
+        ASSERT_TRUE(session->waitForEntry("USB", [](auto& e) { return e.toggleState == 0; }));
+    }
     std::unique_ptr<AppSession> session;
 };
 
@@ -67,13 +77,7 @@ TEST_F(LifecycleProcessTest, FirstRunRegistersTheLoginItemAndAnnouncesOnceOnly) 
 TEST_F(LifecycleProcessTest, TerminatingRightAfterAChangeStillStoresIt) {
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal);
-        session->writeDefaults({{"agentAnnouncementShown", true}, {"usbEnabled", true}});
-        session->start();
-        ASSERT_TRUE(session->waitForTrayItem()) << session->output();
-        auto usb = session->tray().entry("USB");
-        ASSERT_TRUE(usb);
-        session->tray().click(usb->id);
-        ASSERT_TRUE(session->waitForEntry("USB", [](auto& e) { return e.toggleState == 0; }));
+        ASSERT_NO_FATAL_FAILURE(startAndSwitchUsbOff());
         EXPECT_EQ(session->terminate(signal), 0)
             << "the signal ends it through the orderly shutdown";
         auto d = session->defaults();
@@ -83,13 +87,7 @@ TEST_F(LifecycleProcessTest, TerminatingRightAfterAChangeStillStoresIt) {
 }
 
 TEST_F(LifecycleProcessTest, ALostDisplayStillStoresThePendingChange) {
-    session->writeDefaults({{"agentAnnouncementShown", true}, {"usbEnabled", true}});
-    session->start();
-    ASSERT_TRUE(session->waitForTrayItem()) << session->output();
-    auto usb = session->tray().entry("USB");
-    ASSERT_TRUE(usb);
-    session->tray().click(usb->id);
-    ASSERT_TRUE(session->waitForEntry("USB", [](auto& e) { return e.toggleState == 0; }));
+    ASSERT_NO_FATAL_FAILURE(startAndSwitchUsbOff());
     session->desktop.killDisplay();
     ASSERT_TRUE(session->waitForExit(std::chrono::seconds(15))) << session->output();
     auto d = session->defaults();
