@@ -246,8 +246,6 @@ void benchServer(Server& server, const fs::path& dir, const std::string& busAddr
     const std::string& pulse = server.daemon.address;
     const fs::path home = dir / "home";
     fs::create_directories(home / ".config/bellwick");
-    fs::create_directories(home / ".run");
-    fs::permissions(home / ".run", fs::perms::owner_all);
     // Only the Claude agent: no other monitor may play, and none may probe the network.
     const nlohmann::json defaults = {{"claudeAgentEnabled", true}, {"agentAnnouncementShown", true},
                                      {"cooldownSeconds", 0.0},     {"globalVolume", 1.0},
@@ -255,20 +253,8 @@ void benchServer(Server& server, const fs::path& dir, const std::string& busAddr
                                      {"wifiEnabled", false},       {"usbEnabled", false},
                                      {"codexAgentEnabled", false}};
     std::ofstream(home / ".config/bellwick/defaults.json") << defaults.dump(2);
-    const bench::Environment appEnv = {
-        {"HOME", home.string()},
-        {"XDG_CONFIG_HOME", (home / ".config").string()},
-        {"XDG_DATA_HOME", (home / ".local/share").string()},
-        {"XDG_RUNTIME_DIR", (home / ".run").string()},
-        {"DBUS_SESSION_BUS_ADDRESS", busAddress},
-        {"PULSE_SERVER", pulse},
-        {"QT_QPA_PLATFORM", "offscreen"},
-        {"PATH", "/usr/bin:/bin"},
-        {"LANG", "C.UTF-8"},
-    };
-    const bench::Environment hookEnv = {{"HOME", home.string()},
-                                        {"DBUS_SESSION_BUS_ADDRESS", busAddress},
-                                        {"PATH", "/usr/bin:/bin"}};
+    const auto appEnv = bench::appEnvironment(home, busAddress, pulse);
+    const auto hookEnv = bench::hookEnvironment(home, busAddress);
     const bench::Environment paEnv = {{"PULSE_SERVER", pulse}, {"PATH", "/usr/bin:/bin"}};
     bench::Environment pwEnv = {{"PATH", "/usr/bin:/bin"}};
     if (server.pwRuntime) pwEnv["XDG_RUNTIME_DIR"] = server.pwRuntime->string();

@@ -58,8 +58,6 @@ Run stopWhile(const fs::path& dir, const fs::path& sound, const std::string& bus
     Run run;
     const fs::path home = dir / "home";
     fs::create_directories(home / ".config/bellwick");
-    fs::create_directories(home / ".run");
-    fs::permissions(home / ".run", fs::perms::owner_all);
     const nlohmann::json defaults = {{"claudeAgentEnabled", true},
                                      {"agentAnnouncementShown", true},
                                      {"cooldownSeconds", 0.0},
@@ -71,15 +69,7 @@ Run stopWhile(const fs::path& dir, const fs::path& sound, const std::string& bus
                                      {"claudeNeedsYouSoundMode", "shuffle"},
                                      {"claudeNeedsYouSoundPaths", {sound.string()}}};
     std::ofstream(home / ".config/bellwick/defaults.json") << defaults.dump(2);
-    const bench::Environment env = {{"HOME", home.string()},
-                                    {"XDG_CONFIG_HOME", (home / ".config").string()},
-                                    {"XDG_DATA_HOME", (home / ".local/share").string()},
-                                    {"XDG_RUNTIME_DIR", (home / ".run").string()},
-                                    {"DBUS_SESSION_BUS_ADDRESS", bus},
-                                    {"PULSE_SERVER", pulse},
-                                    {"QT_QPA_PLATFORM", "offscreen"},
-                                    {"PATH", "/usr/bin:/bin"},
-                                    {"LANG", "C.UTF-8"}};
+    const auto env = bench::appEnvironment(home, bus, pulse);
     const auto app =
         bench::spawnProcess({makePrefix(dir / "prefix").string()}, env, dir / "app.log");
     if (app <= 0) return run;
