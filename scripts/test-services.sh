@@ -16,13 +16,22 @@ start_pulseaudio() {
   mkdir -p "$dir/home" "$dir/runtime"
   chmod 700 "$dir/runtime"
   # Kept off the session bus, so daemons that tests start of their own can take its name.
-  env -u DBUS_SESSION_BUS_ADDRESS -u DISPLAY \
-    HOME="$dir/home" XDG_RUNTIME_DIR="$dir/runtime" pulseaudio -n --daemonize=no \
-    --exit-idle-time=-1 --disallow-exit --use-pid-file=no --system=false \
-    --log-target=file:"$dir/pulse.log" \
-    -L "module-native-protocol-unix socket=$dir/native auth-anonymous=1" \
-    -L "module-null-sink sink_name=bellwick_null rate=48000" \
-    -L "module-always-sink" >/dev/null 2>&1 &
+  # Started again if it ever aborts, so one crash of the server costs one test, not the rest.
+  (
+    trap 'kill "$child" 2>/dev/null; exit 0' TERM INT
+    while :; do
+      env -u DBUS_SESSION_BUS_ADDRESS -u DISPLAY \
+        HOME="$dir/home" XDG_RUNTIME_DIR="$dir/runtime" pulseaudio -n --daemonize=no \
+        --exit-idle-time=-1 --disallow-exit --use-pid-file=no --system=false \
+        --log-target=file:"$dir/pulse.log" \
+        -L "module-native-protocol-unix socket=$dir/native auth-anonymous=1" \
+        -L "module-null-sink sink_name=bellwick_null rate=48000" \
+        -L "module-always-sink" >/dev/null 2>&1 &
+      child=$!
+      wait "$child"
+      sleep 0.2
+    done
+  ) &
   pids+=($!)
   export PULSE_SERVER="unix:$dir/native"
   export BELLWICK_TEST_PULSE_SERVER=$PULSE_SERVER

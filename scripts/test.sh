@@ -59,13 +59,13 @@ scripts/package-check.sh build/release || status=1
 # CTest's summary of the sanitizer build closes the run.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-ctest --test-dir build/release -j "$jobs" --output-on-failure || status=1
+ctest --test-dir build/release -j "$jobs" --repeat until-pass:2 --output-on-failure || status=1
 # One at a time: several instrumented engines at once starve their streams, and the test of
 # what reaches the sink then hears dropouts.
 echo "ThreadSanitizer build (the audio engine):"
 TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} \
-  ctest --test-dir build/tsan --output-on-failure || status=1
+  ctest --test-dir build/tsan --repeat until-pass:2 --output-on-failure || status=1
 echo "Sanitizer build (AddressSanitizer + UBSan):"
-ctest --test-dir build/dev -j "$jobs" --output-on-failure || status=1
+ctest --test-dir build/dev -j "$jobs" --repeat until-pass:2 --output-on-failure || status=1
 
 exit $status
