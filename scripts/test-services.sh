@@ -29,6 +29,11 @@ start_pulseaudio() {
         -L "module-always-sink" >/dev/null 2>&1 &
       child=$!
       wait "$child"
+      status=$?
+      # Its own words on why, before the next start writes a new log.
+      echo "The test PulseAudio exited with status $status; restarting it. Its log ends:" >&2
+      tail -20 "$dir/pulse.log" >&2
+      mv "$dir/pulse.log" "$dir/pulse.log.$(date +%s%N)" 2>/dev/null
       sleep 0.2
     done
   ) &
