@@ -39,13 +39,20 @@ start_pulseaudio "$runtime"
 start_pipewire "$runtime"
 
 status=0
+# The targets side by side: each runs for its time on the clock, so the run costs one budget.
+fuzzers=()
 for target in build/fuzz/fuzz/*; do
   [[ -x "$target" ]] || continue
   name=$(basename "$target")
   mkdir -p "$runtime/corpus-$name"
   echo "Fuzzing $name for ${fuzz_seconds}s"
-  if ! "$target" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$runtime/corpus-$name" \
-      >"$runtime/$name.log" 2>&1; then
+  "$target" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$runtime/corpus-$name" \
+    >"$runtime/$name.log" 2>&1 &
+  fuzzers+=("$!:$name")
+done
+for entry in "${fuzzers[@]}"; do
+  name=${entry#*:}
+  if ! wait "${entry%%:*}"; then
     tail -50 "$runtime/$name.log"
     echo "Fuzz target $name failed"
     status=1
