@@ -362,7 +362,9 @@ void ownFileRound(Installers& installers, const Agent& agent, HookFileGenerator&
 }
 
 TEST(HookInstallerProperty, RandomFilesKeepForeignContentThroughInstallAndUninstall) {
-    AgentTestHome home;
+    // Thousands of atomic writes: on a memory file system their syncs cost nothing.
+    const fs::path shm = "/dev/shm";
+    AgentTestHome home("home", fs::is_directory(shm) ? shm : fs::temp_directory_path());
     Installers installers(home);
     const auto tool = home.home(".bellwick/bin/bellwick-hook").string();
     HookFileGenerator gen(20261220);
