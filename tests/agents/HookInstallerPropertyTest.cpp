@@ -170,7 +170,7 @@ Stamp stampOf(const fs::path& path) {
 class Round {
   public:
     Round(AgentTestHome& home, const Agent& agent, HookFileGenerator& gen)
-        : home_(home), path_(home.home(agent.file)) {
+        : path_(home.home(agent.file)) {
         fs::remove_all(path_.parent_path());
         fs::remove_all(home.home("dotfiles"));
         fs::create_directories(path_.parent_path());
@@ -200,7 +200,6 @@ class Round {
     }
 
   private:
-    AgentTestHome& home_;
     fs::path path_;
     fs::path target_;
     fs::path pointsAt_;
