@@ -1,9 +1,11 @@
-// Wall time of one hook call, side by side with doing nothing (/bin/true) and with the stock
-// dbus-send posting the same signal. Runs against a private dbus-daemon with one listener.
+// Wall time of one hook call, for each agent's "needs you" and "done" event, side by side with
+// doing nothing (/bin/true) and with the stock dbus-send posting the same signal; each agent's
+// run against Claude Code's. Runs against a private dbus-daemon with one listener.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
@@ -13,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -21,17 +25,66 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRuns = 200;
+// Rounds measured, unless the first argument gives another count.
+constexpr int kDefaultRuns = 200;
 constexpr int kWarmUp = 20;
-const std::string kInput =
+// What each agent writes to the tool's standard input on its "needs you" and "done" events.
+// The tool reads it only where the notification type decides (Claude Code, Gemini CLI, Qwen
+// Code); the others get it all the same.
+const std::string kClaudeNeedsYou =
     R"({"session_id":"9a1c","transcript_path":"/home/u/.claude/projects/p/9a1c.jsonl",)"
     R"("cwd":"/home/u/src/p","hook_event_name":"Notification",)"
     R"("message":"Claude needs your permission to use Bash","notification_type":"permission_prompt"})";
-const std::string kGeminiInput =
+const std::string kClaudeDone =
+    R"({"session_id":"9a1c","transcript_path":"/home/u/.claude/projects/p/9a1c.jsonl",)"
+    R"("cwd":"/home/u/src/p","hook_event_name":"Stop","stop_hook_active":false})";
+const std::string kCodexNeedsYou =
+    R"({"session_id":"019a","transcript_path":"/home/u/.codex/sessions/2026/01/01/r.jsonl",)"
+    R"("cwd":"/home/u/src/p","hook_event_name":"PermissionRequest","model":"gpt-5-codex",)"
+    R"("tool_name":"shell","tool_input":{"command":["touch","made"],"workdir":"/home/u/src/p"}})";
+const std::string kCodexDone =
+    R"({"session_id":"019a","transcript_path":"/home/u/.codex/sessions/2026/01/01/r.jsonl",)"
+    R"("cwd":"/home/u/src/p","hook_event_name":"Stop","model":"gpt-5-codex",)"
+    R"("stop_hook_active":false,"last_assistant_message":"Made the file."})";
+const std::string kGeminiNeedsYou =
     R"({"session_id":"4f2e","transcript_path":"/home/u/.gemini/tmp/p/chats/4f2e.json",)"
     R"("cwd":"/home/u/src/p","hook_event_name":"Notification","timestamp":"2026-01-01T00:00:00Z",)"
     R"("notification_type":"ToolPermission","message":"Tool Confirm Shell Command requires execution",)"
     R"("details":{"type":"exec","title":"Confirm Shell Command","command":"touch made"}})";
+const std::string kGeminiDone =
+    R"({"session_id":"4f2e","transcript_path":"/home/u/.gemini/tmp/p/chats/4f2e.json",)"
+    R"("cwd":"/home/u/src/p","hook_event_name":"AfterAgent","timestamp":"2026-01-01T00:00:09Z",)"
+    R"("prompt":"make a file","prompt_response":"Made the file.","stop_hook_active":false})";
+const std::string kQwenNeedsYou =
+    R"({"session_id":"7d3b","transcript_path":"/home/u/.qwen/projects/p/chats/7d3b.jsonl",)"
+    R"("cwd":"/home/u/src/p","hook_event_name":"Notification",)"
+    R"("message":"Qwen Code needs your permission to use run_shell_command",)"
+    R"("notification_type":"permission_prompt"})";
+const std::string kQwenDone =
+    R"({"session_id":"7d3b","transcript_path":"/home/u/.qwen/projects/p/chats/7d3b.jsonl",)"
+    R"("cwd":"/home/u/src/p","hook_event_name":"Stop","stop_hook_active":false})";
+const std::string kCopilotNeedsYou =
+    R"({"timestamp":1767225600000,"cwd":"/home/u/src/p","sessionId":"c0p1",)"
+    R"("notificationType":"permission_prompt","message":"Allow shell command: touch made?"})";
+const std::string kCopilotDone =
+    R"({"timestamp":1767225609000,"cwd":"/home/u/src/p","sessionId":"c0p1","stopReason":"end_turn"})";
+
+// One agent's hook call per event. OpenCode's plugin starts the tool with its standard
+// streams ignored: no input.
+struct AgentRun {
+    const char* agent;
+    const char* needsYouWord;  // the word its "needs you" hook passes
+    const std::string* needsYouInput;
+    const std::string* doneInput;
+};
+const AgentRun kAgents[] = {
+    {"claude", "notification", &kClaudeNeedsYou, &kClaudeDone},
+    {"codex", "needs_you", &kCodexNeedsYou, &kCodexDone},
+    {"gemini", "notification", &kGeminiNeedsYou, &kGeminiDone},
+    {"qwen", "notification", &kQwenNeedsYou, &kQwenDone},
+    {"copilot", "needs_you", &kCopilotNeedsYou, &kCopilotDone},
+    {"opencode", "needs_you", nullptr, nullptr},
+};
 
 struct Daemon {
     pid_t pid = -1;
@@ -71,14 +124,20 @@ Daemon startDaemon(const fs::path& dir) {
     return daemon;
 }
 
-// One run: spawn, wait, wall time in milliseconds; negative when it failed.
-double timeRun(const std::vector<std::string>& args, const std::vector<std::string>& env,
+// One run: spawn, wait; wall and CPU (user + system) time in milliseconds, negative when it
+// failed.
+struct Timing {
+    double wall = -1;
+    double cpu = -1;
+};
+
+Timing timeRun(const std::vector<std::string>& args, const std::vector<std::string>& env,
                const std::string* input) {
     int in[2] = {-1, -1};
     if (input != nullptr) {
-        if (pipe2(in, O_CLOEXEC) != 0) return -1;
+        if (pipe2(in, O_CLOEXEC) != 0) return {};
         if (write(in[1], input->data(), input->size()) != static_cast<ssize_t>(input->size())) {
-            return -1;
+            return {};
         }
         close(in[1]);
     }
@@ -104,20 +163,24 @@ double timeRun(const std::vector<std::string>& args, const std::vector<std::stri
     pid_t pid = -1;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     int status = 0;
-    if (spawned == 0) waitpid(pid, &status, 0);
+    rusage usage{};
+    if (spawned == 0) wait4(pid, &status, 0, &usage);
     const auto end = Clock::now();
     posix_spawn_file_actions_destroy(&actions);
     if (input != nullptr) close(in[0]);
-    if (spawned != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return std::chrono::duration<double, std::milli>(end - start).count();
+    if (spawned != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+    auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return {std::chrono::duration<double, std::milli>(end - start).count(),
+            ms(usage.ru_utime) + ms(usage.ru_stime)};
 }
 
 struct Contender {
-    const char* label;
+    std::string label;
     std::vector<std::string> args;
     const std::string* input;
     std::vector<double> times;
     int failures = 0;
+    std::vector<Timing> byRun;  // after the warm-up, failures included
 };
 
 double percentile(std::vector<double> values, double fraction) {
@@ -136,7 +199,9 @@ int drain(sd_bus* listener) {
         const int r = sd_bus_process(listener, &message);
         if (r < 0) break;
         if (message != nullptr) {
-            if (sd_bus_message_is_signal(message, nullptr, "needs_you") > 0) ++got;
+            if (sd_bus_message_is_signal(message, nullptr, "needs_you") > 0 ||
+                sd_bus_message_is_signal(message, nullptr, "done") > 0)
+                ++got;
             sd_bus_message_unref(message);
         }
         if (r == 0 && sd_bus_wait(listener, 200000) <= 0) break;
@@ -146,7 +211,8 @@ int drain(sd_bus* listener) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const int kRuns = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRuns;
     signal(SIGPIPE, SIG_IGN);
     char dirTemplate[] = "/tmp/bellwick-bench-XXXXXX";
     if (mkdtemp(dirTemplate) == nullptr) return 1;
@@ -169,49 +235,47 @@ int main() {
     const std::vector<std::string> env = {"DBUS_SESSION_BUS_ADDRESS=" + daemon.address,
                                           "HOME=" + dir.string(), "PATH=/usr/bin:/bin"};
     std::vector<Contender> contenders = {
-        {"/bin/true", {"/bin/true"}, nullptr, {}, 0},
-        {"bellwick-hook Claude (start-up only)", {BELLWICK_HOOK_PATH, "Claude"}, nullptr, {}, 0},
-        {"bellwick-hook claude notification",
-         {BELLWICK_HOOK_PATH, "claude", "notification"},
-         &kInput,
-         {},
-         0},
-        {"bellwick-hook gemini notification",
-         {BELLWICK_HOOK_PATH, "gemini", "notification"},
-         &kGeminiInput,
-         {},
-         0},
-        {"bellwick-hook qwen notification",
-         {BELLWICK_HOOK_PATH, "qwen", "notification"},
-         &kInput,
-         {},
-         0},
-        {"bellwick-hook copilot needs_you",
-         {BELLWICK_HOOK_PATH, "copilot", "needs_you"},
+        {"/bin/true", {"/bin/true"}, nullptr, {}, 0, {}},
+        {"bellwick-hook Claude (start-up only)",
+         {BELLWICK_HOOK_PATH, "Claude"},
          nullptr,
          {},
-         0},
-        {"bellwick-hook opencode needs_you",
-         {BELLWICK_HOOK_PATH, "opencode", "needs_you"},
-         nullptr,
-         {},
-         0},
+         0,
+         {}},
         {"dbus-send --session --type=signal",
          {"/usr/bin/dbus-send", "--session", "--type=signal", "/com/bellwick/agent",
           "com.bellwick.agent.claude.needs_you"},
          nullptr,
          {},
-         0},
+         0,
+         {}},
     };
+    constexpr std::size_t firstAgent = 3;  // then each agent's "needs you", then its "done"
+    for (const auto& run : kAgents) {
+        for (const bool needsYou : {true, false}) {
+            const char* word = needsYou ? run.needsYouWord : "done";
+            contenders.push_back({std::string("bellwick-hook ") + run.agent + " " + word,
+                                  {BELLWICK_HOOK_PATH, run.agent, word},
+                                  needsYou ? run.needsYouInput : run.doneInput,
+                                  {},
+                                  0,
+                                  {}});
+        }
+    }
+    // A fresh order each round: no contender always follows the heavy dbus-send.
+    std::vector<std::size_t> order(contenders.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::mt19937 shuffle(7);
     int delivered = 0;
     for (int run = 0; run < kWarmUp + kRuns; ++run) {
-        for (auto& contender : contenders) {
-            const double ms = timeRun(contender.args, env, contender.input);
-            if (ms < 0) {
-                ++contender.failures;
-            } else if (run >= kWarmUp) {
-                contender.times.push_back(ms);
-            }
+        std::shuffle(order.begin(), order.end(), shuffle);
+        for (const std::size_t i : order) {
+            auto& contender = contenders[i];
+            const Timing timing = timeRun(contender.args, env, contender.input);
+            if (timing.wall < 0) ++contender.failures;
+            if (run < kWarmUp) continue;
+            contender.byRun.push_back(timing);
+            if (timing.wall >= 0) contender.times.push_back(timing.wall);
         }
         if (run % 20 == 0) delivered += drain(listener);
     }
@@ -221,21 +285,37 @@ int main() {
                 kRuns, kWarmUp);
     std::printf("%-36s %8s %8s %8s %8s\n", "command", "median", "p90", "min", "fails");
     for (const auto& contender : contenders) {
-        std::printf("%-36s %8.3f %8.3f %8.3f %8d\n", contender.label,
+        std::printf("%-36s %8.3f %8.3f %8.3f %8d\n", contender.label.c_str(),
                     percentile(contender.times, 0.5), percentile(contender.times, 0.9),
                     percentile(contender.times, 0.0), contender.failures);
     }
-    const double hook = percentile(contenders[2].times, 0.5);
-    const double send = percentile(contenders.back().times, 0.5);
+    auto median = [&](std::size_t i) { return percentile(contenders[i].times, 0.5); };
+    const double send = median(2);
+    const double claudeNeedsYou = median(firstAgent);
     std::printf("hook median / dbus-send median = %.2f (goal <= 0.70)\n",
-                send > 0 ? hook / send : 0);
-    // The agents added after Claude and Codex: each run costs no more than Claude's.
-    for (std::size_t i = 3; i + 1 < contenders.size(); ++i) {
-        const double agent = percentile(contenders[i].times, 0.5);
-        std::printf("%s median / claude median = %.2f (goal <= 1.00, +-0.05 is noise)\n",
-                    contenders[i].label, hook > 0 ? agent / hook : 0);
+                send > 0 ? claudeNeedsYou / send : 0);
+    // Every agent's run against Claude Code's for the same event: the median of the ratios
+    // within one interleaved round, which a busy machine slows alike, of wall and of CPU time.
+    auto ratio = [&](std::size_t agent, std::size_t claude, double Timing::*figure) {
+        std::vector<double> ratios;
+        for (int run = 0; run < kRuns; ++run) {
+            const double mine = contenders[agent].byRun[run].*figure;
+            const double theirs = contenders[claude].byRun[run].*figure;
+            if (mine >= 0 && theirs > 0) ratios.push_back(mine / theirs);
+        }
+        return percentile(ratios, 0.5);
+    };
+    std::printf("%-20s %16s %16s %16s %16s\n", "agent / claude", "needs you wall", "needs you cpu",
+                "done wall", "done cpu");
+    for (std::size_t a = 0; a < std::size(kAgents); ++a) {
+        const std::size_t i = firstAgent + 2 * a;
+        std::printf("%-20s %16.2f %16.2f %16.2f %16.2f\n", kAgents[a].agent,
+                    ratio(i, firstAgent, &Timing::wall), ratio(i, firstAgent, &Timing::cpu),
+                    ratio(i + 1, firstAgent + 1, &Timing::wall),
+                    ratio(i + 1, firstAgent + 1, &Timing::cpu));
     }
-    // Every contender but /bin/true and the start-up-only run posts one needs_you signal.
+    std::printf("(goal <= 1.00 for each agent, within noise)\n");
+    // All but /bin/true and the start-up-only run post one signal each.
     std::printf("signals delivered to the listener: %d of %d posted\n", delivered,
                 static_cast<int>(contenders.size() - 2) * (kWarmUp + kRuns));
 

@@ -45,9 +45,12 @@ for target in build/fuzz/fuzz/*; do
   [[ -x "$target" ]] || continue
   name=$(basename "$target")
   mkdir -p "$runtime/corpus-$name"
+  # Seeds, when a target has them, are read but never written to.
+  seeds=()
+  [[ -d tests/fuzz/seeds/$name ]] && seeds=("tests/fuzz/seeds/$name")
   echo "Fuzzing $name for ${fuzz_seconds}s"
   "$target" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$runtime/corpus-$name" \
-    >"$runtime/$name.log" 2>&1 &
+    "${seeds[@]}" >"$runtime/$name.log" 2>&1 &
   fuzzers+=("$!:$name")
 done
 for entry in "${fuzzers[@]}"; do

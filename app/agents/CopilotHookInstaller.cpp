@@ -55,7 +55,9 @@ HookResult CopilotHookInstaller::install() {
     return file().install(fileContents(tool_.installedPath()));
 }
 
-HookResult CopilotHookInstaller::uninstall() { return file().uninstall(); }
+HookResult CopilotHookInstaller::uninstall() {
+    return file().uninstall(fileContents(tool_.installedPath()));
+}
 
 bool CopilotHookInstaller::isInstalled() const { return file().isInstalled(); }
 

@@ -83,7 +83,9 @@ HookResult OpenCodePluginInstaller::install() {
     return file().install(source);
 }
 
-HookResult OpenCodePluginInstaller::uninstall() { return file().uninstall(); }
+HookResult OpenCodePluginInstaller::uninstall() {
+    return file().uninstall(pluginSource(tool_.installedPath()));
+}
 
 bool OpenCodePluginInstaller::isInstalled() const { return file().isInstalled(); }
 

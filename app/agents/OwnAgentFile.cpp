@@ -43,7 +43,7 @@ HookResult OwnAgentFile::install(std::string_view contents) const {
     return std::nullopt;
 }
 
-HookResult OwnAgentFile::uninstall() const {
+HookResult OwnAgentFile::uninstall(std::string_view contents) const {
     if (!path_.is_absolute()) return std::nullopt;
     const auto current = files_.read(path_);
     switch (current.status) {
@@ -56,6 +56,7 @@ HookResult OwnAgentFile::uninstall() const {
             break;
     }
     if (!runsTheTool(current.bytes)) return std::nullopt;
+    if (current.bytes != contents) HookFile(files_, path_).backUp(current.bytes);
     std::error_code ec;
     fs::remove(path_, ec);
     if (ec) return PlatformError{ec, path_};

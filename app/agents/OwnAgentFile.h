@@ -24,8 +24,9 @@ class OwnAgentFile {
     // replaced.
     HookResult install(std::string_view contents) const;
     // Removes the file when it is ours; a missing file is fine, and a file of that name that
-    // does not run the tool is someone else's and stays.
-    HookResult uninstall() const;
+    // does not run the tool is someone else's and stays. One that runs the tool but holds
+    // more than `contents` (the user added to it) is backed up first.
+    HookResult uninstall(std::string_view contents) const;
     // The file is there and runs the tool.
     bool isInstalled() const;
 

@@ -9,7 +9,7 @@ constexpr AgentHookFile::EventWord geminiHooks[] = {
     {"AfterAgent", "done", "*", "bellwick-done", 5000},
     {"Notification", "notification", "*", "bellwick-needs-you", 5000},
 };
-constexpr AgentHookFile::Layout geminiLayout{"gemini", geminiHooks};
+constexpr AgentHookFile::Layout geminiShape{"gemini", geminiHooks};
 
 // Qwen Code's idle prompt closes every turn, next to Stop: only the permission prompt is
 // registered.
@@ -17,20 +17,23 @@ constexpr AgentHookFile::EventWord qwenHooks[] = {
     {"Stop", "done"},
     {"Notification", "notification", "permission_prompt"},
 };
-constexpr AgentHookFile::Layout qwenLayout{"qwen", qwenHooks};
+constexpr AgentHookFile::Layout qwenShape{"qwen", qwenHooks};
 
 }  // namespace
 
 SettingsFileHookInstaller SettingsFileHookInstaller::gemini(const FileLocations& locations,
                                                             Files& files) {
-    return {geminiLayout, ".gemini", AgentSettingsError::geminiSettingsUnreadable, locations,
-            files};
+    return {geminiShape, ".gemini", AgentSettingsError::geminiSettingsUnreadable, locations, files};
 }
 
 SettingsFileHookInstaller SettingsFileHookInstaller::qwen(const FileLocations& locations,
                                                           Files& files) {
-    return {qwenLayout, ".qwen", AgentSettingsError::qwenSettingsUnreadable, locations, files};
+    return {qwenShape, ".qwen", AgentSettingsError::qwenSettingsUnreadable, locations, files};
 }
+
+const AgentHookFile::Layout& SettingsFileHookInstaller::geminiLayout() { return geminiShape; }
+
+const AgentHookFile::Layout& SettingsFileHookInstaller::qwenLayout() { return qwenShape; }
 
 SettingsFileHookInstaller::SettingsFileHookInstaller(const AgentHookFile::Layout& layout,
                                                      std::string folder, AgentSettingsError invalid,

@@ -18,6 +18,9 @@ class SettingsFileHookInstaller : public AgentInstaller {
   public:
     static SettingsFileHookInstaller gemini(const FileLocations& locations, Files& files);
     static SettingsFileHookInstaller qwen(const FileLocations& locations, Files& files);
+    // What each one writes, for the document steps of AgentHookFile.
+    static const AgentHookFile::Layout& geminiLayout();
+    static const AgentHookFile::Layout& qwenLayout();
 
     HookResult install() override;
     HookResult uninstall() override;

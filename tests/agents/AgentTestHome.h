@@ -70,7 +70,9 @@ class ScriptedFiles final : public Files {
 // A temp HOME (its name may hold awkward characters), a helper tool to copy, and the real
 // files adapter.
 struct AgentTestHome {
-    explicit AgentTestHome(const std::string& homeName = "home") {
+    explicit AgentTestHome(const std::string& homeName = "home")
+        : AgentTestHome(homeName, std::filesystem::temp_directory_path()) {}
+    AgentTestHome(const std::string& homeName, const std::filesystem::path& base) : dir(base) {
         locations.homePath = dir / homeName;
         std::filesystem::create_directories(locations.homePath);
         locations.helper = dir.write("app/libexec/bellwick-hook", "#!/bin/sh\nexit 0\n");

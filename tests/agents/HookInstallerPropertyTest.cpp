@@ -1,239 +1,123 @@
-// Random configuration files through both installers, against an independent model of what
-// must survive.
+// Random configuration files through every agent's installer, on a temp HOME, against an
+// independent model of what must survive: the user's content in its order, only Bellwick's
+// entries touched, twice the same as once, unreadable files never replaced, links kept.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
-#include <random>
-#include <set>
+#include <optional>
+#include <vector>
 
 #include "AgentTestHome.h"
+#include "RandomHookFiles.h"
 #include "TestStore.h"
 #include "agents/ClaudeHookInstaller.h"
 #include "agents/CodexHookInstaller.h"
+#include "agents/CopilotHookInstaller.h"
+#include "agents/OpenCodePluginInstaller.h"
+#include "agents/SettingsFileHookInstaller.h"
 
 namespace bellwick::test {
 namespace {
 
-// In the order of its keys, as the installers keep it.
-using json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
-// Files in memory: fast enough for thousands of rounds, and it sees every write.
-class MemoryFiles final : public Files {
-  public:
-    FileRead read(const fs::path& path) const override {
-        if (unreadable.count(path))
-            return {FileRead::Status::unreadable,
-                    {},
-                    std::make_error_code(std::errc::permission_denied)};
-        auto it = contents.find(path);
-        if (it == contents.end()) return {FileRead::Status::missing, {}, {}};
-        return {FileRead::Status::ok, it->second, {}};
-    }
-    std::error_code writeAtomically(const fs::path& path, std::string_view bytes,
-                                    unsigned) override {
-        contents[path] = std::string(bytes);
-        ++writes;
-        return {};
-    }
-    std::map<fs::path, std::string> contents;
-    int writes = 0;
-    std::set<fs::path> unreadable;
+struct Installers {
+    explicit Installers(AgentTestHome& home) : home(home) {}
+    AgentTestHome& home;
+    ScriptedFiles files;
+    TestStore settings;
+    ClaudeHookInstaller claude{home.locations, files};
+    CodexHookInstaller codex{home.locations, files, settings.store};
+    SettingsFileHookInstaller gemini = SettingsFileHookInstaller::gemini(home.locations, files);
+    SettingsFileHookInstaller qwen = SettingsFileHookInstaller::qwen(home.locations, files);
+    CopilotHookInstaller copilot{home.locations, files, std::nullopt};
+    OpenCodePluginInstaller opencode{home.locations, files};
 };
 
-class Generator {
-  public:
-    explicit Generator(unsigned seed) : rng_(seed) {}
-
-    int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
-    bool chance(double p) { return std::bernoulli_distribution(p)(rng_); }
-
-    std::string text() {
-        static const char* pieces[] = {"say", " ",     "done",     "✓",         "ünï",
-                                       "🎵",   "\"q\"", "\\",       "/usr/bin/", "$HOME",
-                                       "\n",  "日本",  "bellwick", "-hook"};
-        std::string s;
-        for (int i = below(4); i >= 0; --i) s += pieces[below(14)];
-        if (s.find("bellwick-hook") != std::string::npos) s = "safe";
-        return s;
-    }
-
-    json value(int depth) {
-        switch (below(depth > 0 ? 8 : 6)) {
-            case 0:
-                return nullptr;
-            case 1:
-                return chance(0.5);
-            case 2:
-                return below(2000) - 1000;
-            case 3:
-                return below(1000) / 7.0;
-            case 4:
-                return text();
-            case 5:
-                return json::array();
-            case 6: {
-                json a = json::array();
-                for (int i = below(3); i > 0; --i) a.push_back(value(depth - 1));
-                return a;
-            }
-            default: {
-                json o = json::object();
-                for (int i = below(3); i > 0; --i) o[text()] = value(depth - 1);
-                return o;
-            }
-        }
-    }
-
-    // Own entries as the installers write them, from any home folder; and user commands that
-    // only look like them.
-    static constexpr const char* ownCommands[] = {
-        "\"/x/.bellwick/bin/bellwick-hook\" claude done",
-        "\"/home/a b/.bellwick/bin/bellwick-hook\" claude notification",
-        "\"/h/q\\\"x/.bellwick/bin/bellwick-hook\" codex needs_you",
-        "\"/h/\\$d/.bellwick/bin/bellwick-hook\" codex done",
-    };
-    static constexpr const char* lookAlikes[] = {
-        "~/bin/log-bellwick-hook-calls.sh",
-        "\"/x/.bellwick/bin/bellwick-hook\" claude needs_you",
-        "/x/.bellwick/bin/bellwick-hook claude done",
-        "\"/x/.bellwick/bin/bellwick-hook\" claude done && say hi",
-        "\"/h/$d/.bellwick/bin/bellwick-hook\" codex done",
-    };
-
-    json entry(bool own) {
-        json e = {{"type", "command"}};
-        e["command"] = own ? ownCommands[below(4)] : chance(0.2) ? lookAlikes[below(5)] : text();
-        if (chance(0.3)) e["timeout"] = below(60);
-        if (chance(0.1)) e["command"] = below(5);
-        return e;
-    }
-
-    json group() {
-        switch (below(10)) {
-            case 0:
-                return json::object();
-            case 1:
-                return {{"hooks", value(1)}};
-            case 2:
-                return {{"hooks", json::array()}};
-            default:
-                break;
-        }
-        const bool own = chance(0.35);
-        json g = {{"hooks", json::array()}};
-        for (int i = below(3); i > 0; --i) g["hooks"].push_back(entry(false));
-        if (own)
-            g["hooks"].insert(g["hooks"].begin() + below(int(g["hooks"].size()) + 1), entry(true));
-        if (g["hooks"].empty()) g["hooks"].push_back(entry(false));
-        if (chance(0.4)) g["matcher"] = chance(0.5) ? "Bash|Edit" : text();
-        return g;
-    }
-
-    json eventValue() {
-        if (chance(0.1)) return value(2);
-        json list = json::array();
-        for (int i = below(5); i > 0; --i) list.push_back(group());
-        if (chance(0.05)) list.push_back(below(3));
-        return list;
-    }
-
-    json document() {
-        json root = json::object();
-        for (int i = below(4); i > 0; --i) root[std::string("k") + text()] = value(3);
-        if (chance(0.9)) {
-            if (chance(0.08)) {
-                root["hooks"] = value(2);
-            } else {
-                static const char* events[] = {"Stop",       "Notification", "PermissionRequest",
-                                               "PreToolUse", "SessionStart", "ünïcode"};
-                json hooks = json::object();
-                for (const char* event : events)
-                    if (chance(0.5)) hooks[event] = eventValue();
-                root["hooks"] = hooks;
-            }
-        }
-        return root;
-    }
-
-  private:
-    std::mt19937 rng_;
+// One hooked event of an agent that keeps its hooks in a shared settings file.
+struct OwnHook {
+    const char* event;
+    const char* word;
+    const char* matcher = nullptr;
+    const char* name = nullptr;
+    int timeout = 0;
 };
-
-// The model, written apart from the installers.
-bool listOfObjects(const json& v) {
-    if (!v.is_array()) return false;
-    for (auto& e : v)
-        if (!e.is_object()) return false;
-    return true;
-}
-
-bool ownEntry(const json& entry) {
-    if (!entry.contains("command") || !entry["command"].is_string()) return false;
-    const auto command = entry["command"].get<std::string>();
-    for (const char* own : Generator::ownCommands)
-        if (command == own) return true;
-    return false;
-}
-
-// The list without own entries; a group goes only when nothing else was in it.
-json foreign(const json& list) {
-    json out = json::array();
-    for (auto& g : list) {
-        if (!g.contains("hooks") || !listOfObjects(g["hooks"])) {
-            out.push_back(g);
-            continue;
-        }
-        json kept = json::array();
-        for (auto& e : g["hooks"])
-            if (!ownEntry(e)) kept.push_back(e);
-        if (kept.size() == g["hooks"].size()) {
-            out.push_back(g);
-        } else if (!kept.empty()) {
-            json rest = g;
-            rest["hooks"] = kept;
-            out.push_back(rest);
-        }
-    }
-    return out;
-}
-
-json hooksOf(const json& root) {
-    return root.contains("hooks") && root["hooks"].is_object() ? root["hooks"] : json::object();
-}
 
 struct Agent {
-    std::string file;
-    std::map<std::string, std::string> ownEvents;  // event -> word
-    bool removesEverywhere;                        // own groups under other events too
-    std::string agentWord;
+    const char* name;
+    const char* file;            // below the home
+    std::vector<OwnHook> hooks;  // none: a file of Bellwick's own
+    bool removesEverywhere;      // own groups under the other events too
+    std::string (*ownFile)(const fs::path& tool);
+    HookResult (*install)(Installers&);
+    HookResult (*uninstall)(Installers&);
 };
 
-// What uninstall() after install() leaves: the original's foreign content.
-json foreignContent(const json& original, const Agent& agent) {
-    json root = original;
-    json hooks = hooksOf(original);
-    for (auto it = hooks.begin(); it != hooks.end();) {
-        const bool ownEvent = agent.ownEvents.count(it.key()) > 0;
-        if (ownEvent && !listOfObjects(*it)) {
-            it = hooks.erase(it);
-            continue;
-        }
-        if ((ownEvent || agent.removesEverywhere) && listOfObjects(*it)) {
-            *it = foreign(*it);
-            if (it->empty()) {
-                it = hooks.erase(it);
-                continue;
-            }
-        }
-        ++it;
-    }
-    if (hooks.empty())
-        root.erase("hooks");
-    else
-        root["hooks"] = hooks;
-    return root;
+const Agent agents[] = {
+    {"claude",
+     ".claude/settings.json",
+     {{"Stop", "done"}, {"Notification", "notification"}},
+     false,
+     nullptr,
+     [](Installers& i) { return i.claude.install(); },
+     [](Installers& i) { return i.claude.uninstall(); }},
+    {"codex",
+     ".codex/hooks.json",
+     {{"Stop", "done"}, {"PermissionRequest", "needs_you"}},
+     true,
+     nullptr,
+     [](Installers& i) { return i.codex.install(); },
+     [](Installers& i) { return i.codex.uninstall(); }},
+    {"gemini",
+     ".gemini/settings.json",
+     {{"AfterAgent", "done", "*", "bellwick-done", 5000},
+      {"Notification", "notification", "*", "bellwick-needs-you", 5000}},
+     false,
+     nullptr,
+     [](Installers& i) { return i.gemini.install(); },
+     [](Installers& i) { return i.gemini.uninstall(); }},
+    {"qwen",
+     ".qwen/settings.json",
+     {{"Stop", "done"}, {"Notification", "notification", "permission_prompt"}},
+     false,
+     nullptr,
+     [](Installers& i) { return i.qwen.install(); },
+     [](Installers& i) { return i.qwen.uninstall(); }},
+    {"copilot",
+     ".copilot/hooks/bellwick.json",
+     {},
+     false,
+     &CopilotHookInstaller::fileContents,
+     [](Installers& i) { return i.copilot.install(); },
+     [](Installers& i) { return i.copilot.uninstall(); }},
+    {"opencode",
+     ".config/opencode/plugins/bellwick.js",
+     {},
+     false,
+     &OpenCodePluginInstaller::pluginSource,
+     [](Installers& i) { return i.opencode.install(); },
+     [](Installers& i) { return i.opencode.uninstall(); }},
+};
+
+// The own group of one hooked event, in the agent's shape.
+json ownGroup(const Agent& agent, const OwnHook& hook, const std::string& tool) {
+    json entry = json::object();
+    if (hook.name) entry["name"] = hook.name;
+    entry["type"] = "command";
+    entry["command"] = "\"" + tool + "\" " + agent.name + " " + hook.word;
+    if (hook.timeout) entry["timeout"] = hook.timeout;
+    json group = json::object();
+    if (hook.matcher) group["matcher"] = hook.matcher;
+    group["hooks"] = json::array({entry});
+    return group;
+}
+
+std::set<std::string> ownEvents(const Agent& agent) {
+    std::set<std::string> events;
+    for (const auto& hook : agent.hooks) events.insert(hook.event);
+    return events;
 }
 
 void checkInstalled(const json& original, const json& installed, const Agent& agent,
@@ -246,17 +130,17 @@ void checkInstalled(const json& original, const json& installed, const Agent& ag
 
     const json before = hooksOf(original);
     const json& after = installed.at("hooks");
-    for (auto& [event, word] : agent.ownEvents) {
-        json expected = before.contains(event) && listOfObjects(before[event])
-                            ? foreign(before[event])
+    for (const auto& hook : agent.hooks) {
+        json expected = before.contains(hook.event) && listOfObjects(before[hook.event])
+                            ? foreign(before[hook.event])
                             : json::array();
-        expected.push_back({{"hooks",
-                             {{{"type", "command"},
-                               {"command", "\"" + tool + "\" " + agent.agentWord + " " + word}}}}});
-        ASSERT_EQ(after.at(event), expected) << event << ": foreign groups in order, own last";
+        expected.push_back(ownGroup(agent, hook, tool));
+        ASSERT_EQ(after.at(hook.event), expected)
+            << hook.event << ": foreign groups in order, own last";
     }
+    const auto events = ownEvents(agent);
     for (auto& [event, value] : before.items()) {
-        if (agent.ownEvents.count(event)) continue;
+        if (events.count(event)) continue;
         if (agent.removesEverywhere && listOfObjects(value) && foreign(value) != value) {
             auto kept = foreign(value);
             if (kept.empty())
@@ -269,66 +153,230 @@ void checkInstalled(const json& original, const json& installed, const Agent& ag
     }
 }
 
-TEST(HookInstallerProperty, RandomFilesKeepForeignContentThroughInstallAndUninstall) {
-    AgentTestHome home;
-    TestStore settings;
-    MemoryFiles files;
-    ClaudeHookInstaller claude(home.locations, files);
-    CodexHookInstaller codex(home.locations, files, settings.store);
-    const auto tool = home.home(".bellwick/bin/bellwick-hook").string();
-    const Agent agents[] = {
-        {home.home(".claude/settings.json").string(),
-         {{"Stop", "done"}, {"Notification", "notification"}},
-         false,
-         "claude"},
-        {home.home(".codex/hooks.json").string(),
-         {{"Stop", "done"}, {"PermissionRequest", "needs_you"}},
-         true,
-         "codex"},
-    };
-    auto install = [&](int a) { return a == 0 ? claude.install() : codex.install(); };
-    auto uninstall = [&](int a) { return a == 0 ? claude.uninstall() : codex.uninstall(); };
+struct Stamp {
+    ino_t inode = 0;
+    long long mtime = 0;
+    bool operator==(const Stamp&) const = default;
+};
 
-    Generator gen(20261220);
-    for (int round = 0; round < 1000; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        const int a = round % 2;
-        const Agent& agent = agents[a];
-        const json original = gen.document();
-        std::string bytes = gen.chance(0.5) ? original.dump() : original.dump(gen.below(5));
+Stamp stampOf(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    return {st.st_ino, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
+}
 
-        const int kind = gen.below(12);
-        if (kind < 3) {
-            // Unreadable, not JSON, or JSON but not an object: never changed.
-            if (kind == 0) files.unreadable.insert(agent.file);
-            if (kind == 1) bytes = bytes.substr(0, 1 + gen.below(int(bytes.size()) - 1));
-            if (kind == 2) bytes = json::array({original}).dump();
-            files.contents[agent.file] = bytes;
-            EXPECT_TRUE(install(a).has_value());
-            EXPECT_TRUE(uninstall(a).has_value());
-            EXPECT_EQ(files.contents[agent.file], bytes);
-            files.unreadable.clear();
-            continue;
+// One round's agent file on the temp HOME: maybe kept as a link into a dotfiles folder, the
+// target there or not yet.
+class Round {
+  public:
+    Round(AgentTestHome& home, const Agent& agent, HookFileGenerator& gen)
+        : path_(home.home(agent.file)) {
+        fs::remove_all(path_.parent_path());
+        fs::remove_all(home.home("dotfiles"));
+        fs::create_directories(path_.parent_path());
+        if (gen.chance(0.2)) {
+            fs::create_directories(home.home("dotfiles"));
+            target_ = home.home("dotfiles/agent");
+            pointsAt_ = gen.chance(0.5) ? target_ : fs::relative(target_, path_.parent_path());
+            fs::create_symlink(pointsAt_, path_);
         }
+    }
 
-        files.contents[agent.file] = bytes;
-        files.contents.erase(agent.file + ".bellwick.bak");
-        ASSERT_EQ(install(a), std::nullopt);
-        const auto once = files.contents[agent.file];
-        const json installed = json::parse(once);
-        checkInstalled(original, installed, agent, tool);
-        if (once == bytes)
-            EXPECT_FALSE(files.contents.count(agent.file + ".bellwick.bak")) << "nothing written";
+    const fs::path& path() const { return path_; }
+    fs::path backup() const { return path_.string() + ".bellwick.bak"; }
+    bool linked() const { return !target_.empty(); }
+    const fs::path& target() const { return target_; }
+
+    // Through the link, if there is one.
+    void write(const std::string& bytes) const {
+        std::ofstream(linked() ? target_ : path_, std::ios::binary) << bytes;
+    }
+    std::string read() const { return readText(path_); }
+
+    void expectLinkKept() const {
+        if (!linked()) return;
+        ASSERT_TRUE(fs::is_symlink(path_)) << "the link stays a link";
+        EXPECT_EQ(fs::read_symlink(path_), pointsAt_);
+    }
+
+  private:
+    fs::path path_;
+    fs::path target_;
+    fs::path pointsAt_;
+};
+
+void settingsFileRound(Installers& installers, const Agent& agent, HookFileGenerator& gen,
+                       const Round& round, const std::string& tool) {
+    auto& files = installers.files;
+    const bool missing = gen.chance(0.1);
+    const json original = missing ? json::object() : gen.document();
+    std::string bytes = gen.chance(0.5) ? original.dump() : original.dump(gen.below(5));
+
+    const int kind = missing ? 12 : gen.below(12);
+    if (kind < 3) {
+        // Unreadable, not JSON, or JSON but not an object: never changed.
+        if (kind == 0) files.unreadable = round.path();
+        if (kind == 1) bytes = bytes.substr(0, 1 + gen.below(int(bytes.size()) - 1));
+        if (kind == 2) bytes = json::array({original}).dump();
+        round.write(bytes);
+        files.writes.clear();
+        EXPECT_TRUE(agent.install(installers).has_value());
+        EXPECT_TRUE(agent.uninstall(installers).has_value());
+        files.unreadable.reset();
+        EXPECT_EQ(round.read(), bytes);
+        EXPECT_TRUE(files.writes.empty());
+        round.expectLinkKept();
+        return;
+    }
+
+    if (!missing) round.write(bytes);
+    ASSERT_EQ(agent.install(installers), std::nullopt);
+    round.expectLinkKept();
+    const auto once = round.read();
+    checkInstalled(original, json::parse(once), agent, tool);
+    const bool changed = !missing && once != bytes;
+    EXPECT_EQ(fs::exists(round.backup()), changed) << "a backup only before a change";
+    if (changed) {
+        EXPECT_EQ(readText(round.backup()), bytes);
+    }
+
+    files.writes.clear();
+    const auto stamp = stampOf(round.path());
+    ASSERT_EQ(agent.install(installers), std::nullopt);
+    ASSERT_TRUE(files.writes.empty()) << "the second install changes nothing, so writes nothing";
+    ASSERT_EQ(stampOf(round.path()), stamp);
+    ASSERT_EQ(round.read(), once);
+
+    ASSERT_EQ(agent.uninstall(installers), std::nullopt);
+    round.expectLinkKept();
+    ASSERT_EQ(json::parse(round.read()),
+              foreignContent(original, ownEvents(agent), agent.removesEverywhere));
+}
+
+// A file of Bellwick's own: what may already be at its place, and the user's files beside it.
+void ownFileRound(Installers& installers, const Agent& agent, HookFileGenerator& gen,
+                  const Round& round, const std::string& tool) {
+    auto& files = installers.files;
+    const auto ours = agent.ownFile(tool);
+    const auto folder = round.path().parent_path();
+
+    std::map<fs::path, std::string> neighbours;
+    static const char* names[] = {"mine.json", "notify.js", "bellwick.ts", "bellwick.json~",
+                                  "hooks.json"};
+    for (int i = gen.below(3); i > 0; --i) {
+        const auto path = folder / gen.pick(names);
+        if (path == round.path()) continue;
+        // A user's own file may call the tool too, or be an edited copy of ours.
+        neighbours[path] = gen.chance(0.3) ? ours + gen.text() : gen.text();
+        std::ofstream(path, std::ios::binary) << neighbours[path];
+    }
+    auto expectNeighboursKept = [&] {
+        for (const auto& [path, bytes] : neighbours)
+            EXPECT_EQ(readText(path), bytes) << path << ", the user's, untouched";
+    };
+
+    std::optional<std::string> before;
+    const int kind = gen.below(10);
+    switch (kind) {
+        case 0:
+        case 1:
+        case 2:
+            break;  // missing
+        case 3:
+            before = ours;
+            break;
+        case 4:  // written by an earlier install for another home folder
+            before = agent.ownFile("/old home/.bellwick/bin/bellwick-hook");
+            break;
+        case 5:  // ours, with an edit of the user's
+            before = ours + gen.text() + " \"/usr/bin/notify-send\"";
+            break;
+        default:  // a user's file of that name, or unreadable
+            before = gen.text();
+            break;
+    }
+    if (before) round.write(*before);
+    const bool runsTheTool = before && before->find("bellwick-hook") != std::string::npos;
+
+    if (kind == 9) {
+        files.unreadable = round.path();
+        files.writes.clear();
+        EXPECT_TRUE(agent.install(installers).has_value());
+        EXPECT_TRUE(agent.uninstall(installers).has_value());
+        files.unreadable.reset();
+        EXPECT_EQ(round.read(), *before) << "never replaced";
+        EXPECT_TRUE(files.writes.empty());
+        EXPECT_FALSE(fs::exists(round.backup()));
+        round.expectLinkKept();
+        expectNeighboursKept();
+        return;
+    }
+
+    if (gen.chance(0.3)) {
+        // Switched off before any install: only a file that runs the tool goes, and one that
+        // holds more than Bellwick writes is kept as the backup.
+        ASSERT_EQ(agent.uninstall(installers), std::nullopt);
+        // A dangling link is the user's dotfiles waiting to be filled: it stays.
+        const bool stays = before ? !runsTheTool : round.linked();
+        EXPECT_EQ(fs::exists(fs::symlink_status(round.path())), stays);
+        if (before && !runsTheTool) {
+            EXPECT_EQ(round.read(), *before);
+        }
+        const bool changed = runsTheTool && *before != ours;
+        EXPECT_EQ(fs::exists(round.backup()), changed);
+        if (changed) {
+            EXPECT_EQ(readText(round.backup()), *before) << "a changed file is backed up";
+        }
+        if (round.linked() && before) {
+            EXPECT_EQ(readText(round.target()), *before);
+        }
+        expectNeighboursKept();
+        return;
+    }
+
+    ASSERT_EQ(agent.install(installers), std::nullopt);
+    round.expectLinkKept();
+    EXPECT_EQ(round.read(), ours);
+    const bool replaced = before && *before != ours;
+    EXPECT_EQ(fs::exists(round.backup()), replaced);
+    if (replaced) {
+        EXPECT_EQ(readText(round.backup()), *before);
+    }
+
+    files.writes.clear();
+    const auto stamp = stampOf(round.path());
+    ASSERT_EQ(agent.install(installers), std::nullopt);
+    EXPECT_TRUE(files.writes.empty()) << "twice is once";
+    EXPECT_EQ(stampOf(round.path()), stamp);
+
+    const auto backup = fs::exists(round.backup()) ? readText(round.backup()) : std::string();
+    ASSERT_EQ(agent.uninstall(installers), std::nullopt);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(round.path())));
+    // A linked file's target is the user's dotfiles' business: only the link goes.
+    if (round.linked()) {
+        EXPECT_EQ(readText(round.target()), ours);
+    }
+    EXPECT_EQ(fs::exists(round.backup()) ? readText(round.backup()) : std::string(), backup);
+    expectNeighboursKept();
+}
+
+TEST(HookInstallerProperty, RandomFilesKeepForeignContentThroughInstallAndUninstall) {
+    // Thousands of atomic writes: on a memory file system their syncs cost nothing.
+    const fs::path shm = "/dev/shm";
+    AgentTestHome home("home", fs::is_directory(shm) ? shm : fs::temp_directory_path());
+    Installers installers(home);
+    const auto tool = home.home(".bellwick/bin/bellwick-hook").string();
+    HookFileGenerator gen(20261220);
+    constexpr int agentCount = int(std::size(agents));
+    for (int n = 0; n < 300 * agentCount; ++n) {
+        const Agent& agent = agents[n % agentCount];
+        SCOPED_TRACE(std::string(agent.name) + ", round " + std::to_string(n));
+        const Round round(home, agent, gen);
+        if (agent.ownFile)
+            ownFileRound(installers, agent, gen, round, tool);
         else
-            EXPECT_EQ(files.contents[agent.file + ".bellwick.bak"], bytes);
-
-        const int writes = files.writes;
-        ASSERT_EQ(install(a), std::nullopt);
-        ASSERT_EQ(files.writes, writes) << "the second install changes nothing, so writes nothing";
-        ASSERT_EQ(files.contents[agent.file], once);
-
-        ASSERT_EQ(uninstall(a), std::nullopt);
-        ASSERT_EQ(json::parse(files.contents[agent.file]), foreignContent(original, agent));
+            settingsFileRound(installers, agent, gen, round, tool);
+        if (HasFatalFailure()) return;
     }
 }
 

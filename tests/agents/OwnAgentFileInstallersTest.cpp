@@ -86,6 +86,15 @@ TEST_P(OwnAgentFileTest, AFileOfTheSameNameIsBackedUpBeforeItIsReplaced) {
     EXPECT_TRUE(installer->isInstalled());
 }
 
+TEST_P(OwnAgentFileTest, AFileTheUserAddedToIsBackedUpBeforeItIsRemoved) {
+    ASSERT_EQ(installer->install(), std::nullopt);
+    const auto edited = readText(file()) + "\n// and my own line\n";
+    home.write(GetParam().file, edited);
+    ASSERT_EQ(installer->uninstall(), std::nullopt);
+    EXPECT_FALSE(fs::exists(file()));
+    EXPECT_EQ(readText(backup()), edited);
+}
+
 TEST_P(OwnAgentFileTest, AFileThatCannotBeReadIsNeverReplaced) {
     home.write(GetParam().file, "unknown");
     files.unreadable = file();

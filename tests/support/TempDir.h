@@ -7,8 +7,10 @@ namespace bellwick::test {
 
 // A fresh directory removed with everything in it at the end of the test.
 class TempDir {
-public:
+  public:
     TempDir();
+    // Below `base` instead of the system's temporary folder.
+    explicit TempDir(const std::filesystem::path& base);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -18,7 +20,7 @@ public:
     // Writes a file, creating parent folders.
     std::filesystem::path write(const std::string& relative, const std::string& bytes) const;
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
