@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "BenchProcesses.h"
+#include "SinkInputCounter.h"
 #include "support/MonitorRecorder.h"
 #include "support/ToneFiles.h"
 
@@ -318,6 +319,11 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // Every playback stream on the server is the app's.
+    bench::SinkInputCounter streams(pulseServer);
+    if (!streams.subscribed())
+        std::fprintf(stderr, "no stream events from %s\n", pulseServer.c_str());
+
     const auto appEnv = bench::appEnvironment(home, busAddress, pulseServer);
     const auto hookEnv = bench::hookEnvironment(home, busAddress);
 
@@ -368,10 +374,12 @@ int main(int argc, char** argv) {
     std::optional<double> reopenMs, backlogMs;
     std::vector<std::optional<double>> hookMs;  // per run; none: not heard
     double maximumMb = 0;
+    bench::SinkInputCounter::Figures held;
     Flood first;
     std::vector<Flood> further;
     {
         ResidentSampler sampler(app);
+        streams.restart();
         // First flood: then ask the app to reopen, as a second launch would.
         first = flood(busAddress, signals);
         // Meanwhile, the agent connection's answer to a Ping queues behind the signals it has
@@ -414,6 +422,7 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_for(1s);
         }
         maximumMb = sampler.maximumMb();
+        held = streams.figures();
     }
     std::this_thread::sleep_for(2s);
     const Memory kept = memoryOf(app);
@@ -426,6 +435,8 @@ int main(int argc, char** argv) {
         "  resident peak during the floods %.1f MB, %.1f MB above idle; "
         "%.1f MB 2 s after (VmHWM %.1f MB)\n",
         maximumMb, maximumMb - idle.residentMb, kept.residentMb, kept.peakMb);
+    std::printf("  playback streams the server made during the floods %d, at most %d at once\n",
+                held.made, held.mostAtOnce);
     std::printf("  first flood's end to the agent connection answering a Ping: %s%.1f ms\n",
                 backlogMs ? "" : "none, ", backlogMs.value_or(0));
     std::printf("  bellwick CPU time for all %d floods %.2f s\n", runs + 1, cpuFloods);
