@@ -2,7 +2,10 @@
 // how long the app stays unresponsive after it, and whether a real hook run right after it is
 // heard promptly. Prints figures; asserts nothing.
 //
-//   bench_agent_flood [signals=1000000]
+//   bench_agent_flood [signals=1000000] [runs=1]
+//
+// After the first flood and the reopen request, `runs` times a further flood and a hook run
+// right after it; the hook's figures are given for each, with their median and the worst.
 //
 // Uses the bus and audio server in DBUS_SESSION_BUS_ADDRESS and PULSE_SERVER when both are set,
 // private ones otherwise; the app gets a temporary HOME. The flood's triggers play a silent
@@ -13,14 +16,17 @@
 
 #include <systemd/sd-bus.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <vector>
 
 #include "BenchProcesses.h"
+#include "SinkInputCounter.h"
 #include "support/MonitorRecorder.h"
 #include "support/ToneFiles.h"
 
@@ -256,6 +262,7 @@ void printGoal(const char* what, std::optional<double> value, const char* unit, 
 
 int main(int argc, char** argv) {
     const long signals = argc > 1 ? std::max(1L, std::atol(argv[1])) : 1000000L;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
     signal(SIGPIPE, SIG_IGN);
     const fs::path work = bench::temporaryFolder("bellwick-bench-flood");
     if (work.empty()) return 1;
@@ -312,6 +319,11 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // Every playback stream on the server is the app's.
+    bench::SinkInputCounter streams(pulseServer);
+    if (!streams.subscribed())
+        std::fprintf(stderr, "no stream events from %s\n", pulseServer.c_str());
+
     const auto appEnv = bench::appEnvironment(home, busAddress, pulseServer);
     const auto hookEnv = bench::hookEnvironment(home, busAddress);
 
@@ -359,11 +371,15 @@ int main(int argc, char** argv) {
     std::printf("  idle resident %.1f MB\n", idle.residentMb);
 
     const auto agents = agentConnections(control, app);
-    std::optional<double> reopenMs, hookMs, hookFromEndMs, backlogMs;
+    std::optional<double> reopenMs, backlogMs;
+    std::vector<std::optional<double>> hookMs;  // per run; none: not heard
     double maximumMb = 0;
-    Flood first, second;
+    bench::SinkInputCounter::Figures held;
+    Flood first;
+    std::vector<Flood> further;
     {
         ResidentSampler sampler(app);
+        streams.restart();
         // First flood: then ask the app to reopen, as a second launch would.
         first = flood(busAddress, signals);
         // Meanwhile, the agent connection's answer to a Ping queues behind the signals it has
@@ -376,26 +392,37 @@ int main(int argc, char** argv) {
         // The settings window is open now, as it would be after a second launch.
         std::this_thread::sleep_for(1s);
 
-        // Second flood: then a real hook run, as the agent's next prompt would.
-        second = flood(busAddress, signals);
-        if (second.complete) {
-            const auto started = Clock::now();
-            hookMs = hookToSound(recorder, hookEnv, work / "hook.log", 60s);
-            if (hookMs) hookFromEndMs = ms(started - second.end) + *hookMs;
+        // Further floods: each then a real hook run, as the agent's next prompt would.
+        for (int run = 0; run < runs; ++run) {
+            further.push_back(flood(busAddress, signals));
+            std::optional<double> heard;
+            if (further.back().complete) {
+                const auto started = Clock::now();
+                heard = hookToSound(recorder, hookEnv, work / "hook.log", 60s);
+                std::printf(
+                    "  run %d: flood sent and read by the bus in %.2f s; hook started %.1f ms "
+                    "after its end, sound %s%.1f ms later\n",
+                    run + 1, further.back().sendSeconds, ms(started - further.back().end),
+                    heard ? "" : "none, ", heard.value_or(0));
+            } else {
+                std::printf("  run %d: flood INCOMPLETE\n", run + 1);
+            }
+            if (!heard) {
+                // Which end failed: the signal's way in, or the sound's way out.
+                const auto asked = Clock::now();
+                const auto ping = pingAll(busAddress, agents, asked);
+                const auto again = hookToSound(recorder, hookEnv, work / "hook.log", 10s);
+                std::printf(
+                    "  no sound: then the agent connection answered a Ping %s%.1f ms, and a "
+                    "further hook run sounded %s%.1f ms\n",
+                    ping ? "in " : "never, ", ping.value_or(0), again ? "in " : "never, ",
+                    again.value_or(0));
+            }
+            hookMs.push_back(heard);
+            std::this_thread::sleep_for(1s);
         }
-        if (!hookMs) {
-            // Which end failed: the signal's way in, or the sound's way out.
-            const auto asked = Clock::now();
-            const auto ping = pingAll(busAddress, agents, asked);
-            const auto again = hookToSound(recorder, hookEnv, work / "hook.log", 10s);
-            std::printf(
-                "  no sound: then the agent connection answered a Ping %s%.1f ms, and a "
-                "further hook run sounded %s%.1f ms\n",
-                ping ? "in " : "never, ", ping.value_or(0), again ? "in " : "never, ",
-                again.value_or(0));
-        }
-        std::this_thread::sleep_for(1s);
         maximumMb = sampler.maximumMb();
+        held = streams.figures();
     }
     std::this_thread::sleep_for(2s);
     const Memory kept = memoryOf(app);
@@ -404,30 +431,37 @@ int main(int argc, char** argv) {
     std::printf("  first flood sent and read by the bus in %.2f s (%.0f signals/s)%s\n",
                 first.sendSeconds, static_cast<double>(signals) / first.sendSeconds,
                 first.complete ? "" : " INCOMPLETE");
-    std::printf("  second flood sent and read by the bus in %.2f s%s\n", second.sendSeconds,
-                second.complete ? "" : " INCOMPLETE");
     std::printf(
         "  resident peak during the floods %.1f MB, %.1f MB above idle; "
         "%.1f MB 2 s after (VmHWM %.1f MB)\n",
         maximumMb, maximumMb - idle.residentMb, kept.residentMb, kept.peakMb);
+    std::printf("  playback streams the server made during the floods %d, at most %d at once\n",
+                held.made, held.mostAtOnce);
     std::printf("  first flood's end to the agent connection answering a Ping: %s%.1f ms\n",
                 backlogMs ? "" : "none, ", backlogMs.value_or(0));
-    std::printf("  bellwick CPU time for both floods %.2f s\n", cpuFloods);
+    std::printf("  bellwick CPU time for all %d floods %.2f s\n", runs + 1, cpuFloods);
+    // A run that was not heard counts as the worst.
+    std::vector<double> heard;
+    for (const auto& figure : hookMs) heard.push_back(figure.value_or(1e9));
+    std::sort(heard.begin(), heard.end());
+    std::optional<double> worst, median;
+    if (heard.back() < 1e9) worst = heard.back();
+    if (heard[heard.size() / 2] < 1e9) median = heard[heard.size() / 2];
     std::printf(
-        "  hook started to sound after the second flood: %s%.1f ms "
-        "(%.1f ms from the flood's end)\n",
-        hookMs ? "" : "none, ", hookMs.value_or(0), hookFromEndMs.value_or(0));
+        "  hook started to sound after a flood, over %d runs: median %s%.1f ms, worst "
+        "%s%.1f ms\n",
+        runs, median ? "" : "none, ", median.value_or(0), worst ? "" : "none, ", worst.value_or(0));
     std::printf("summary\n");
     printGoal("resident peak above idle", maximumMb - idle.residentMb, "MB", 10);
     printGoal("flood end to reopen answered", reopenMs, "ms", 1000);
-    printGoal("hook run after the flood to sound", hookMs, "ms", 50);
+    printGoal("hook run after the flood to sound (worst)", worst, "ms", 50);
 
     const auto status = bench::stopProcess(app);
     std::printf("  bellwick exit status after SIGTERM: %d\n", status.value_or(-1));
     sd_bus_flush_close_unref(control);
     services.stop();
     std::error_code ec;
-    if (hookMs && reopenMs)
+    if (worst && reopenMs)
         fs::remove_all(work, ec);
     else
         std::printf("  the app's log is kept in %s\n", (work / "app.log").c_str());

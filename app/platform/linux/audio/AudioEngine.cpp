@@ -85,6 +85,7 @@ class AudioEngine::Core {
     void startLocked(const std::shared_ptr<EnginePlayback>& playback,
                      std::shared_ptr<const AudioClip> clip);
     void failLocked(EnginePlayback& playback);
+    static EnginePlayback* replacedVoiceLocked(EnginePlayback& playback);
     void stopOneLocked(EnginePlayback& playback);
     void stopReplacedLocked(EnginePlayback& playback);
     void post(std::function<void()> task) {
@@ -182,7 +183,10 @@ void AudioEngine::Core::startLocked(const std::shared_ptr<EnginePlayback>& playb
         p->voice.reset();
         post(std::move(p->onFinished));
     };
-    if (!output.startLocked(voice)) {
+    if (auto* replaced = replacedVoiceLocked(*playback);
+        replaced && output.takeOverLocked(*replaced->voice, voice)) {
+        stopOneLocked(*replaced);
+    } else if (!output.startLocked(voice)) {
         // No server: the request is dropped, quietly, as if it had played, cutting off what it
         // replaces (and letting go of it, or a flood of such requests would chain them all).
         stopReplacedLocked(*playback);
@@ -192,6 +196,14 @@ void AudioEngine::Core::startLocked(const std::shared_ptr<EnginePlayback>& playb
     }
     playback->state = EnginePlayback::State::playing;
     playback->voice = std::move(voice);
+}
+
+// The sound this one cuts off, past any still decoding, when the output has it; whether it
+// has been heard yet is for the output to tell.
+EnginePlayback* AudioEngine::Core::replacedVoiceLocked(EnginePlayback& playback) {
+    auto* link = playback.replaces.get();
+    while (link && link->state == EnginePlayback::State::decoding) link = link->replaces.get();
+    return link && link->state == EnginePlayback::State::playing && link->voice ? link : nullptr;
 }
 
 void AudioEngine::Core::failLocked(EnginePlayback& playback) {

@@ -26,6 +26,19 @@ pa_proplist* applicationProperties() {
     return props;
 }
 
+const char* mediaName(const PulseVoice& voice) {
+    return voice.name.empty() ? "sound" : voice.name.c_str();
+}
+
+// What the server shows for a stream made ahead, or for another voice.
+void renameStream(pa_stream* stream, const char* name) {
+    auto* props = pa_proplist_new();
+    pa_proplist_sets(props, PA_PROP_MEDIA_NAME, name);
+    if (auto* op = pa_stream_proplist_update(stream, PA_UPDATE_REPLACE, props, nullptr, nullptr))
+        pa_operation_unref(op);
+    pa_proplist_free(props);
+}
+
 void copyScaled(const std::int16_t* from, std::int16_t* to, std::size_t count, float volume) {
     if (volume >= 1.0f) {
         std::memcpy(to, from, count * sizeof(std::int16_t));
@@ -200,7 +213,7 @@ void PulseAudioOutput::dropSpareLocked() {
 
 bool PulseAudioOutput::startLocked(const std::shared_ptr<PulseVoice>& voice) {
     if (!connected_ || !voice->clip) return false;
-    const char* name = voice->name.empty() ? "sound" : voice->name.c_str();
+    const char* name = mediaName(*voice);
     const bool spare = spare_ && pa_stream_get_state(spare_) == PA_STREAM_READY;
     auto* stream = spare ? std::exchange(spare_, nullptr) : newStreamLocked(name, false);
     if (!stream) return false;
@@ -211,16 +224,26 @@ bool PulseAudioOutput::startLocked(const std::shared_ptr<PulseVoice>& voice) {
     pa_stream_set_write_callback(stream, &PulseAudioOutput::streamWrite, this);
     pa_stream_set_underflow_callback(stream, &PulseAudioOutput::streamUnderflow, this);
     if (spare) {
-        auto* props = pa_proplist_new();
-        pa_proplist_sets(props, PA_PROP_MEDIA_NAME, name);
-        if (auto* op =
-                pa_stream_proplist_update(stream, PA_UPDATE_REPLACE, props, nullptr, nullptr))
-            pa_operation_unref(op);
-        pa_proplist_free(props);
+        renameStream(stream, name);
         write(*voice, pa_stream_writable_size(stream));
         if (auto* op = pa_stream_cork(stream, 0, nullptr, nullptr)) pa_operation_unref(op);
         if (auto started = std::exchange(voice->onStarted, {})) started();
     }
+    return true;
+}
+
+bool PulseAudioOutput::takeOverLocked(PulseVoice& from, const std::shared_ptr<PulseVoice>& to) {
+    if (!connected_ || !to->clip || !from.stream || !live_.count(&from) ||
+        pa_stream_get_state(from.stream) != PA_STREAM_CREATING)
+        return false;
+    to->stream = std::exchange(from.stream, nullptr);
+    to->position = 0;
+    to->draining = false;
+    to->renamed = from.renamed || to->name != from.name;
+    live_[to.get()] = to;
+    from.onStarted = {};
+    from.onEnded = {};
+    live_.erase(&from);  // may be its last owner
     return true;
 }
 
@@ -246,6 +269,7 @@ void PulseAudioOutput::streamState(pa_stream* stream, void* raw) {
     if (!voice) return;
     switch (pa_stream_get_state(stream)) {
         case PA_STREAM_READY:
+            if (std::exchange(voice->renamed, false)) renameStream(stream, mediaName(*voice));
             if (auto started = std::exchange(voice->onStarted, {})) started();
             break;
         case PA_STREAM_FAILED:

@@ -28,12 +28,14 @@ struct PulseVoice {
 
     std::size_t position = 0;  // samples written
     bool draining = false;
+    bool renamed = false;  // its stream was made for another voice
     pa_stream* stream = nullptr;
 };
 
 // A PulseAudio client on its own loop thread: one context, kept connected (it reconnects with
-// backoff after the server goes away), a low-latency stream per voice; on PipeWire one more
-// stream, corked, waits for the next voice.
+// backoff after the server goes away), a low-latency stream per voice (or per run of voices
+// that each cut off the last before it was heard); on PipeWire one more stream, corked, waits
+// for the next voice.
 // Every *Locked call needs lock() from other threads; callbacks already hold it.
 class PulseAudioOutput {
   public:
@@ -59,6 +61,12 @@ class PulseAudioOutput {
     int underflowsLocked() const { return underflows_; }
     // False when no server is connected; the voice is then left untouched.
     bool startLocked(const std::shared_ptr<PulseVoice>& voice);
+    // Gives `to` the stream of `from` when the server has not made that stream ready yet, so
+    // nothing of `from` was heard; `from` is then silent, as after stopLocked. A burst of sounds
+    // that replace each other thus keeps one stream on its way to the server, not one each:
+    // a sink takes only so many, and the newest would fail among them. False when `from` is
+    // already playing (or has no stream); nothing changes then.
+    bool takeOverLocked(PulseVoice& from, const std::shared_ptr<PulseVoice>& to);
     // Silences the voice at once; no callback follows.
     void stopLocked(PulseVoice& voice);
 

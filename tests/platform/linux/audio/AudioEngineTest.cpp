@@ -173,6 +173,30 @@ TEST_F(AudioEngineTest, ASoundThatReplacesAnotherCutsItOff) {
     EXPECT_FALSE(first->finished) << "a cut-off sound reports no natural end";
 }
 
+// Requests that replace each other faster than the server makes streams, as a flood of
+// triggers with no cooldown sends them: a sink takes only so many streams, and with one per
+// request the last, the one that counts, would find no room.
+TEST_F(AudioEngineTest, TheLastOfABurstOfReplacingSoundsIsHeard) {
+    engine_->prepare({*dir_ / "long440.wav", *dir_ / "short1000.wav"});
+    ASSERT_TRUE(queue_.runUntil([&] { return engine_->cachedClips() == 2; }));
+    auto mark = recorder_->mark();
+    std::shared_ptr<AudioPlayback> current;
+    for (int i = 0; i < 1000; ++i) {
+        current = engine_->play(
+            request(*dir_ / "long440.wav", 0.0f, std::make_shared<Ending>(), current));
+        ASSERT_TRUE(current);
+    }
+    auto last = std::make_shared<Ending>();
+    current = engine_->play(request(*dir_ / "short1000.wav", 1.0f, last, current));
+    ASSERT_TRUE(current);
+    ASSERT_TRUE(queue_.runUntil([&] { return last->finished; }));
+    recorder_->waitForSeconds(recorder_->seconds() + 0.05, 1000ms);
+    auto heard = test::leftChannel(recorder_->since(mark));
+    auto start = test::firstAbove(heard, 300);
+    ASSERT_TRUE(start) << "the last sound was not heard";
+    EXPECT_GT(test::tonePower(heard, *start + 2400, 4800, 1000), 1e5);
+}
+
 TEST_F(AudioEngineTest, APreviewOverlapsATriggerSoundAndReportsItsEnd) {
     auto mark = recorder_->mark();
     auto trigger = std::make_shared<Ending>();
