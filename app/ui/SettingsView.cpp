@@ -63,7 +63,7 @@ SettingsView::SettingsView(UiServices& services, QWidget* parent)
         holderLayout->setContentsMargins(0, 0, 0, 0);
         tabs_->addTab(holder, symbolIcon(row.symbol), QString::fromLatin1(row.label));
     }
-    refreshAgentsLabel();
+    showAgentsLabel(services_.defaults.get<bool>(agentsTabSeenKey).value_or(false));
     content(generalTab);
     // The trigger tabs are made once the window is up, and get their sections ready in quiet
     // moments after, so that choosing one only paints it.
@@ -107,15 +107,11 @@ QWidget* SettingsView::content(int index) {
 
 void SettingsView::tabShown(int index) {
     content(index);
-    if (index != agentsTab) return;
-    // The Agents tab records this when it appears; every write of the defaults is an fsync.
-    if (!services_.defaults.get<bool>(agentsTabSeenKey).value_or(false))
-        services_.defaults.set(std::string(agentsTabSeenKey), true);
-    refreshAgentsLabel();
+    // The tab records that it was seen, just after it has painted.
+    if (index == agentsTab) showAgentsLabel(true);
 }
 
-void SettingsView::refreshAgentsLabel() {
-    const bool seen = services_.defaults.get<bool>(agentsTabSeenKey).value_or(false);
+void SettingsView::showAgentsLabel(bool seen) {
     const QString label = seen ? QStringLiteral("Agents") : QStringLiteral("Agents (NEW)");
     if (tabs_->tabText(agentsTab) == label) return;
     tabs_->setTabText(agentsTab, label);

@@ -31,8 +31,8 @@ class SettingsView final : public QWidget {
 
   private:
     void tabShown(int index);
-    // The Agents tab's label follows "agentsTabSeen", whoever set it.
-    void refreshAgentsLabel();
+    // "Agents (NEW)" until the tab has been seen, in this window or an earlier one.
+    void showAgentsLabel(bool seen);
 
     UiServices& services_;
     FittingTabs* tabs_;
