@@ -102,12 +102,15 @@ void SettingsView::prepare(int index) {
     if (holder->isVisible()) return;
     QWidget* page = content(index);
     if (auto* triggers = dynamic_cast<TriggerTab*>(page)) triggers->ensureBuilt();
-    // Laid out at the size it will have (QWidget::render lays out a hidden widget as if it were
-    // shown): the first switch then finds its geometry and the wrapped texts' heights ready.
-    // The Agents tab's steps on appearing still run when it is shown.
+    // Laid out at the size it will have and painted once off screen (QWidget::render lays out a
+    // hidden widget as if it were shown): the first switch then finds its geometry, the wrapped
+    // texts' heights, the text layouts and the glyphs ready. The Agents tab's steps on
+    // appearing still run when it is shown.
     holder->setGeometry(tabs_->currentWidget()->geometry());
-    QPixmap scratch(1, 1);
-    holder->render(&scratch, {}, QRegion(0, 0, 1, 1));
+    const qreal ratio = holder->devicePixelRatioF();
+    QPixmap scratch(holder->size() * ratio);
+    scratch.setDevicePixelRatio(ratio);
+    holder->render(&scratch);
 }
 
 QWidget* SettingsView::content(int index) {
