@@ -7,7 +7,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <array>
-#include <utility>
 
 #include "platform/Defaults.h"
 #include "shell/Symbols.h"
