@@ -1,12 +1,12 @@
 #include "ui/SettingsView.h"
 
 #include <QAccessible>
+#include <QPixmap>
 #include <QShortcut>
 #include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <array>
-#include <utility>
 
 #include "platform/Defaults.h"
 #include "shell/Symbols.h"
@@ -17,6 +17,7 @@
 #include "ui/tabs/CPUTab.h"
 #include "ui/tabs/GeneralTab.h"
 #include "ui/tabs/SoundsTab.h"
+#include "ui/tabs/TriggerTab.h"
 #include "ui/tabs/USBTab.h"
 #include "ui/tabs/WiFiTab.h"
 
@@ -47,6 +48,13 @@ constexpr std::array<TabRow, 7> tabRows{{
     {"Sounds", "music.note.list", &make<SoundsTab>},
 }};
 
+// Once the window is up, the other pages get ready one a turn in this order, a short pause
+// between them for anything the user does meanwhile.
+constexpr std::array<int, 6> preparationOrder{
+    1, 2, 3, 4, SettingsView::agentsTab, SettingsView::soundsTab};
+constexpr int firstPreparationMs = 100;
+constexpr int preparationPauseMs = 10;
+
 }  // namespace
 
 SettingsView::SettingsView(UiServices& services, QWidget* parent)
@@ -63,21 +71,9 @@ SettingsView::SettingsView(UiServices& services, QWidget* parent)
         holderLayout->setContentsMargins(0, 0, 0, 0);
         tabs_->addTab(holder, symbolIcon(row.symbol), QString::fromLatin1(row.label));
     }
-    refreshAgentsLabel();
+    showAgentsLabel(services_.defaults.get<bool>(agentsTabSeenKey).value_or(false));
     content(generalTab);
-    // The trigger tabs are made once the window is up, and get their sections ready in quiet
-    // moments after, so that choosing one only paints it.
-    QTimer::singleShot(100, this, [this] {
-        for (int index : {1, 2, 3, 4}) content(index);
-    });
-    // The Agents and Sounds pages too, after the trigger tabs' sections, one a turn: their first
-    // build and polish is most of a first switch to them. The Agents tab's steps on appearing
-    // still run when it is shown.
-    for (auto [index, delay] : {std::pair{agentsTab, 500}, std::pair{soundsTab, 560}})
-        QTimer::singleShot(delay, this, [this, index] {
-            if (!window()->isVisible() || tabs_->widget(index)->layout()->count() > 0) return;
-            for (QWidget* w : content(index)->findChildren<QWidget*>()) w->ensurePolished();
-        });
+    QTimer::singleShot(firstPreparationMs, this, [this] { prepareFrom(0); });
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) { tabShown(index); });
 
     // Ctrl+Tab and Ctrl+Shift+Tab are the tab widget's own; the page keys as in browsers.
@@ -94,6 +90,28 @@ SettingsView::SettingsView(UiServices& services, QWidget* parent)
 
 QTabWidget& SettingsView::tabs() { return *tabs_; }
 
+void SettingsView::prepareFrom(std::size_t step) {
+    if (step >= preparationOrder.size() || !window()->isVisible()) return;
+    prepare(preparationOrder[step]);
+    QTimer::singleShot(preparationPauseMs, this, [this, step] { prepareFrom(step + 1); });
+}
+
+void SettingsView::prepare(int index) {
+    QWidget* holder = tabs_->widget(index);
+    if (holder->isVisible()) return;
+    QWidget* page = content(index);
+    if (auto* triggers = dynamic_cast<TriggerTab*>(page)) triggers->ensureBuilt();
+    // Laid out at the size it will have and painted once off screen (QWidget::render lays out a
+    // hidden widget as if it were shown): the first switch then finds its geometry, the wrapped
+    // texts' heights, the text layouts and the glyphs ready. The Agents tab's steps on
+    // appearing still run when it is shown.
+    holder->setGeometry(tabs_->currentWidget()->geometry());
+    const qreal ratio = holder->devicePixelRatioF();
+    QPixmap scratch(holder->size() * ratio);
+    scratch.setDevicePixelRatio(ratio);
+    holder->render(&scratch);
+}
+
 QWidget* SettingsView::content(int index) {
     QWidget* holder = tabs_->widget(index);
     if (!holder) return nullptr;
@@ -107,15 +125,11 @@ QWidget* SettingsView::content(int index) {
 
 void SettingsView::tabShown(int index) {
     content(index);
-    if (index != agentsTab) return;
-    // The Agents tab records this when it appears; every write of the defaults is an fsync.
-    if (!services_.defaults.get<bool>(agentsTabSeenKey).value_or(false))
-        services_.defaults.set(std::string(agentsTabSeenKey), true);
-    refreshAgentsLabel();
+    // The tab records that it was seen, just after it has painted.
+    if (index == agentsTab) showAgentsLabel(true);
 }
 
-void SettingsView::refreshAgentsLabel() {
-    const bool seen = services_.defaults.get<bool>(agentsTabSeenKey).value_or(false);
+void SettingsView::showAgentsLabel(bool seen) {
     const QString label = seen ? QStringLiteral("Agents") : QStringLiteral("Agents (NEW)");
     if (tabs_->tabText(agentsTab) == label) return;
     tabs_->setTabText(agentsTab, label);

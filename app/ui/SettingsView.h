@@ -30,9 +30,13 @@ class SettingsView final : public QWidget {
     }
 
   private:
+    // Gets the pages ready for their first switch, one a turn from the given step on.
+    void prepareFrom(std::size_t step);
+    // Builds a page and lays it out, unless it is on screen.
+    void prepare(int index);
     void tabShown(int index);
-    // The Agents tab's label follows "agentsTabSeen", whoever set it.
-    void refreshAgentsLabel();
+    // "Agents (NEW)" until the tab has been seen, in this window or an earlier one.
+    void showAgentsLabel(bool seen);
 
     UiServices& services_;
     FittingTabs* tabs_;

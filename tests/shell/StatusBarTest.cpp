@@ -215,6 +215,7 @@ TEST_F(StatusBarTest, AgentsTabIsNewUntilShown) {
     }
     view->tabs().setCurrentIndex(SettingsView::agentsTab);
     EXPECT_EQ(view->tabs().tabText(SettingsView::agentsTab), "Agents");
+    QApplication::processEvents();
     EXPECT_EQ(defaults.get<bool>("agentsTabSeen"), true);
 }
 

@@ -60,9 +60,10 @@ TEST_F(SettingsViewTest, AgentsIsNewUntilShownOnceAlsoAfterARestart) {
     EXPECT_EQ(view->tabs().tabText(SettingsView::agentsTab), "Agents (NEW)");
 
     view->tabs().setCurrentIndex(SettingsView::agentsTab);
-    EXPECT_EQ(view->tabs().tabText(SettingsView::agentsTab), "Agents");
+    EXPECT_EQ(view->tabs().tabText(SettingsView::agentsTab), "Agents") << "renamed at once";
+    QApplication::processEvents();
     EXPECT_NE(storedText().find("\"agentsTabSeen\": true"), std::string::npos)
-        << "persisted at once: " << storedText();
+        << "persisted once the tab is on screen, without waiting for a save: " << storedText();
     restart();
     EXPECT_EQ(view->tabs().tabText(SettingsView::agentsTab), "Agents");
     EXPECT_EQ(view->tabs().currentIndex(), 0) << "a new window starts on the first tab";

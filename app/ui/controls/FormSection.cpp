@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "ui/controls/TextStyle.h"
+#include "ui/controls/WrappingLabel.h"
 
 namespace bellwick {
 
@@ -11,13 +12,12 @@ FormSection::FormSection(const QString& title, QWidget* parent)
     : QWidget(parent),
       box_(new QGroupBox(title, this)),
       rows_(new QVBoxLayout(box_)),
-      footer_(new QLabel(this)) {
+      footer_(new WrappingLabel(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     layout->addWidget(box_);
     layout->addWidget(footer_);
-    footer_->setWordWrap(true);
     footer_->setFont(TextStyle::caption(this));
     footer_->setContentsMargins(8, 0, 8, 0);
     TextStyle::secondary(footer_);

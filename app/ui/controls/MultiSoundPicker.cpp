@@ -15,6 +15,7 @@
 #include "ui/controls/PickerRow.h"
 #include "ui/controls/SoundPreview.h"
 #include "ui/controls/TextStyle.h"
+#include "ui/controls/WrappingLabel.h"
 #include "ui/models/PickerSoundsModel.h"
 
 namespace bellwick {
@@ -27,7 +28,7 @@ MultiSoundPicker::MultiSoundPicker(UiServices& services, const QString& label,
       selected_(std::move(selectedPaths)),
       defaultSoundName_(defaultSoundName),
       list_(new QListView(this)),
-      note_(new QLabel(QString::fromUtf8(randomNote), this)),
+      note_(new WrappingLabel(QString::fromUtf8(randomNote), this)),
       add_(new QPushButton(QStringLiteral("Add"), this)),
       preview_(PickerRow::previewButton(this)) {
     auto* row = new QHBoxLayout(this);
@@ -63,7 +64,6 @@ MultiSoundPicker::MultiSoundPicker(UiServices& services, const QString& label,
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setAccessibleName(label);
     note_->setFont(TextStyle::caption(this));
-    note_->setWordWrap(true);
     TextStyle::secondary(note_);
 
     connect(add_, &QPushButton::clicked, this, [this] { add(); });

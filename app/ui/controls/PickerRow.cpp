@@ -4,11 +4,12 @@
 #include <QToolButton>
 
 #include "ui/controls/SymbolButton.h"
+#include "ui/controls/WrappingLabel.h"
 
 namespace bellwick {
 
-QLabel* PickerRow::label(const QString& text, QWidget* buddy, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+QLabel* PickerRow::label(const QString& text, QWidget* buddy, QWidget* parent, bool wraps) {
+    QLabel* label = wraps ? new WrappingLabel(text, parent) : new QLabel(text, parent);
     label->setFixedWidth(labelWidth);
     label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     label->setBuddy(buddy);

@@ -12,8 +12,9 @@ namespace bellwick {
 class PickerRow {
   public:
     static constexpr int labelWidth = 140;
-    // The row's label, naming `buddy` for screen readers and keyboard mnemonics.
-    static QLabel* label(const QString& text, QWidget* buddy, QWidget* parent);
+    // The row's label, naming `buddy` for screen readers and keyboard mnemonics; a long title
+    // may wrap onto more lines.
+    static QLabel* label(const QString& text, QWidget* buddy, QWidget* parent, bool wraps = false);
     // Icon only, so it carries the name "Preview" and a tooltip.
     static QToolButton* previewButton(QWidget* parent);
 };

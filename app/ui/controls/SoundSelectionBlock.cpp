@@ -46,8 +46,7 @@ SoundSelectionBlock::SoundSelectionBlock(UiServices& services, const QString& pi
       layout_(new QVBoxLayout(this)) {
     layout_->setContentsMargins(0, 0, 0, 0);
     auto* modeRow = new QHBoxLayout;
-    modeLabel_ = PickerRow::label(pickerTitle, modePicker_, this);
-    modeLabel_->setWordWrap(true);
+    modeLabel_ = PickerRow::label(pickerTitle, modePicker_, this, true);
     modeRow->addWidget(modeLabel_, 0, Qt::AlignVCenter);
     modeRow->addWidget(modePicker_, 1, Qt::AlignVCenter);
     layout_->addLayout(modeRow);

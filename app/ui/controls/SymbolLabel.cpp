@@ -6,17 +6,17 @@
 
 #include "shell/Symbols.h"
 #include "ui/controls/TextStyle.h"
+#include "ui/controls/WrappingLabel.h"
 
 namespace bellwick {
 
 SymbolLabel::SymbolLabel(std::string_view symbol, const QString& text, std::optional<QColor> tint,
                          QWidget* parent)
-    : QWidget(parent), text_(new QLabel(text, this)) {
+    : QWidget(parent), text_(new WrappingLabel(text, this)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     text_->setFont(TextStyle::caption(this));
-    text_->setWordWrap(true);
     const int size = QFontMetrics(text_->font()).height();
     auto* icon = new QLabel(this);
     QPixmap pixmap = symbolIcon(symbol).pixmap(size, size);

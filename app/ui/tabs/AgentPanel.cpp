@@ -11,6 +11,7 @@
 #include "ui/controls/SymbolLabel.h"
 #include "ui/controls/TabPage.h"
 #include "ui/controls/TextStyle.h"
+#include "ui/controls/WrappingLabel.h"
 #include "ui/tabs/AgentEventSection.h"
 
 namespace bellwick {
@@ -47,8 +48,7 @@ AgentPanel::AgentPanel(const AgentRow& row, UiServices& services, TabPage& page,
     header_->setFooter(text(row.footer));
     page.addSection(header_);
 
-    auto* intro = new QLabel(text(row.snippetIntro), &snippetSection_->box());
-    intro->setWordWrap(true);
+    auto* intro = new WrappingLabel(text(row.snippetIntro), &snippetSection_->box());
     intro->setFont(TextStyle::caption(intro));
     TextStyle::secondary(intro);
     snippetSection_->rows().addWidget(intro);

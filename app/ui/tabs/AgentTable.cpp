@@ -1,8 +1,11 @@
 #include "ui/tabs/AgentTable.h"
 
+#include <algorithm>
+
 #include "agents/AgentInstaller.h"
 #include "agents/ClaudeHookInstaller.h"
 #include "agents/CodexHookInstaller.h"
+#include "agents/HookAgents.h"
 #include "ui/UiServices.h"
 
 namespace bellwick {
@@ -35,11 +38,20 @@ AgentHooks laterHooks(UiServices& services, std::string_view name) {
         };
         return {missing, missing, [] { return false; }, [] { return std::string(); }, {}};
     }
-    return {[i] { return i->install(); },
-            [i] { return i->uninstall(); },
-            [i] { return i->isInstalled(); },
-            [i] { return i->hooksSnippet(); },
-            {}};
+    const auto rows = hookAgents();
+    const auto row = std::find_if(rows.begin(), rows.end(),
+                                  [name](const HookAgentRow& r) { return r.name == name; });
+    std::function<HookResult()> sync;
+    if (row != rows.end())
+        // As at launch: a file that lost Bellwick's entries turns the switch off.
+        sync = [i, &agent = *row, &store = services.store]() -> HookResult {
+            const bool before = (store.*agent.agentSwitch)();
+            HookResult error = syncAgentWithSettings(agent, *i, store);
+            if ((store.*agent.agentSwitch)() != before) store.scheduleSave();
+            return error;
+        };
+    return {[i] { return i->install(); }, [i] { return i->uninstall(); },
+            [i] { return i->isInstalled(); }, [i] { return i->hooksSnippet(); }, std::move(sync)};
 }
 
 AgentHooks geminiHooks(UiServices& services) { return laterHooks(services, "gemini"); }

@@ -6,6 +6,7 @@
 
 #include "platform/Defaults.h"
 #include "shell/Alerts.h"
+#include "ui/controls/AfterPaint.h"
 #include "ui/controls/FormSection.h"
 #include "ui/controls/SymbolLabel.h"
 #include "ui/tabs/AgentPanel.h"
@@ -19,9 +20,8 @@ AgentsTab::AgentsTab(UiServices& services, QWidget* parent) : TabPage(parent), s
         panels_.push_back(
             new AgentPanel(row, services_, *this, [this](const std::string& d) { showError(d); }));
     auto* more = new FormSection(QStringLiteral("More agents"));
-    more->rows().addWidget(
-        new SymbolLabel("clock", QStringLiteral("Cursor support is coming soon."),
-                        std::nullopt, &more->box()));
+    more->rows().addWidget(new SymbolLabel(
+        "clock", QStringLiteral("Cursor support is coming soon."), std::nullopt, &more->box()));
     addSection(more);
 }
 
@@ -29,9 +29,13 @@ void AgentsTab::showEvent(QShowEvent* event) {
     TabPage::showEvent(event);
     // A window coming back from the taskbar is no new visit.
     if (event->spontaneous()) return;
-    // Written once: each write of the defaults file waits for the disk.
+    // Written once, and after the tab is on screen: each write of the defaults file waits for
+    // the disk.
     if (!services_.defaults.get<bool>(seenKey).value_or(false))
-        services_.defaults.set(std::string(seenKey), true);
+        afterPendingPaint(this, [this] {
+            if (!services_.defaults.get<bool>(seenKey).value_or(false))
+                services_.defaults.set(std::string(seenKey), true);
+        });
     for (AgentPanel* panel : panels_) panel->appeared();
 }
 

@@ -13,6 +13,7 @@
 #include "ui/controls/LinkButton.h"
 #include "ui/controls/SymbolView.h"
 #include "ui/controls/TextStyle.h"
+#include "ui/controls/WrappingLabel.h"
 #include "ui/sheets/AboutView.h"
 #include "ui/sheets/ResetConfirmation.h"
 
@@ -144,9 +145,8 @@ QWidget* GeneralTab::buildCooldown() {
     connect(cooldown_, &QSlider::valueChanged, this,
             [this](int seconds) { services_.store.cooldownSeconds = double(seconds); });
     section->rows().addWidget(row.row);
-    auto* caption = new QLabel(
+    auto* caption = new WrappingLabel(
         QStringLiteral("Minimum time between sounds to prevent rapid-fire playback."), section);
-    caption->setWordWrap(true);
     caption->setFont(TextStyle::caption(caption));
     TextStyle::secondary(caption);
     section->rows().addWidget(caption);

@@ -16,6 +16,7 @@
 #include "sounds/SoundLibrary.h"
 #include "ui/controls/SearchBar.h"
 #include "ui/controls/TextStyle.h"
+#include "ui/controls/WrappingLabel.h"
 #include "ui/sheets/AudioFileDialog.h"
 #include "ui/sheets/DisclaimerSheet.h"
 #include "ui/sheets/RenameSheet.h"
@@ -66,11 +67,10 @@ SoundsTab::SoundsTab(UiServices& services, QWidget* parent)
     TextStyle::secondary(counts_);
     addRow->addWidget(counts_);
     footer->addLayout(addRow);
-    auto* note = new QLabel(
+    auto* note = new WrappingLabel(
         QStringLiteral("You are responsible for any sounds you add. Ensure they comply with "
                        "copyright laws. Bellwick is not liable for user-added content."),
         this);
-    note->setWordWrap(true);
     note->setFont(TextStyle::caption(this));
     TextStyle::tertiary(note);
     footer->addWidget(note);

@@ -1,6 +1,5 @@
 #include "ui/tabs/TriggerTab.h"
 
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "ui/controls/BoundCheckBox.h"
@@ -16,11 +15,6 @@ TriggerTab::TriggerTab(UiServices& services, const QString& groupToggle, Setting
     groupSwitch_ = new BoundCheckBox(groupToggle, group, first);
     first->rows().addWidget(groupSwitch_);
     addSection(first);
-    // The window shows one tab; the others get ready one after another once it has painted.
-    static int order = 0;
-    QTimer::singleShot(150 + 60 * (order++ % 6), this, [this] {
-        if (window()->isVisible()) ensureBuilt();
-    });
 }
 
 void TriggerTab::showEvent(QShowEvent* event) {

@@ -21,7 +21,7 @@ class TriggerTab : public TabPage {
   public:
     QCheckBox& groupSwitch() { return *groupSwitch_; }
     // Builds the sections now if they are not yet: they are built when the tab is first shown,
-    // or in a quiet moment once the window is up.
+    // or when the settings window gets it ready.
     void ensureBuilt();
 
   protected:

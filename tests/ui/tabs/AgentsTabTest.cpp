@@ -289,5 +289,63 @@ TEST_F(AgentsTabTest, EachLaterAgentIsASectionOfItsOwn) {
     EXPECT_FALSE(fs::exists(claudeFile())) << "the others are left alone";
 }
 
+// While the window was closed, the user's files changed under the later agents that are on:
+// showing the tab brings each switch in line with its file, as the launch does.
+TEST_F(AgentsTabTest, LaterAgentsWhoseFilesChangedWhileTheWindowWasClosedFollowThemWhenShown) {
+    const struct {
+        std::size_t index;
+        const char* name;
+        const char* key;
+        const char* file;
+        Setting<bool> SettingsStore::*enabled;
+        const char* emptied;  // the file without Bellwick's entries
+        const char* broken;   // a file that cannot be parsed; none for a file of Bellwick's own
+    } agents[] = {
+        {2, "gemini", "geminiAgentEnabled", ".gemini/settings.json",
+         &SettingsStore::geminiAgentEnabled, "{\"theme\": \"dark\"}", "{ \"hooks\": "},
+        {3, "qwen", "qwenAgentEnabled", ".qwen/settings.json", &SettingsStore::qwenAgentEnabled,
+         "{}", "[1,"},
+        {4, "copilot", "copilotAgentEnabled", ".copilot/hooks/bellwick.json",
+         &SettingsStore::copilotAgentEnabled, "", nullptr},
+        {5, "opencode", "opencodeAgentEnabled", ".config/opencode/plugins/bellwick.js",
+         &SettingsStore::opencodeAgentEnabled, "", nullptr},
+    };
+    for (bool broken : {false, true}) {
+        SCOPED_TRACE(broken ? "broken files" : "emptied files");
+        // Another launch on the same HOME.
+        tab_.reset();
+        ui.reset();
+        store.reset();
+        defaults.reset();
+        build();
+        for (const auto& a : agents) {
+            (*store.*a.enabled) = true;
+            ASSERT_FALSE(ui->agents.at(a.name)->install()) << a.name;
+            if (broken && !a.broken) continue;
+            write(home() / a.file, broken ? a.broken : a.emptied);
+        }
+        tab();
+        letSave();
+        const auto stored = nlohmann::json::parse(storedText());
+        for (const auto& a : agents) {
+            SCOPED_TRACE(a.name);
+            AgentPanel& agent = tab().agent(a.index);
+            EXPECT_EQ(agent.toggle().isChecked(), (*store.*a.enabled)());
+            EXPECT_EQ(shown(agent.snippetSection()), !(*store.*a.enabled)());
+            if (broken && !a.broken) {
+                EXPECT_TRUE((*store.*a.enabled)()) << "an intact file keeps its agent on";
+                EXPECT_TRUE(agent.installed());
+                continue;
+            }
+            // Nothing of Bellwick's can be seen in the file: the switch goes off and is saved.
+            EXPECT_FALSE((*store.*a.enabled)());
+            EXPECT_EQ(stored.value(a.key, true), false);
+            EXPECT_EQ(readFile(home() / a.file), broken ? a.broken : a.emptied)
+                << "the user's file is left as it is";
+        }
+        EXPECT_TRUE(alerts.shown.empty());
+    }
+}
+
 }  // namespace
 }  // namespace bellwick::test
