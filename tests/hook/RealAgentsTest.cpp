@@ -31,10 +31,12 @@ TEST_P(RealAgentsTest, AsksAndFinishesOnTheBus) {
     ASSERT_EQ(run.install(), "");
 
     BusObserver observer(bus.address());
-    EXPECT_EQ(run.run(), 0) << run.output();
+    run.start();
+    EXPECT_TRUE(run.waitForTurnEnd()) << run.output() << run.ownLog();
     EXPECT_EQ(observer.collect(2), (std::vector<AgentSignal>{signal(agent.name, "needs_you"),
                                                              signal(agent.name, "done")}))
         << run.output();
+    EXPECT_EQ(run.finish(), 0) << run.output();
     EXPECT_EQ(run.missingFromLog(), std::vector<std::string>{}) << run.ownLog();
 }
 

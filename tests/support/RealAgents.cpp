@@ -115,9 +115,9 @@ std::vector<RealAgent> makeAgents() {
         {R"("hookType":"notification","input":{"message":"Run command: touch made-by-agent","notificationType":"permission_prompt")",
          R"("hookType":"notification","success":true)", R"("hookType":"agentStop","success":true)"},
     });
-    // A provider whose address is the stand-in. Its headless run declines what asks. The plugin
-    // starts the tool detached, so OpenCode never learns how the tool ended: its log shows the
-    // question that the plugin heard.
+    // A provider whose address is the stand-in; its headless run declines what asks at once, so
+    // the terminal interface it is. The plugin starts the tool detached and OpenCode never
+    // learns how it ended: its log shows the question the plugin heard and the turn's end.
     agents.push_back({
         "opencode",
         "opencode/node_modules/opencode-linux-x64/bin/opencode",
@@ -145,10 +145,10 @@ std::vector<RealAgent> makeAgents() {
         {{"OPENCODE_DISABLE_MODELS_FETCH", "1"},
          {"OPENCODE_DISABLE_AUTOUPDATE", "1"},
          {"OPENCODE_DISABLE_DEFAULT_PLUGINS", "1"}},
-        {"--print-logs", "--log-level", "DEBUG", "run", kPrompt},
-        std::nullopt,
-        "",
-        {"message=asking", "permission=bash", "permission requested: bash"},
+        {"--prompt", kPrompt},
+        RealAgent::Terminal{"message=asking", "message=\"exiting loop\"", "Enter"},
+        ".local/share/opencode/log/opencode.log",
+        {"message=asking", "permission=bash", "message=\"exiting loop\""},
     });
     return agents;
 }
@@ -196,7 +196,7 @@ std::string RealAgentRun::expand(const std::string& text) const {
     return out;
 }
 
-int RealAgentRun::run() {
+std::string RealAgentRun::commandLine() const {
     const auto work = home() / "project";
     fs::create_directories(work);
     std::map<std::string, std::string> env = {
@@ -220,14 +220,45 @@ int RealAgentRun::run() {
         line += " " + quoted((kScripts / "interactive.sh").string()) + " " +
                 quoted((home() / "tmux.socket").string()) + " " +
                 quoted((home() / agent_.log).string()) + " " + quoted(agent_.terminal->asked) +
-                " " + quoted(agent_.terminal->finished) + " " + quoted(agent_.terminal->keys);
+                " " + quoted(agent_.terminal->keys);
     }
     line += " " + quoted((realAgentsCache() / agent_.binary).string());
     for (const auto& argument : agent_.arguments) line += " " + quoted(argument);
-    line += " </dev/null >" + quoted((home() / "agent-output.log").string()) + " 2>&1";
-    const int status = std::system(line.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return line + " </dev/null >" + quoted((home() / "agent-output.log").string()) + " 2>&1";
 }
+
+void RealAgentRun::start() {
+    runner_ = std::thread([this, line = commandLine()] {
+        const int status = std::system(line.c_str());
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        ended_ = true;
+    });
+}
+
+bool RealAgentRun::waitForTurnEnd(std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!ended_) {
+        if (agent_.terminal && ownLog().find(agent_.terminal->finished) != std::string::npos)
+            return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return !agent_.terminal;
+}
+
+int RealAgentRun::finish() {
+    if (!runner_.joinable()) return status_;
+    // Its server gone, the terminal script returns, and with it the namespace ends.
+    if (agent_.terminal) {
+        [[maybe_unused]] const int killed = std::system(
+            ("tmux -S " + quoted((home() / "tmux.socket").string()) + " kill-server 2>/dev/null")
+                .c_str());
+    }
+    runner_.join();
+    return status_;
+}
+
+RealAgentRun::~RealAgentRun() { finish(); }
 
 std::string RealAgentRun::output() const { return readAll(home() / "agent-output.log"); }
 

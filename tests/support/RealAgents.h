@@ -6,12 +6,15 @@
 // loopback, next to the loopback stand-in of the model API, or in the agent's own fake-response
 // mode; nothing they start outlives the run), after Bellwick's own installer wrote their files.
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/FileLocations.h"
@@ -32,8 +35,8 @@ struct RealAgent {
     // "{home}" stands for the temp HOME.
     std::map<std::string, std::string> environment;
     std::vector<std::string> arguments;
-    // A terminal interface waits for the user: these keys approve once its log holds `asked`,
-    // and the turn has ended once it holds `finished`. Without one the agent runs headless.
+    // A terminal interface waits for the user: the keys approve once its log holds `asked`; the
+    // turn has ended once it holds `finished`. Without one the agent runs headless.
     struct Terminal {
         std::string asked;
         std::string finished;
@@ -58,13 +61,20 @@ class RealAgentRun {
   public:
     RealAgentRun(const RealAgent& agent, const FileLocations& locations, Files& files,
                  std::string busAddress);
+    ~RealAgentRun();
+    RealAgentRun(const RealAgentRun&) = delete;
+    RealAgentRun& operator=(const RealAgentRun&) = delete;
 
     // Why the agent cannot run on this machine; empty when it can.
     std::string unavailable() const;
     // Empty on success.
     std::string install();
-    // Runs the agent to the end of its turn; its exit status.
-    int run();
+    // Starts the agent on its prompt; it goes on in the background.
+    void start();
+    // Until the agent's turn has ended: its log shows it, or, headless, it has exited.
+    bool waitForTurnEnd(std::chrono::seconds limit = std::chrono::seconds(150));
+    // Ends a terminal agent (a headless one ends by itself); its exit status.
+    int finish();
 
     std::string output() const;
     std::string ownLog() const;
@@ -74,11 +84,15 @@ class RealAgentRun {
   private:
     std::filesystem::path home() const { return locations_.home(); }
     std::string expand(const std::string& text) const;
+    std::string commandLine() const;
 
     const RealAgent& agent_;
     const FileLocations& locations_;
     Files& files_;
     std::string busAddress_;
+    std::thread runner_;
+    std::atomic<bool> ended_{false};
+    int status_ = -1;
 };
 
 }  // namespace bellwick::test
