@@ -248,11 +248,13 @@ bool RealAgentRun::waitForTurnEnd(std::chrono::seconds limit) {
 
 int RealAgentRun::finish() {
     if (!runner_.joinable()) return status_;
-    // Its server gone, the terminal script returns, and with it the namespace ends.
-    if (agent_.terminal) {
-        [[maybe_unused]] const int killed = std::system(
-            ("tmux -S " + quoted((home() / "tmux.socket").string()) + " kill-server 2>/dev/null")
-                .c_str());
+    // Its server gone, the terminal script returns, and with it the namespace ends. A server
+    // that was not up yet is killed once it is.
+    const auto kill =
+        "tmux -S " + quoted((home() / "tmux.socket").string()) + " kill-server >/dev/null 2>&1";
+    while (agent_.terminal && !ended_) {
+        [[maybe_unused]] const int killed = std::system(kill.c_str());
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     runner_.join();
     return status_;
