@@ -177,8 +177,8 @@ std::string RealAgentRun::unavailable() const {
         if (!fs::exists(realAgentsCache() / part))
             return agent_.name + " is not in " + realAgentsCache().string() +
                    " (scripts/agents.sh)";
-    if (std::system("unshare -n -p -f --kill-child true >/dev/null 2>&1") != 0)
-        return "cannot make a network and process namespace here (unshare -n -p)";
+    if (std::system("unshare -n -p -f -m --mount-proc --kill-child true >/dev/null 2>&1") != 0)
+        return "cannot make network, process and mount namespaces here (unshare -n -p -m)";
     if (agent_.terminal && std::system("command -v tmux >/dev/null 2>&1") != 0)
         return "needs tmux for " + agent_.name + "'s terminal interface";
     return {};
@@ -213,8 +213,9 @@ std::string RealAgentRun::commandLine() const {
     std::string line = "cd " + quoted(work.string()) + " && env -i";
     for (const auto& [name, value] : env) line += " " + quoted(name + "=" + value);
     // When the namespace's first process ends, the kernel ends every other one in it: the
-    // terminal server, the agent and whatever it started.
-    line += " timeout 150 unshare -n -p -f --kill-child " +
+    // terminal server, the agent and whatever it started. Its own /proc matches the pids its
+    // programs see (the sanitizers' leak check reads it).
+    line += " timeout 150 unshare -n -p -f -m --mount-proc --kill-child " +
             quoted((kScripts / "offline.sh").string()) + " 18080";
     if (agent_.terminal) {
         line += " " + quoted((kScripts / "interactive.sh").string()) + " " +
