@@ -1,15 +1,19 @@
+// The whole way, for real: each coding agent, offline, runs the hooks Bellwick's installer
+// wrote; the running bellwick hears them and plays the agent's "needs you" sound, then its
+// "done" sound, at a null sink. A tone of its own for each event tells the two apart.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <string>
+#include <vector>
 
 #include "AppSession.h"
 #include "agents/AgentTestHome.h"
-#include "agents/OpenCodePluginInstaller.h"
 #include "support/MonitorRecorder.h"
 #include "support/PrivateSink.h"
-#include "support/QtLoop.h"
+#include "support/RealAgents.h"
+#include "support/ToneFiles.h"
 #include "support/ui/WidgetApplication.h"
 
 namespace bellwick::test {
@@ -18,53 +22,56 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
+constexpr double kNeedsYouHz = 500;
+constexpr double kDoneHz = 1200;
+
+// The events whose tones were heard, in order, each once however long it sounded. Windows of
+// 40 ms hold whole periods of both tones; one that holds both (a sound replacing another)
+// counts for neither.
+std::vector<std::string> eventsHeard(const std::vector<std::int16_t>& stereo) {
+    const auto left = leftChannel(stereo);
+    const std::size_t window = MonitorRecorder::rate / 25;
+    std::vector<std::string> heard;
+    for (std::size_t from = 0; from + window <= left.size(); from += window) {
+        if (rms(left, from, window) < 1000) continue;
+        const double low = tonePower(left, from, window, kNeedsYouHz);
+        const double high = tonePower(left, from, window, kDoneHz);
+        const std::string event = low > 20 * high ? "needs you" : high > 20 * low ? "done" : "";
+        if (!event.empty() && (heard.empty() || heard.back() != event)) heard.push_back(event);
+    }
+    return heard;
 }
 
-// The whole way, for real: OpenCode, offline in a network namespace of its own, runs the
-// plugin Bellwick's installer wrote; the running bellwick hears it and the agent's sound
-// reaches a null sink.
-TEST(RealAgentSoundTest, OpenCodeFinishingSoundsThroughARunningBellwick) {
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+class RealAgentSoundTest : public ::testing::TestWithParam<RealAgent> {};
+
+TEST_P(RealAgentSoundTest, AsksAndFinishesAloudThroughARunningBellwick) {
     ensureWidgetApplication();
-    const char* cacheVariable = std::getenv("BELLWICK_AGENTS_CACHE");
-    const char* userHome = std::getenv("HOME");
-    const fs::path cache =
-        cacheVariable ? fs::path(cacheVariable)
-                      : fs::path(userHome ? userHome : "/nonexistent") / ".cache/bellwick-agents";
-    const auto binary = cache / "opencode/node_modules/opencode-linux-x64/bin/opencode";
-    const auto helper = cache / "opencode-plugin";
-    if (!fs::exists(binary) || !fs::exists(helper / "package-lock.json"))
-        GTEST_SKIP() << "OpenCode is not in " << cache << " (scripts/agents.sh)";
-    if (std::system("unshare -n true >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "cannot make a network namespace here";
+    const auto& agent = GetParam();
     if (!std::getenv("PULSE_SERVER")) GTEST_SKIP() << "needs PULSE_SERVER";
+    if (!haveFfmpeg()) GTEST_SKIP() << "needs ffmpeg for the tones";
     AppSession session;
     if (auto p = session.problem(); !p.empty()) GTEST_SKIP() << p;
-    PrivateSink sink;
-    ASSERT_TRUE(sink.ok());
-    MonitorRecorder recorder{sink.monitor()};
-    ASSERT_TRUE(recorder.start());
-
     FakeFileLocations locations;
     locations.homePath = session.home();
     locations.helper = fs::path(BELLWICK_HOOK_PATH);
     PosixFiles files;
-    ASSERT_EQ(OpenCodePluginInstaller(locations, files).install(), std::nullopt);
-    const auto config = session.home() / ".config/opencode";
-    ASSERT_EQ(std::system(("cp -a " + quoted((helper / "node_modules").string()) + " " +
-                           quoted((helper / "package.json").string()) + " " +
-                           quoted((helper / "package-lock.json").string()) + " " +
-                           quoted(config.string()))
-                              .c_str()),
-              0);
-    std::ofstream(config / "opencode.json") << R"({"model": "standin/stand-in",
-  "autoupdate": false, "share": "disabled",
-  "provider": {"standin": {"npm": "@ai-sdk/openai-compatible", "name": "Stand-in",
-    "options": {"baseURL": "http://127.0.0.1:18081/v1", "apiKey": "dummy"},
-    "models": {"stand-in": {"name": "Stand-in"}}}}})";
+    RealAgentRun run(agent, locations, files, session.desktop.busAddress());
+    if (auto why = run.unavailable(); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_EQ(run.install(), "");
+
+    const auto needsYouTone = session.home() / "tones/needs-you.wav";
+    const auto doneTone = session.home() / "tones/done.wav";
+    ASSERT_TRUE(makeTone(needsYouTone, kNeedsYouHz, 0.6) && makeTone(doneTone, kDoneHz, 0.6));
+    PrivateSink sink;
+    ASSERT_TRUE(sink.ok());
+    MonitorRecorder recorder{sink.monitor()};
+    ASSERT_TRUE(recorder.start());
 
     session.writeDefaults({{"agentAnnouncementShown", true},
                            {"cooldownSeconds", 0.0},
@@ -73,31 +80,37 @@ TEST(RealAgentSoundTest, OpenCodeFinishingSoundsThroughARunningBellwick) {
                            {"cpuEnabled", false},
                            {"wifiEnabled", false},
                            {"usbEnabled", false},
-                           {"opencodeAgentEnabled", true}});
+                           {agent.name + "AgentEnabled", true},
+                           {agent.name + "NeedsYouSoundMode", "single"},
+                           {agent.name + "NeedsYouSoundPaths", {needsYouTone.string()}},
+                           {agent.name + "DoneSoundMode", "single"},
+                           {agent.name + "DoneSoundPaths", {doneTone.string()}}});
     session.extraEnvironment = {{"PULSE_SERVER", std::getenv("PULSE_SERVER")},
                                 {"PULSE_SINK", sink.name()}};
     session.start();
     ASSERT_TRUE(session.waitForTrayItem()) << session.output();
 
-    const auto work = session.home() / "project";
-    fs::create_directories(work);
-    const auto log = session.home() / "opencode.log";
     const auto mark = recorder.mark();
-    const std::string line =
-        "cd " + quoted(work.string()) +
-        " && env -i PATH=/usr/bin:/bin HOME=" + quoted(session.home().string()) +
-        " DBUS_SESSION_BUS_ADDRESS=" + quoted(session.desktop.busAddress()) +
-        " OPENCODE_DISABLE_MODELS_FETCH=1 OPENCODE_DISABLE_AUTOUPDATE=1"
-        " OPENCODE_DISABLE_DEFAULT_PLUGINS=1 timeout 120 unshare -n " +
-        quoted((fs::path(BELLWICK_SOURCE_DIR) / "tests/hook/agents/offline.sh").string()) +
-        " 18081 " + quoted(binary.string()) + " run hello </dev/null >" + quoted(log.string()) +
-        " 2>&1";
-    EXPECT_EQ(std::system(line.c_str()), 0) << readText(log);
-    EXPECT_TRUE(runQtLoopUntil([&] { return recorder.firstSoundAfter(mark).has_value(); }, 15s))
-        << "OpenCode's done sound at the sink\n"
-        << readText(log) << session.output();
+    run.start();
+    EXPECT_TRUE(run.waitForTurnEnd()) << run.output() << run.ownLog();
+    std::vector<std::string> heard;
+    for (int wait = 0; wait < 20 && heard.size() < 2; ++wait) {
+        recorder.waitForSeconds(recorder.seconds() + 0.5, 2s);
+        heard = eventsHeard(recorder.since(mark));
+    }
+    EXPECT_EQ(run.finish(), 0) << run.output();
+    EXPECT_EQ(heard, (std::vector<std::string>{"needs you", "done"}))
+        << run.output() << session.output();
+    EXPECT_EQ(run.missingFromLog(), std::vector<std::string>{}) << run.ownLog();
     EXPECT_EQ(session.terminate(), 0);
+    // Once each: an event that an agent raised twice would play twice.
+    const auto output = session.output();
+    for (const auto& tone : {needsYouTone, doneTone})
+        EXPECT_EQ(occurrences(output, tone.string()), 1u) << output;
 }
+
+INSTANTIATE_TEST_SUITE_P(Agents, RealAgentSoundTest, ::testing::ValuesIn(realAgents()),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace bellwick::test

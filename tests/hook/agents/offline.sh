@@ -12,12 +12,9 @@ if ip -o link show up | grep -qv ': lo:'; then
 fi
 python3 "$(dirname "$0")/standin.py" "$port" 2>"${STANDIN_LOG:-/dev/null}" &
 standin=$!
+trap 'kill "$standin" 2>/dev/null' EXIT
 for _ in $(seq 50); do
   (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
   sleep 0.1
 done
 "$@"
-status=$?
-kill "$standin" 2>/dev/null
-wait "$standin" 2>/dev/null
-exit $status

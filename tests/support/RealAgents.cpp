@@ -1,0 +1,289 @@
+#include "RealAgents.h"
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "agents/CopilotHookInstaller.h"
+#include "agents/HookGroups.h"
+#include "agents/HookTool.h"
+#include "agents/OpenCodePluginInstaller.h"
+#include "agents/SettingsFileHookInstaller.h"
+
+namespace bellwick::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kScripts = fs::path(BELLWICK_SOURCE_DIR) / "tests/hook/agents";
+// Each run has a network of its own, so every stand-in listens on the same port.
+const std::string kStandIn = "http://127.0.0.1:18080/v1";
+const std::string kPrompt = "make the file";
+
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string failure(const HookResult& result) { return result ? result->description() : ""; }
+
+void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+std::vector<RealAgent> makeAgents() {
+    std::vector<RealAgent> agents;
+    // Its own fake-response mode stands in for the model. The terminal interface is the one
+    // with tools that ask; hooks run only in folders the user trusts, which the variable grants.
+    agents.push_back({
+        "gemini",
+        "gemini/node_modules/.bin/gemini",
+        {},
+        [](const FileLocations& locations, Files& files) {
+            writeFile(locations.home() / ".gemini/settings.json",
+                      R"({"security": {"auth": {"selectedType": "gemini-api-key"}}})");
+            return failure(SettingsFileHookInstaller::gemini(locations, files).install());
+        },
+        {{"GEMINI_API_KEY", "dummy"},
+         {"GEMINI_CLI_TRUST_WORKSPACE", "true"},
+         {"GEMINI_DEBUG_LOG_FILE", "{home}/gemini-debug.log"}},
+        {"-m", "gemini-2.5-flash", "-i", kPrompt, "--fake-responses-non-strict",
+         (kScripts / "gemini-asks.jsonl").string()},
+        RealAgent::Terminal{"Hook execution for Notification", "Hook execution for AfterAgent",
+                            "Enter"},
+        "gemini-debug.log",
+        // A hook succeeds there only when it exits 0.
+        {"Expanding hook command: {tool} gemini notification",
+         "Hook execution for Notification: 1 hooks executed successfully",
+         "Expanding hook command: {tool} gemini done",
+         "Hook execution for AfterAgent: 1 hooks executed successfully"},
+    });
+    // An OpenAI-compatible client: the stand-in. In its default approval mode a shell command
+    // asks in the terminal.
+    agents.push_back({
+        "qwen",
+        "qwen/node_modules/.bin/qwen",
+        {},
+        [](const FileLocations& locations, Files& files) {
+            writeFile(locations.home() / ".qwen/settings.json",
+                      R"({"security": {"auth": {"selectedType": "openai"}}})");
+            return failure(SettingsFileHookInstaller::qwen(locations, files).install());
+        },
+        {{"OPENAI_API_KEY", "dummy"},
+         {"OPENAI_BASE_URL", kStandIn},
+         {"OPENAI_MODEL", "stand-in"},
+         {"QWEN_DEBUG_LOG_FILE", "1"},
+         {"STANDIN_TOOL", "run_shell_command"}},
+        {"--approval-mode", "default", "-i", kPrompt},
+        RealAgent::Terminal{"ended for event Notification", "ended for event Stop", "Enter"},
+        ".qwen/debug/latest",
+        // "success" only for an exit status of 0.
+        {"Hook {tool} qwen notification ended for event Notification: success",
+         "Hook {tool} qwen done ended for event Stop: success"},
+    });
+    // Its own-provider mode against the stand-in, without GitHub. Headless and without allowed
+    // tools it raises the permission notification, then declines.
+    agents.push_back({
+        "copilot",
+        "copilot/node_modules/.bin/copilot",
+        {},
+        [](const FileLocations& locations, Files& files) {
+            return failure(CopilotHookInstaller(locations, files, std::nullopt).install());
+        },
+        {{"COPILOT_PROVIDER_BASE_URL", kStandIn},
+         {"COPILOT_PROVIDER_API_KEY", "dummy"},
+         {"COPILOT_MODEL", "stand-in"}},
+        {"-p", kPrompt},
+        std::nullopt,
+        // The session's event log; a hook that exits otherwise ends with "success":false.
+        ".copilot/session-state/*/events.jsonl",
+        {R"("hookType":"notification","input":{"message":"Run command: touch made-by-agent","notificationType":"permission_prompt")",
+         R"("hookType":"notification","success":true)", R"("hookType":"agentStop","success":true)"},
+    });
+    // A provider whose address is the stand-in; its headless run declines what asks at once, so
+    // the terminal interface it is. The plugin starts the tool detached and OpenCode never
+    // learns how it ended: its log shows the question the plugin heard and the turn's end.
+    agents.push_back({
+        "opencode",
+        "opencode/node_modules/opencode-linux-x64/bin/opencode",
+        {"opencode-plugin/node_modules/@opencode-ai/plugin"},
+        [](const FileLocations& locations, Files& files) {
+            if (auto error = failure(OpenCodePluginInstaller(locations, files).install());
+                !error.empty())
+                return error;
+            // Offline it cannot fetch the helper package a plugin folder asks for; with the
+            // package, its manifest and its lock file in place it does not try.
+            const auto config = locations.configHome() / "opencode";
+            const auto helper = realAgentsCache() / "opencode-plugin";
+            std::error_code error;
+            for (const char* part : {"node_modules", "package.json", "package-lock.json"})
+                fs::copy(helper / part, config / part,
+                         fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
+            if (error) return "copying the plugin helper: " + error.message();
+            writeFile(config / "opencode.json", R"({"model": "standin/stand-in",
+  "autoupdate": false, "share": "disabled", "permission": {"bash": "ask", "edit": "ask"},
+  "provider": {"standin": {"npm": "@ai-sdk/openai-compatible", "name": "Stand-in",
+    "options": {"baseURL": ")" + kStandIn + R"(", "apiKey": "dummy"},
+    "models": {"stand-in": {"name": "Stand-in"}}}}})");
+            return std::string();
+        },
+        {{"OPENCODE_DISABLE_MODELS_FETCH", "1"},
+         {"OPENCODE_DISABLE_AUTOUPDATE", "1"},
+         {"OPENCODE_DISABLE_DEFAULT_PLUGINS", "1"}},
+        {"--prompt", kPrompt},
+        RealAgent::Terminal{"message=asking", "message=\"exiting loop\"", "Enter"},
+        ".local/share/opencode/log/opencode.log",
+        {"message=asking", "permission=bash", "message=\"exiting loop\""},
+    });
+    return agents;
+}
+
+}  // namespace
+
+const std::vector<RealAgent>& realAgents() {
+    static const std::vector<RealAgent> agents = makeAgents();
+    return agents;
+}
+
+fs::path realAgentsCache() {
+    if (const char* cache = std::getenv("BELLWICK_AGENTS_CACHE")) return cache;
+    const char* home = std::getenv("HOME");
+    return fs::path(home ? home : "/nonexistent") / ".cache/bellwick-agents";
+}
+
+RealAgentRun::RealAgentRun(const RealAgent& agent, const FileLocations& locations, Files& files,
+                           std::string busAddress)
+    : agent_(agent), locations_(locations), files_(files), busAddress_(std::move(busAddress)) {}
+
+std::string RealAgentRun::unavailable() const {
+    std::vector<fs::path> needs = agent_.needs;
+    needs.push_back(agent_.binary);
+    for (const auto& part : needs)
+        if (!fs::exists(realAgentsCache() / part))
+            return agent_.name + " is not in " + realAgentsCache().string() +
+                   " (scripts/agents.sh)";
+    if (std::system("unshare -n -p -f -m --mount-proc --kill-child true >/dev/null 2>&1") != 0)
+        return "cannot make network, process and mount namespaces here (unshare -n -p -m)";
+    if (agent_.terminal && std::system("command -v tmux >/dev/null 2>&1") != 0)
+        return "needs tmux for " + agent_.name + "'s terminal interface";
+    return {};
+}
+
+std::string RealAgentRun::install() { return agent_.install(locations_, files_); }
+
+std::string RealAgentRun::expand(const std::string& text) const {
+    std::string out = text;
+    replaceAll(out, "{home}", home().string());
+    // The tool as the installers' commands spell it: quoted, without the agent and event words.
+    auto tool = hookgroups::command(HookTool(locations_).installedPath(), "", "");
+    tool.resize(tool.size() - 2);
+    replaceAll(out, "{tool}", tool);
+    return out;
+}
+
+std::string RealAgentRun::commandLine() const {
+    const auto work = home() / "project";
+    fs::create_directories(work);
+    std::map<std::string, std::string> env = {
+        {"PATH", "/usr/local/bin:/usr/bin:/bin"},
+        {"HOME", home().string()},
+        {"XDG_CONFIG_HOME", locations_.configHome().string()},
+        {"XDG_DATA_HOME", (home() / ".local/share").string()},
+        {"XDG_CACHE_HOME", (home() / ".cache").string()},
+        {"XDG_STATE_HOME", (home() / ".local/state").string()},
+        {"DBUS_SESSION_BUS_ADDRESS", busAddress_},
+        {"STANDIN_LOG", (home() / "standin.log").string()},
+    };
+    for (const auto& [name, value] : agent_.environment) env[name] = expand(value);
+    std::string line = "cd " + quoted(work.string()) + " && env -i";
+    for (const auto& [name, value] : env) line += " " + quoted(name + "=" + value);
+    // When the namespace's first process ends, the kernel ends every other one in it: the
+    // terminal server, the agent and whatever it started. Its own /proc matches the pids its
+    // programs see (the sanitizers' leak check reads it).
+    line += " timeout 150 unshare -n -p -f -m --mount-proc --kill-child " +
+            quoted((kScripts / "offline.sh").string()) + " 18080";
+    if (agent_.terminal) {
+        line += " " + quoted((kScripts / "interactive.sh").string()) + " " +
+                quoted((home() / "tmux.socket").string()) + " " +
+                quoted((home() / agent_.log).string()) + " " + quoted(agent_.terminal->asked) +
+                " " + quoted(agent_.terminal->keys);
+    }
+    line += " " + quoted((realAgentsCache() / agent_.binary).string());
+    for (const auto& argument : agent_.arguments) line += " " + quoted(argument);
+    return line + " </dev/null >" + quoted((home() / "agent-output.log").string()) + " 2>&1";
+}
+
+void RealAgentRun::start() {
+    runner_ = std::thread([this, line = commandLine()] {
+        const int status = std::system(line.c_str());
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        ended_ = true;
+    });
+}
+
+bool RealAgentRun::waitForTurnEnd(std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!ended_) {
+        if (agent_.terminal && ownLog().find(agent_.terminal->finished) != std::string::npos)
+            return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return !agent_.terminal;
+}
+
+int RealAgentRun::finish() {
+    if (!runner_.joinable()) return status_;
+    // Its server gone, the terminal script returns, and with it the namespace ends. A server
+    // that was not up yet is killed once it is.
+    const auto kill =
+        "tmux -S " + quoted((home() / "tmux.socket").string()) + " kill-server >/dev/null 2>&1";
+    while (agent_.terminal && !ended_) {
+        [[maybe_unused]] const int killed = std::system(kill.c_str());
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    runner_.join();
+    return status_;
+}
+
+RealAgentRun::~RealAgentRun() { finish(); }
+
+std::string RealAgentRun::output() const { return readAll(home() / "agent-output.log"); }
+
+std::string RealAgentRun::ownLog() const {
+    if (agent_.log.empty()) return output();
+    const auto star = agent_.log.find('*');
+    if (star == std::string::npos) return readAll(home() / agent_.log);
+    std::string text;
+    std::error_code error;
+    const auto folder = home() / agent_.log.substr(0, star);
+    const auto rest = agent_.log.substr(star + 2);
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        text += readAll(entry.path() / rest);
+    return text;
+}
+
+std::vector<std::string> RealAgentRun::missingFromLog() const {
+    const auto log = ownLog();
+    std::vector<std::string> missing;
+    for (const auto& line : agent_.hooksRan)
+        if (log.find(expand(line)) == std::string::npos) missing.push_back(expand(line));
+    return missing;
+}
+
+}  // namespace bellwick::test
