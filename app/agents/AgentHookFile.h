@@ -52,10 +52,7 @@ class AgentHookFile {
 
     // Whether an own entry is under one of the hooked events; the error when the file could
     // not be read or does not hold an object. A missing or empty file holds none.
-    struct Presence {
-        bool installed = false;
-        HookResult error;
-    };
+    using Presence = HookPresence;
     Presence presence() const;
     bool isInstalled() const;
 

@@ -15,7 +15,9 @@ class AgentInstaller {
     virtual HookResult install() = 0;
     // Takes Bellwick's registration out again; the tool stays.
     virtual HookResult uninstall() = 0;
-    virtual bool isInstalled() const = 0;
+    bool isInstalled() const { return presence().installed; }
+    // Also says when the file could not be read: a switch must not follow what was not seen.
+    virtual HookPresence presence() const = 0;
     // What install() writes, for display.
     virtual std::string hooksSnippet() const = 0;
     // The file install() writes.

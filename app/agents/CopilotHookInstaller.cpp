@@ -59,7 +59,7 @@ HookResult CopilotHookInstaller::uninstall() {
     return file().uninstall(fileContents(tool_.installedPath()));
 }
 
-bool CopilotHookInstaller::isInstalled() const { return file().isInstalled(); }
+HookPresence CopilotHookInstaller::presence() const { return file().presence(); }
 
 std::string CopilotHookInstaller::hooksSnippet() const {
     return fileContents(tool_.installedPath());

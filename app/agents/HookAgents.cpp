@@ -28,8 +28,12 @@ HookResult syncAgentWithSettings(const HookAgentRow& row, AgentInstaller& instal
                                  SettingsStore& store) {
     auto& agentSwitch = store.*row.agentSwitch;
     if (!agentSwitch()) return std::nullopt;
-    if (!installer.isInstalled()) {
+    auto [installed, error] = installer.presence();
+    // Switching off here would drop hooks we merely failed to see.
+    if (error) return error;
+    if (!installed) {
         agentSwitch = false;
+        store.scheduleSave();
         return std::nullopt;
     }
     return installer.install();

@@ -32,7 +32,8 @@ struct HookAgentRow {
 std::span<const HookAgentRow> hookAgents();
 
 // Brings one agent in line at launch: while its switch is on, its registration is put back,
-// unless the file lost Bellwick's entries, which turns the switch off instead.
+// unless the file lost Bellwick's entries, which turns the switch off instead. A file that
+// cannot be read leaves the switch as it is and is the error.
 HookResult syncAgentWithSettings(const HookAgentRow& row, AgentInstaller& installer,
                                  SettingsStore& store);
 

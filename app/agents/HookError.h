@@ -52,4 +52,11 @@ class HookError {
 // None on success.
 using HookResult = std::optional<HookError>;
 
+// Whether Bellwick's registration is in an agent's file; the error when the file could not be
+// read well enough to tell.
+struct HookPresence {
+    bool installed = false;
+    HookResult error;
+};
+
 }  // namespace bellwick

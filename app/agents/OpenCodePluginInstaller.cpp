@@ -87,7 +87,7 @@ HookResult OpenCodePluginInstaller::uninstall() {
     return file().uninstall(pluginSource(tool_.installedPath()));
 }
 
-bool OpenCodePluginInstaller::isInstalled() const { return file().isInstalled(); }
+HookPresence OpenCodePluginInstaller::presence() const { return file().presence(); }
 
 std::string OpenCodePluginInstaller::hooksSnippet() const {
     return pluginSource(tool_.installedPath());

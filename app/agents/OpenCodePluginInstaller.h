@@ -20,7 +20,7 @@ class OpenCodePluginInstaller : public AgentInstaller {
 
     HookResult install() override;
     HookResult uninstall() override;
-    bool isInstalled() const override;
+    HookPresence presence() const override;
     std::string hooksSnippet() const override;
     std::filesystem::path filePath() const override;
 

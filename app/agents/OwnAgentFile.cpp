@@ -63,10 +63,18 @@ HookResult OwnAgentFile::uninstall(std::string_view contents) const {
     return std::nullopt;
 }
 
-bool OwnAgentFile::isInstalled() const {
-    if (!path_.is_absolute()) return false;
+HookPresence OwnAgentFile::presence() const {
+    if (!path_.is_absolute()) return {};
     const auto current = files_.read(path_);
-    return current.status == FileRead::Status::ok && runsTheTool(current.bytes);
+    switch (current.status) {
+        case FileRead::Status::missing:
+            return {};
+        case FileRead::Status::unreadable:
+            return {false, PlatformError{current.error, path_}};
+        case FileRead::Status::ok:
+            break;
+    }
+    return {runsTheTool(current.bytes), std::nullopt};
 }
 
 }  // namespace bellwick

@@ -27,8 +27,9 @@ class OwnAgentFile {
     // does not run the tool is someone else's and stays. One that runs the tool but holds
     // more than `contents` (the user added to it) is backed up first.
     HookResult uninstall(std::string_view contents) const;
-    // The file is there and runs the tool.
-    bool isInstalled() const;
+    // The file is there and runs the tool; the error when it is there but cannot be read.
+    HookPresence presence() const;
+    bool isInstalled() const { return presence().installed; }
 
   private:
     Files& files_;

@@ -60,7 +60,7 @@ HookResult SettingsFileHookInstaller::install() {
 
 HookResult SettingsFileHookInstaller::uninstall() { return settingsFile().uninstall(); }
 
-bool SettingsFileHookInstaller::isInstalled() const { return settingsFile().isInstalled(); }
+HookPresence SettingsFileHookInstaller::presence() const { return settingsFile().presence(); }
 
 std::string SettingsFileHookInstaller::hooksSnippet() const {
     return AgentHookFile::snippet(layout_, tool_.installedPath());

@@ -24,7 +24,7 @@ class SettingsFileHookInstaller : public AgentInstaller {
 
     HookResult install() override;
     HookResult uninstall() override;
-    bool isInstalled() const override;
+    HookPresence presence() const override;
     std::string hooksSnippet() const override;
     std::filesystem::path filePath() const override;
 

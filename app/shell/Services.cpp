@@ -104,13 +104,17 @@ Services::Services(std::function<void()> quit) : parts_(std::make_unique<Parts>(
             hookAction([] { return CodexHookInstaller::shared().syncWithSettings(); }),
             hookAction([] { return CodexHookInstaller::shared().uninstall(); }),
             [] { return CodexHookInstaller::shared().hooksPath(); },
-            [this] {
+            [this, &p] {
                 std::vector<HookActions::AgentSyncFailure> failures;
                 for (const auto& row : hookAgents()) {
                     auto* installer = agentInstaller(row.name);
                     if (!installer) continue;
-                    if (auto error = syncAgentWithSettings(row, *installer, store()))
+                    if (auto error = syncAgentWithSettings(row, *installer, store())) {
+                        p.log.write(
+                            "Bellwick: " + std::string(row.displayName) +
+                            " hooks not synced, the switch stays on: " + error->description());
                         failures.push_back({std::string(row.displayName), error->description()});
+                    }
                 }
                 return failures;
             },

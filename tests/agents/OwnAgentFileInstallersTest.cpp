@@ -15,6 +15,7 @@
 #include "agents/CopilotHookInstaller.h"
 #include "agents/HookAgents.h"
 #include "agents/OpenCodePluginInstaller.h"
+#include "agents/SettingsFileHookInstaller.h"
 
 namespace bellwick::test {
 namespace {
@@ -213,6 +214,42 @@ TEST(HookAgentsTest, LaunchSyncFollowsTheFile) {
         EXPECT_EQ(installer.isInstalled(), c.installedAfter);
         EXPECT_EQ(readText(home.home(".bellwick/bin/bellwick-hook")) != "old",
                   c.on && c.installedBefore);
+    }
+}
+
+// A file that cannot be read is not a file that lost Bellwick's entries: the switch stays on,
+// the sync says why, and nothing is written.
+TEST(HookAgentsTest, LaunchSyncKeepsTheSwitchWhenTheFileCannotBeRead) {
+    for (const auto& row : hookAgents()) {
+        SCOPED_TRACE(std::string(row.name));
+        AgentTestHome home;
+        ScriptedFiles files;
+        TestStore settings;
+        std::unique_ptr<AgentInstaller> installer;
+        if (row.name == "gemini")
+            installer = std::make_unique<SettingsFileHookInstaller>(
+                SettingsFileHookInstaller::gemini(home.locations, files));
+        else if (row.name == "qwen")
+            installer = std::make_unique<SettingsFileHookInstaller>(
+                SettingsFileHookInstaller::qwen(home.locations, files));
+        else if (row.name == "copilot")
+            installer = std::make_unique<CopilotHookInstaller>(home.locations, files, std::nullopt);
+        else
+            installer = std::make_unique<OpenCodePluginInstaller>(home.locations, files);
+        ASSERT_EQ(installer->install(), std::nullopt);
+        const auto path = installer->filePath();
+        const std::string before = readText(path);
+        files.unreadable = path;
+        files.writes.clear();
+        settings.store.*row.agentSwitch = true;
+
+        const auto error = syncAgentWithSettings(row, *installer, settings.store);
+        ASSERT_TRUE(error.has_value());
+        ASSERT_NE(error->platform(), nullptr);
+        EXPECT_EQ(error->platform()->path, path);
+        EXPECT_TRUE((settings.store.*row.agentSwitch)());
+        EXPECT_TRUE(files.writes.empty());
+        EXPECT_EQ(readText(path), before);
     }
 }
 

@@ -44,11 +44,8 @@ AgentHooks laterHooks(UiServices& services, std::string_view name) {
     std::function<HookResult()> sync;
     if (row != rows.end())
         // As at launch: a file that lost Bellwick's entries turns the switch off.
-        sync = [i, &agent = *row, &store = services.store]() -> HookResult {
-            const bool before = (store.*agent.agentSwitch)();
-            HookResult error = syncAgentWithSettings(agent, *i, store);
-            if ((store.*agent.agentSwitch)() != before) store.scheduleSave();
-            return error;
+        sync = [i, &agent = *row, &store = services.store] {
+            return syncAgentWithSettings(agent, *i, store);
         };
     return {[i] { return i->install(); }, [i] { return i->uninstall(); },
             [i] { return i->isInstalled(); }, [i] { return i->hooksSnippet(); }, std::move(sync)};

@@ -327,6 +327,7 @@ TEST_F(AgentsTabTest, LaterAgentsWhoseFilesChangedWhileTheWindowWasClosedFollowT
         tab();
         letSave();
         const auto stored = nlohmann::json::parse(storedText());
+        std::vector<std::string> reported;
         for (const auto& a : agents) {
             SCOPED_TRACE(a.name);
             AgentPanel& agent = tab().agent(a.index);
@@ -337,13 +338,24 @@ TEST_F(AgentsTabTest, LaterAgentsWhoseFilesChangedWhileTheWindowWasClosedFollowT
                 EXPECT_TRUE(agent.installed());
                 continue;
             }
+            EXPECT_EQ(readFile(home() / a.file), broken ? a.broken : a.emptied)
+                << "the user's file is left as it is";
+            if (broken) {
+                // What could not be read is not taken as gone: the switch stays, and says why.
+                EXPECT_TRUE((*store.*a.enabled)());
+                reported.push_back(std::string("Your ~/.") + a.name +
+                                   "/settings.json isn't valid JSON. Open it, fix the syntax "
+                                   "error, then try again.");
+                continue;
+            }
             // Nothing of Bellwick's can be seen in the file: the switch goes off and is saved.
             EXPECT_FALSE((*store.*a.enabled)());
             EXPECT_EQ(stored.value(a.key, true), false);
-            EXPECT_EQ(readFile(home() / a.file), broken ? a.broken : a.emptied)
-                << "the user's file is left as it is";
         }
-        EXPECT_TRUE(alerts.shown.empty());
+        std::vector<std::string> alerted;
+        for (const auto& alert : alerts.shown) alerted.push_back(alert.informativeText);
+        EXPECT_EQ(alerted, reported);
+        alerts.shown.clear();
     }
 }
 
