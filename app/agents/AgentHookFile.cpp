@@ -121,7 +121,7 @@ HookResult AgentHookFile::install(const std::filesystem::path& tool) const {
     // An unchanged file is left alone, and so is its backup: that keeps the user's original.
     if (contents.status == Status::object && hookgroups::sameDocument(document, contents.root))
         return std::nullopt;
-    if (contents.status != Status::missing) file_.backUp(contents.bytes);
+    if (contents.status != Status::missing) (void)file_.backUp(contents.bytes);
     return file_.write(document);
 }
 

@@ -52,14 +52,14 @@ HookFile::Contents HookFile::read() const {
     return contents;
 }
 
-void HookFile::backUp(const std::string& bytes) const {
+std::error_code HookFile::backUp(const std::string& bytes) const {
     std::error_code ec;
     const auto backup = backupPath();
     fs::remove(backup, ec);
     unsigned mode = newFileMode;
     auto status = fs::status(path_, ec);
     if (!ec) mode = static_cast<unsigned>(status.permissions() & fs::perms::mask);
-    (void)files_.writeAtomically(backup, bytes, mode);
+    return files_.writeAtomically(backup, bytes, mode);
 }
 
 HookResult HookFile::write(const nlohmann::ordered_json& root) const {

@@ -31,9 +31,10 @@ class HookFile {
 
     Contents read() const;
 
-    // Replaces the backup by the bytes just read, with the file's permission bits. A failure
-    // costs only the backup, so it is ignored.
-    void backUp(const std::string& bytes) const;
+    // Replaces the backup by the bytes just read, with the file's permission bits. Where the
+    // change keeps the user's content a failure costs only the backup, and callers may ignore
+    // it.
+    std::error_code backUp(const std::string& bytes) const;
 
     // Creates the folder, serialises and replaces the file atomically, keeping its mode.
     HookResult write(const nlohmann::ordered_json& root) const;

@@ -30,7 +30,9 @@ HookResult OwnAgentFile::install(std::string_view contents) const {
                 current.error ? current.error : std::make_error_code(std::errc::io_error), path_};
         case FileRead::Status::ok:
             if (current.bytes == contents) return std::nullopt;
-            HookFile(files_, path_).backUp(current.bytes);
+            // What it held is replaced whole: only with a copy kept.
+            if (auto error = HookFile(files_, path_).backUp(current.bytes))
+                return PlatformError{error, backupPath()};
             break;
         case FileRead::Status::missing:
             break;
@@ -56,7 +58,10 @@ HookResult OwnAgentFile::uninstall(std::string_view contents) const {
             break;
     }
     if (!runsTheTool(current.bytes)) return std::nullopt;
-    if (current.bytes != contents) HookFile(files_, path_).backUp(current.bytes);
+    // Removing it takes what the user added with it: only with a copy kept.
+    if (current.bytes != contents)
+        if (auto error = HookFile(files_, path_).backUp(current.bytes))
+            return PlatformError{error, backupPath()};
     std::error_code ec;
     fs::remove(path_, ec);
     if (ec) return PlatformError{ec, path_};

@@ -20,12 +20,13 @@ class OwnAgentFile {
     std::filesystem::path backupPath() const;
 
     // Writes `contents`, atomically. A file that already holds exactly that is left alone;
-    // one that holds anything else is backed up first. A file that cannot be read is never
-    // replaced.
+    // one that holds anything else is backed up first, and stays when no copy can be made. A
+    // file that cannot be read is never replaced.
     HookResult install(std::string_view contents) const;
     // Removes the file when it is ours; a missing file is fine, and a file of that name that
     // does not run the tool is someone else's and stays. One that runs the tool but holds
-    // more than `contents` (the user added to it) is backed up first.
+    // more than `contents` (the user added to it) is backed up first, and stays when no copy can
+    // be made.
     HookResult uninstall(std::string_view contents) const;
     // The file is there and runs the tool; the error when it is there but cannot be read.
     HookPresence presence() const;

@@ -91,6 +91,14 @@ TEST_P(OwnAgentFileTest, AFileTheUserAddedToIsBackedUpBeforeItIsRemoved) {
     ASSERT_EQ(installer->install(), std::nullopt);
     const auto edited = readText(file()) + "\n// and my own line\n";
     home.write(GetParam().file, edited);
+    // No copy, no removal.
+    files.writeFailure = std::make_error_code(std::errc::no_space_on_device);
+    const auto refused = installer->uninstall();
+    ASSERT_TRUE(refused && refused->platform());
+    EXPECT_EQ(refused->platform()->code, std::errc::no_space_on_device);
+    EXPECT_EQ(readText(file()), edited);
+
+    files.writeFailure = {};
     ASSERT_EQ(installer->uninstall(), std::nullopt);
     EXPECT_FALSE(fs::exists(file()));
     EXPECT_EQ(readText(backup()), edited);
