@@ -6,7 +6,7 @@ namespace bellwick {
 
 // Monotonic time as the core sees it.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual TimePoint now() const = 0;
 };

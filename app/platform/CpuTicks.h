@@ -15,7 +15,7 @@ struct CpuTickCounters {
 };
 
 class CpuTicks {
-public:
+  public:
     virtual ~CpuTicks() = default;
     // None when the counters cannot be read.
     virtual std::optional<std::vector<CpuTickCounters>> perCpu() = 0;

@@ -7,7 +7,7 @@
 namespace bellwick {
 
 class FileLocations {
-public:
+  public:
     virtual ~FileLocations() = default;
 
     virtual std::filesystem::path home() const = 0;
@@ -18,7 +18,8 @@ public:
     // <exe>/../share/bellwick, when it exists.
     virtual std::optional<std::filesystem::path> resourceDirectory() const = 0;
     // <exe>/../libexec/bellwick/<name>, when it exists.
-    virtual std::optional<std::filesystem::path> auxiliaryExecutable(std::string_view name) const = 0;
+    virtual std::optional<std::filesystem::path> auxiliaryExecutable(
+        std::string_view name) const = 0;
 };
 
 }  // namespace bellwick

@@ -16,7 +16,7 @@ struct FileRead {
 
 // Whole-file reads and atomic replacement of files.
 class Files {
-public:
+  public:
     virtual ~Files() = default;
     virtual FileRead read(const std::filesystem::path& path) const = 0;
     // Temp file in the same folder, fsync, rename. An existing file keeps its permission bits

@@ -6,7 +6,7 @@ namespace bellwick {
 
 // Diagnostic lines; each begins with "Bellwick: ".
 class Log {
-public:
+  public:
     virtual ~Log() = default;
     virtual void write(std::string_view line) = 0;
     // A line at debug priority: what answers "why did it (not) happen?" without cluttering the

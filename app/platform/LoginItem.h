@@ -5,7 +5,7 @@ namespace bellwick {
 enum class LoginItemStatus { notRegistered, enabled, requiresApproval, notFound };
 
 class LoginItem {
-public:
+  public:
     virtual ~LoginItem() = default;
     // Errors are the caller's to ignore; the status tells the outcome.
     virtual bool registerItem() = 0;

@@ -13,14 +13,14 @@ struct ProbeOutcome {
 
 // One probe connection in flight; cancelling closes it.
 class ProbeConnection {
-public:
+  public:
     virtual ~ProbeConnection() = default;
     virtual void cancel() = 0;
 };
 
 // TCP connections to the probe target, whose address the adapter holds.
 class TcpProbe {
-public:
+  public:
     virtual ~TcpProbe() = default;
     // Starts a connection; onOutcome is called once, from any thread.
     virtual std::shared_ptr<ProbeConnection> start(std::function<void(ProbeOutcome)> onOutcome) = 0;

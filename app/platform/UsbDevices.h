@@ -10,7 +10,7 @@ struct UsbBatch {
 };
 
 class UsbDevices {
-public:
+  public:
     virtual ~UsbDevices() = default;
     // Starts watching before the present devices are enumerated; those never produce a batch.
     // onBatch runs on the main thread. False when the watch cannot be set up.

@@ -49,8 +49,8 @@ ChildProcess& AppSession::start(const std::filesystem::path& executable) {
     if (watcher_) watcher_->items.clear();  // the next registration is this run's
     auto env = desktop.environment(home());
     for (const auto& [key, value] : extraEnvironment) env[key] = value;
-    app_ = std::make_unique<ChildProcess>(desktop.command(executable), env,
-                                          desktop.dir() / "app.log");
+    app_ =
+        std::make_unique<ChildProcess>(desktop.command(executable), env, desktop.dir() / "app.log");
     return *app_;
 }
 

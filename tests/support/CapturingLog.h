@@ -9,7 +9,7 @@
 namespace bellwick::test {
 
 class CapturingLog final : public Log {
-public:
+  public:
     void write(std::string_view line) override {
         std::lock_guard lock(mutex);
         lines.emplace_back(line);

@@ -6,7 +6,7 @@ namespace bellwick::test {
 
 // A login item whose outcome the test decides.
 class FakeLoginItem final : public LoginItem {
-public:
+  public:
     bool registerItem() override {
         ++registerCalls;
         current = registerOutcome;

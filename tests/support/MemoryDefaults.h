@@ -9,7 +9,7 @@ namespace bellwick::test {
 
 // User defaults held in memory; counts its atomic updates.
 class MemoryDefaults final : public Defaults {
-public:
+  public:
     std::optional<DefaultsValue> value(std::string_view key) const override {
         auto it = values.find(std::string(key));
         if (it == values.end()) return std::nullopt;

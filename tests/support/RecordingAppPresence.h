@@ -8,7 +8,7 @@
 namespace bellwick::test {
 
 class RecordingAppPresence final : public AppPresence {
-public:
+  public:
     void setActivationPolicy(ActivationPolicy policy) override {
         calls.push_back(policy == ActivationPolicy::regular ? "regular" : "accessory");
     }

@@ -17,7 +17,7 @@ struct SoundRequest {
 };
 
 class RecordingSoundRequests final : public SoundRequests {
-public:
+  public:
     void playSingle(std::string_view category, std::string_view defaultKey,
                     const std::optional<std::string>& path) override {
         requests.push_back({"single", std::string(category), std::string(defaultKey),
