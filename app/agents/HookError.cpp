@@ -5,8 +5,8 @@ namespace bellwick {
 std::string_view description(ClaudeHookError error) {
     switch (error) {
         case ClaudeHookError::helperMissing:
-            return "The Bellwick helper is missing from the app bundle. Rebuild the app and try "
-                   "again.";
+            return "The Bellwick hook tool (libexec/bellwick/bellwick-hook) is missing from this "
+                   "installation. Reinstall Bellwick and try again.";
         case ClaudeHookError::settingsUnreadable:
             return "Your ~/.claude/settings.json isn't valid JSON. Open it, fix the syntax error, "
                    "then try again.";

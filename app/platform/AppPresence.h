@@ -2,13 +2,13 @@
 
 namespace bellwick {
 
-enum class ActivationPolicy { regular, accessory };
+enum class TaskbarPresence { shown, hidden };
 
-// Dock presence: whether the settings window has a taskbar entry, and activation.
+// Taskbar presence: whether the settings window has a taskbar entry, and activation.
 class AppPresence {
   public:
     virtual ~AppPresence() = default;
-    virtual void setActivationPolicy(ActivationPolicy policy) = 0;
+    virtual void setTaskbarPresence(TaskbarPresence presence) = 0;
     virtual void activate() = 0;
 };
 

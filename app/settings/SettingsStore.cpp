@@ -68,7 +68,7 @@ void SettingsStore::wireChangeActions() {
         (this->*number).setAfterWrite(notify);
         (this->*number).setChangeAction(saveAction((this->*number).key()));
     }
-    // These two apply an outside effect; the Dock one schedules the save itself.
+    // These two apply an outside effect; the taskbar one schedules the save itself.
     showInDock.setChangeAction([this] {
         forgetKeptValue(showInDock.key());
         applyShowInDock();
@@ -144,8 +144,7 @@ bool SettingsStore::hasPendingSave() const { return savePending_; }
 void SettingsStore::applyShowInDock() {
     scheduleSave();
     const bool inDock = showInDock.get();
-    appPresence_.setActivationPolicy(inDock ? ActivationPolicy::regular
-                                            : ActivationPolicy::accessory);
+    appPresence_.setTaskbarPresence(inDock ? TaskbarPresence::shown : TaskbarPresence::hidden);
     if (!inDock) appPresence_.activate();
 }
 

@@ -9,14 +9,14 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "qt/Symbols.h"
 #include "settings/SettingsStore.h"
-#include "shell/AppDelegate.h"
+#include "shell/Application.h"
 #include "shell/CommandLine.h"
-#include "shell/MenuBarIcon.h"
 #include "shell/Services.h"
 #include "shell/SingleInstance.h"
-#include "shell/Symbols.h"
 #include "shell/TerminationSignals.h"
+#include "shell/TrayIcon.h"
 
 namespace bellwick {
 namespace {
@@ -53,29 +53,28 @@ int BellwickApp::run(int argc, char** argv) {
     // No main window: closing the settings window must not end the application.
     QApplication::setQuitOnLastWindowClosed(false);
     initShellResources();
-    QApplication::setWindowIcon(loadMenuBarIcon());
+    QApplication::setWindowIcon(loadTrayIcon());
 
     SingleInstance instance;
     if (instance.claim() == SingleInstance::Outcome::forwarded) return 0;
 
     TerminationSignals terminationSignals([](int) { QCoreApplication::quit(); });
     Services services([] { QCoreApplication::quit(); });
-    AppDelegate delegate(services.context());
+    Application application(services.context());
     servicesAtExit = &services;
     static const bool registered = std::atexit(savePendingSettingsAtExit) == 0;
     (void)registered;
 
-    instance.setReopenHandler(
-        [&delegate] { delegate.applicationShouldHandleReopen(hasVisibleWindows()); });
+    instance.setReopenHandler([&application] { application.reopen(hasVisibleWindows()); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit,
-                     [&delegate] { delegate.applicationWillTerminate(); });
+                     [&application] { application.shutDown(); });
     // The session may end without asking us to quit: keep the settings safe first.
     QObject::connect(&app, &QGuiApplication::commitDataRequest,
                      [](QSessionManager&) { SettingsStore::shared().saveNow(); });
 
-    QTimer::singleShot(0, &app, [&delegate] { delegate.applicationDidFinishLaunching(); });
+    QTimer::singleShot(0, &app, [&application] { application.launch(); });
     const int status = app.exec();
-    delegate.applicationWillTerminate();
+    application.shutDown();
     servicesAtExit = nullptr;
     return status;
 }

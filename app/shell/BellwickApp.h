@@ -2,7 +2,7 @@
 
 namespace bellwick {
 
-// The application: one QApplication, the single-instance claim, the delegate and its life
+// The application: one QApplication, the single-instance claim, the Application and its life
 // from launch to the orderly shutdown.
 class BellwickApp {
   public:

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "shell/Version.h"
+#include "qt/Version.h"
 
 namespace bellwick {
 namespace {

@@ -7,8 +7,8 @@
 
 namespace bellwick {
 
-void QtAppPresence::setActivationPolicy(ActivationPolicy policy) {
-    policy_ = policy;
+void QtAppPresence::setTaskbarPresence(TaskbarPresence presence) {
+    presence_ = presence;
     applyToMappedWindow();
 }
 

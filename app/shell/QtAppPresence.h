@@ -8,18 +8,18 @@
 
 namespace bellwick {
 
-// Dock presence on a Linux desktop: the settings window has a taskbar entry when the policy is
-// regular and none when it is accessory; activating raises and focuses the window when open.
+// Taskbar presence on a Linux desktop: the settings window has a taskbar entry when shown and
+// none when hidden; activating raises and focuses the window when open.
 class QtAppPresence final : public QObject, public AppPresence {
   public:
-    void setActivationPolicy(ActivationPolicy policy) override;
+    void setTaskbarPresence(TaskbarPresence presence) override;
     void activate() override;
 
-    // The window whose taskbar entry follows the policy; it keeps following from now on.
+    // The window whose taskbar entry follows the presence; it keeps following from now on.
     void attachSettingsWindow(QWidget* window);
 
-    ActivationPolicy policy() const { return policy_; }
-    bool skipsTaskbar() const { return policy_ == ActivationPolicy::accessory; }
+    TaskbarPresence presence() const { return presence_; }
+    bool skipsTaskbar() const { return presence_ == TaskbarPresence::hidden; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -27,7 +27,7 @@ class QtAppPresence final : public QObject, public AppPresence {
   private:
     void applyToMappedWindow();
 
-    ActivationPolicy policy_ = ActivationPolicy::accessory;
+    TaskbarPresence presence_ = TaskbarPresence::hidden;
     QPointer<QWidget> window_;
 };
 

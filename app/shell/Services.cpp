@@ -278,9 +278,9 @@ CodexHookInstaller& Services::codexInstaller() {
     return *p.codexInstaller;
 }
 
-DelegateMonitors Services::buildMonitors() {
+AppMonitors Services::buildMonitors() {
     Parts& p = *parts_;
-    DelegateMonitors monitors;
+    AppMonitors monitors;
     // The battery monitor comes first: its use of the store and the player creates them.
     SettingsStore& settings = store();
     SoundRequests& player = soundPlayer();

@@ -45,7 +45,7 @@ class Services {
 
   private:
     struct Parts;
-    DelegateMonitors buildMonitors();
+    AppMonitors buildMonitors();
     std::vector<AgentHookRemoval> laterAgentRemovals();
 
     std::unique_ptr<Parts> parts_;

@@ -9,8 +9,8 @@
 
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
+#include "qt/Alerts.h"
 #include "settings/SettingsStore.h"
-#include "shell/Alerts.h"
 #include "shell/AppNotifications.h"
 #include "shell/QtAppPresence.h"
 #include "shell/TrayHostWatch.h"
@@ -18,7 +18,7 @@
 
 namespace bellwick {
 
-// A long-lived watcher that the delegate owns, starts once at launch and stops at shutdown.
+// A long-lived watcher that the application owns, starts once at launch and stops at shutdown.
 struct MonitorSlot {
     std::shared_ptr<void> object;
     std::function<void()> start;
@@ -31,8 +31,8 @@ MonitorSlot monitorSlot(std::shared_ptr<M> monitor) {
     return {std::move(monitor), [m] { m->start(); }, [m] { m->stop(); }};
 }
 
-// The delegate's monitors, built in this order.
-struct DelegateMonitors {
+// The application's monitors, built in this order.
+struct AppMonitors {
     MonitorSlot batteryMonitor;
     MonitorSlot cpuMonitor;
     MonitorSlot wifiMonitor;
@@ -59,7 +59,7 @@ struct HookActions {
     std::function<std::vector<AgentSyncFailure>()> syncAgents = {};
 };
 
-// Everything the delegate and the status-bar controller reach; the application's wiring fills
+// Everything the application and the tray controller reach; the application's wiring fills
 // it with the production services, tests with fakes.
 struct ShellContext {
     std::function<SettingsStore&()> store;  // creates the store on first use
@@ -69,7 +69,7 @@ struct ShellContext {
     AppNotifications& notifications;
     Log& log;
     HookActions hooks;
-    std::function<DelegateMonitors()> buildMonitors;
+    std::function<AppMonitors()> buildMonitors;
     std::function<void()> quit;       // asks the application to terminate
     std::function<UiServices&()> ui;  // the settings window's services, built on first use
     // Calls back once with the tray host found, or none when the wait is over; empty: a

@@ -1,6 +1,6 @@
 #include "shell/UpdateController.h"
 
-#include "shell/Version.h"
+#include "qt/Version.h"
 
 namespace bellwick {
 

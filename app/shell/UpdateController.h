@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Alerts.h"
+#include "qt/Alerts.h"
 
 namespace bellwick {
 

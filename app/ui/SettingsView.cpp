@@ -9,7 +9,7 @@
 #include <array>
 
 #include "platform/Defaults.h"
-#include "shell/Symbols.h"
+#include "qt/Symbols.h"
 #include "ui/controls/FittingTabs.h"
 #include "ui/controls/TabPage.h"
 #include "ui/tabs/AgentsTab.h"

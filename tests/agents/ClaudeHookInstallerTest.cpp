@@ -323,7 +323,8 @@ TEST_F(ClaudeHookInstallerTest, FailuresBeforeTheFileLeaveItUntouched) {
     home.locations.helper.reset();
     EXPECT_EQ(installer.install(), HookResult(ClaudeHookError::helperMissing));
     EXPECT_EQ(HookError(ClaudeHookError::helperMissing).description(),
-              "The Bellwick helper is missing from the app bundle. Rebuild the app and try again.");
+              "The Bellwick hook tool (libexec/bellwick/bellwick-hook) is missing from this "
+              "installation. Reinstall Bellwick and try again.");
     EXPECT_FALSE(fs::exists(home.home(".bellwick")));
 
     home.locations.helper = home.dir / "app/libexec/bellwick-hook";

@@ -86,7 +86,7 @@ TEST_F(Reset, PutsEverySettingBackAndSavesAtOnce) {
     ASSERT_EQ(s.batteryThresholds().size(), 5u);
     EXPECT_EQ(s.batteryThresholds()[4].percentage, 1);
     EXPECT_EQ(s.batteryThresholds()[4].customSoundPaths, defaultsOf("battery_1"));
-    EXPECT_EQ(presence.calls, (std::vector<std::string>{"accessory", "activate"}));
+    EXPECT_EQ(presence.calls, (std::vector<std::string>{"hidden", "activate"}));
 
     EXPECT_EQ(defaults.updates, before + 1);
     EXPECT_FALSE(s.hasPendingSave());

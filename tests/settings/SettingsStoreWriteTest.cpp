@@ -135,10 +135,10 @@ TEST_F(StoreWrite, LaunchAtLoginSnapsBackWhenTheItemIsNotEnabled) {
 
 TEST_F(StoreWrite, DockPresenceFollowsShowInDock) {
     store->showInDock = false;
-    EXPECT_EQ(presence.calls, (std::vector<std::string>{"accessory", "activate"}));
+    EXPECT_EQ(presence.calls, (std::vector<std::string>{"hidden", "activate"}));
     presence.calls.clear();
     store->showInDock = true;
-    EXPECT_EQ(presence.calls, std::vector<std::string>{"regular"});
+    EXPECT_EQ(presence.calls, std::vector<std::string>{"shown"});
     EXPECT_TRUE(store->hasPendingSave());
 }
 

@@ -4,7 +4,7 @@
 #include <QTimer>
 
 #include "ShellFixture.h"
-#include "shell/Alerts.h"
+#include "qt/Alerts.h"
 
 namespace bellwick::test {
 namespace {
@@ -27,7 +27,7 @@ std::size_t runAndAnswer(const Alert& alert, const std::function<void(QMessageBo
 
 TEST(AlertsTest, TheAnnouncementBoxHasItsTextsAndButtonsInOrder) {
     ensureWidgetApplication();
-    const Alert alert = AppDelegate::agentAnnouncement();
+    const Alert alert = Application::agentAnnouncement();
     struct Case {
         const char* click;  // nullptr: Escape
         std::size_t answer;

@@ -10,23 +10,23 @@ using Journal = std::vector<std::string>;
 class LifecycleTest : public ShellFixture {};
 
 TEST_F(LifecycleTest, ConstructionBuildsTheMonitorsInOrderAndTheFirstOneCreatesTheStore) {
-    delegate();
+    application();
     EXPECT_EQ(journal, (Journal{"build battery", "store", "build cpu", "build wifi", "build usb",
                                 "build claudeAgent"}));
     EXPECT_EQ(loginItem.registerCalls, 1) << "first run registers the login item";
-    EXPECT_TRUE(delegate().updaterController().isStarted());
-    EXPECT_EQ(delegate().statusBarController(), nullptr) << "created at launch, not before";
+    EXPECT_TRUE(application().updaterController().isStarted());
+    EXPECT_EQ(application().trayController(), nullptr) << "created at launch, not before";
 }
 
 TEST_F(LifecycleTest, FirstLaunchStartsMonitorsSyncsCodexOnlyAndAnnouncesOnce) {
-    delegate();
+    application();
     journal.clear();
-    delegate().applicationDidFinishLaunching();
+    application().launch();
     EXPECT_EQ(journal, (Journal{"start battery", "start cpu", "start wifi", "start usb",
                                 "start claudeAgent", "codex sync"}))
         << "claudeAgentEnabled is off by default: no Claude install";
-    ASSERT_NE(delegate().statusBarController(), nullptr);
-    EXPECT_EQ(presence->policy(), ActivationPolicy::accessory);
+    ASSERT_NE(application().trayController(), nullptr);
+    EXPECT_EQ(presence->presence(), TaskbarPresence::hidden);
     EXPECT_TRUE(alerts.shown.empty()) << "the announcement waits until launch has returned";
 
     queue.runPending();
@@ -41,7 +41,7 @@ TEST_F(LifecycleTest, FirstLaunchStartsMonitorsSyncsCodexOnlyAndAnnouncesOnce) {
     EXPECT_EQ(defaults.get<bool>("agentAnnouncementShown"), true);
 
     restart();
-    delegate().applicationDidFinishLaunching();
+    application().launch();
     queue.runPending();
     EXPECT_TRUE(alerts.shown.empty()) << "the next start shows no announcement";
     EXPECT_EQ(loginItem.registerCalls, 1) << "the login item is registered on the first run only";
@@ -57,21 +57,20 @@ TEST_F(LifecycleTest, AnnouncementAnswers) {
         defaults.values.clear();
         restart();
         alerts.answers = {c.answer};
-        delegate().applicationDidFinishLaunching();
+        application().launch();
         queue.runPending();
         EXPECT_EQ(defaults.get<bool>("agentAnnouncementShown"), true);
-        QWidget* window = delegate().statusBarController()->settingsWindow();
+        QWidget* window = application().trayController()->settingsWindow();
         EXPECT_EQ(window != nullptr && window->isVisible(), c.opensSettings);
     }
 }
 
-TEST_F(LifecycleTest, ShowInDockSetsTheActivationPolicyAtLaunch) {
+TEST_F(LifecycleTest, ShowInDockSetsTheTaskbarPresenceAtLaunch) {
     for (bool inDock : {true, false}) {
         restart();
         defaults.values["showInDock"] = inDock;
-        delegate().applicationDidFinishLaunching();
-        EXPECT_EQ(presence->policy(),
-                  inDock ? ActivationPolicy::regular : ActivationPolicy::accessory);
+        application().launch();
+        EXPECT_EQ(presence->presence(), inDock ? TaskbarPresence::shown : TaskbarPresence::hidden);
     }
 }
 
@@ -80,9 +79,9 @@ TEST_F(LifecycleTest, FailedHookSyncsAreShownAndLaunchGoesOn) {
     defaults.values["claudeAgentEnabled"] = true;
     claudeInstallError = "Your ~/.claude/settings.json isn't valid JSON.";
     codexSyncError = "Codex trouble";
-    delegate();
+    application();
     journal.clear();
-    delegate().applicationDidFinishLaunching();
+    application().launch();
     EXPECT_EQ(journal, (Journal{"start battery", "start cpu", "start wifi", "start usb",
                                 "start claudeAgent", "claude install", "codex sync"}));
     ASSERT_EQ(alerts.shown.size(), 2u);
@@ -94,26 +93,26 @@ TEST_F(LifecycleTest, FailedHookSyncsAreShownAndLaunchGoesOn) {
     EXPECT_EQ(alerts.shown.size(), 2u) << "each at most once per launch";
 
     // The menu works normally afterwards.
-    auto* controller = delegate().statusBarController();
+    auto* controller = application().trayController();
     controller->batteryMenuItem()->trigger();
     EXPECT_FALSE(store().batteryEnabled.get());
     EXPECT_FALSE(controller->batteryMenuItem()->isChecked());
 }
 
 TEST_F(LifecycleTest, QuittingHalfASecondAfterAChangeStoresItAndStopsMonitorsInOrder) {
-    delegate().applicationDidFinishLaunching();
+    application().launch();
     queue.runPending();
     store().cpuEnabled = false;
     queue.advanceSeconds(0.5);
     ASSERT_NE(defaults.get<bool>("cpuEnabled"), false) << "the scheduled save is not due yet";
     journal.clear();
-    delegate().applicationWillTerminate();
+    application().shutDown();
     EXPECT_EQ(defaults.get<bool>("cpuEnabled"), false);
     EXPECT_FALSE(store().hasPendingSave());
     EXPECT_EQ(journal,
               (Journal{"stop battery", "stop cpu", "stop wifi", "stop usb", "stop claudeAgent"}));
     const int writes = defaults.updates;
-    delegate().applicationWillTerminate();
+    application().shutDown();
     EXPECT_EQ(defaults.updates, writes) << "the shutdown runs once";
     auto lines = log.snapshot();
     ASSERT_EQ(lines.size(), 2u);
@@ -123,13 +122,13 @@ TEST_F(LifecycleTest, QuittingHalfASecondAfterAChangeStoresItAndStopsMonitorsInO
 
 TEST_F(LifecycleTest, ReopenOpensTheSettingsWindowOnlyWhenNoneIsVisible) {
     defaults.values["agentAnnouncementShown"] = true;
-    delegate().applicationDidFinishLaunching();
+    application().launch();
     queue.runPending();
-    auto* controller = delegate().statusBarController();
-    EXPECT_TRUE(delegate().applicationShouldHandleReopen(true));
+    auto* controller = application().trayController();
+    EXPECT_TRUE(application().reopen(true));
     queue.runPending();
     EXPECT_EQ(controller->settingsWindow(), nullptr);
-    EXPECT_TRUE(delegate().applicationShouldHandleReopen(false));
+    EXPECT_TRUE(application().reopen(false));
     EXPECT_EQ(controller->settingsWindow(), nullptr) << "shown from the queue, not at once";
     queue.runPending();
     ASSERT_NE(controller->settingsWindow(), nullptr);

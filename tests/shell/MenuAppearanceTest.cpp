@@ -5,7 +5,7 @@
 
 #include "Palettes.h"
 #include "ShellFixture.h"
-#include "shell/Symbols.h"
+#include "qt/Symbols.h"
 
 namespace bellwick::test {
 namespace {

@@ -22,10 +22,10 @@ class NoTrayTest : public ShellFixture {
 
 TEST_F(NoTrayTest, TheFirstStartWithoutATrayOpensTheSettingsWithANoteOnce) {
     launch();
-    EXPECT_EQ(delegate().statusBarController()->settingsWindow(), nullptr);
+    EXPECT_EQ(application().trayController()->settingsWindow(), nullptr);
     trayHostReady(TrayHost::none);
     EXPECT_EQ(noTrayLines(), 1) << "one line in the log";
-    QWidget* window = delegate().statusBarController()->settingsWindow();
+    QWidget* window = application().trayController()->settingsWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     auto* note = window->findChild<QLabel*>(QStringLiteral("noTrayNote"));
@@ -34,15 +34,15 @@ TEST_F(NoTrayTest, TheFirstStartWithoutATrayOpensTheSettingsWithANoteOnce) {
     EXPECT_TRUE(note->text().contains("without a tray icon"));
     EXPECT_TRUE(note->text().contains("applications menu"));
     window->grab().save(QString::fromStdString(screenshotPath("settings-no-tray-note")));
-    EXPECT_NE(delegate().statusBarController()->statusItem(), nullptr)
+    EXPECT_NE(application().trayController()->trayItem(), nullptr)
         << "an XEmbed tray that comes later still gets the icon";
-    EXPECT_EQ(defaults.get<bool>(std::string(StatusBarController::noTrayNoteShownKey)), true);
+    EXPECT_EQ(defaults.get<bool>(std::string(TrayController::noTrayNoteShownKey)), true);
 
     restart();
     launch();
     trayHostReady(TrayHost::none);
     EXPECT_EQ(noTrayLines(), 2) << "logged on every such start";
-    EXPECT_EQ(delegate().statusBarController()->settingsWindow(), nullptr)
+    EXPECT_EQ(application().trayController()->settingsWindow(), nullptr)
         << "the window opens by itself only the first time";
 }
 
@@ -51,10 +51,9 @@ TEST_F(NoTrayTest, WithATrayNothingOpensAndNothingIsLogged) {
         launch();
         trayHostReady(host);
         EXPECT_EQ(noTrayLines(), 0);
-        EXPECT_EQ(delegate().statusBarController()->settingsWindow(), nullptr);
-        EXPECT_NE(delegate().statusBarController()->statusItem(), nullptr);
-        EXPECT_FALSE(
-            defaults.values.contains(std::string(StatusBarController::noTrayNoteShownKey)));
+        EXPECT_EQ(application().trayController()->settingsWindow(), nullptr);
+        EXPECT_NE(application().trayController()->trayItem(), nullptr);
+        EXPECT_FALSE(defaults.values.contains(std::string(TrayController::noTrayNoteShownKey)));
         restart();
     }
 }

@@ -28,7 +28,7 @@ ShellFixture::ShellFixture() {
                     hook("codex uninstall", &codexUninstallError),
                     {}},
         [this] {
-            DelegateMonitors m;
+            AppMonitors m;
             m.batteryMonitor = journalSlot("battery");
             store();  // the battery monitor's first use creates the store
             m.cpuMonitor = journalSlot("cpu");
@@ -48,7 +48,7 @@ ShellFixture::ShellFixture() {
 }
 
 ShellFixture::~ShellFixture() {
-    delegate_.reset();
+    application_.reset();
     ui_.reset();
     store_.reset();
 }
@@ -68,22 +68,22 @@ SettingsStore& ShellFixture::store() {
     return *store_;
 }
 
-AppDelegate& ShellFixture::delegate() {
-    if (!delegate_) delegate_ = std::make_unique<AppDelegate>(*context);
-    return *delegate_;
+Application& ShellFixture::application() {
+    if (!application_) application_ = std::make_unique<Application>(*context);
+    return *application_;
 }
 
-StatusBarController& ShellFixture::controller() {
-    if (!delegate().statusBarController()) {
+TrayController& ShellFixture::controller() {
+    if (!application().trayController()) {
         defaults.values["agentAnnouncementShown"] = true;
-        delegate().applicationDidFinishLaunching();
+        application().launch();
         queue.runPending();
     }
-    return *delegate().statusBarController();
+    return *application().trayController();
 }
 
 void ShellFixture::restart() {
-    delegate_.reset();
+    application_.reset();
     ui_.reset();
     store_.reset();
     journal.clear();

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "settings/SettingsStore.h"
-#include "shell/AppDelegate.h"
+#include "shell/Application.h"
 #include "shell/ShellContext.h"
 #include "support/CapturingLog.h"
 #include "support/FakeLoginItem.h"
@@ -29,11 +29,11 @@ class ShellFixture : public ::testing::Test {
     ~ShellFixture() override;
 
     SettingsStore& store();
-    AppDelegate& delegate();  // built on first use
-    // The status-bar controller of the launched app, launched on first use with the agent
+    Application& application();  // built on first use
+    // The tray controller of the launched app, launched on first use with the agent
     // announcement taken as shown.
-    StatusBarController& controller();
-    // Drops the delegate and the store, keeping the defaults: the next run of the app.
+    TrayController& controller();
+    // Drops the application and the store, keeping the defaults: the next run of the app.
     void restart();
 
     std::vector<std::string> journal;
@@ -47,7 +47,7 @@ class ShellFixture : public ::testing::Test {
     std::optional<std::string> codexSyncError;
     std::optional<std::string> codexUninstallError;
     int quitRequests = 0;
-    // What the status-bar controller waits on for a tray host: the test ends the wait.
+    // What the tray controller waits on for a tray host: the test ends the wait.
     TrayHostWatch::Ready trayHostReady;
 
     std::unique_ptr<QtAppPresence> presence;
@@ -60,7 +60,7 @@ class ShellFixture : public ::testing::Test {
     TempDir uiRoot_;
     std::unique_ptr<SettingsStore> store_;
     std::unique_ptr<UiTestServices> ui_;
-    std::unique_ptr<AppDelegate> delegate_;
+    std::unique_ptr<Application> application_;
 };
 
 }  // namespace bellwick::test

@@ -6,7 +6,7 @@
 #include "Palettes.h"
 #include "PanelMenuPicture.h"
 #include "ShellFixture.h"
-#include "shell/Symbols.h"
+#include "qt/Symbols.h"
 #include "support/QtLoop.h"
 #include "support/TempDir.h"
 

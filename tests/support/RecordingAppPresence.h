@@ -9,8 +9,8 @@ namespace bellwick::test {
 
 class RecordingAppPresence final : public AppPresence {
   public:
-    void setActivationPolicy(ActivationPolicy policy) override {
-        calls.push_back(policy == ActivationPolicy::regular ? "regular" : "accessory");
+    void setTaskbarPresence(TaskbarPresence presence) override {
+        calls.push_back(presence == TaskbarPresence::shown ? "shown" : "hidden");
     }
     void activate() override { calls.push_back("activate"); }
 

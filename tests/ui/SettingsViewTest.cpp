@@ -160,7 +160,7 @@ TEST_F(SettingsViewTest, TabsSwitchFromTheKeyboardAndTabReachesEveryControl) {
     // From the tab bar, Tab walks the General tab top to bottom and comes back round.
     view->tabs().tabBar()->setFocus();
     std::vector<QWidget*> expected{&general->muteToggle(),     &general->volumeSlider(),
-                                   &general->cooldownSlider(), &general->dockToggle(),
+                                   &general->cooldownSlider(), &general->taskbarToggle(),
                                    &general->loginToggle(),    &general->resetButton(),
                                    &general->aboutLink(),      &general->requestsLink()};
     std::vector<QWidget*> reached;

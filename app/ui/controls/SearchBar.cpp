@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-#include "shell/Symbols.h"
+#include "qt/Symbols.h"
 #include "ui/controls/RoundedPanel.h"
 #include "ui/controls/TextStyle.h"
 

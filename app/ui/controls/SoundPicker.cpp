@@ -9,7 +9,7 @@
 #include <QStandardItemModel>
 #include <QToolButton>
 
-#include "shell/Symbols.h"
+#include "qt/Symbols.h"
 #include "sounds/SoundLibrary.h"
 #include "ui/controls/CustomSoundImport.h"
 #include "ui/controls/PickerRow.h"

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QStyle>
 
-#include "shell/Symbols.h"
+#include "qt/Symbols.h"
 
 namespace bellwick {
 

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 
-#include "shell/Symbols.h"
+#include "qt/Symbols.h"
 #include "ui/controls/TextStyle.h"
 #include "ui/controls/WrappingLabel.h"
 

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "shell/Symbols.h"
+#include "qt/Symbols.h"
 #include "ui/controls/AccessibleControls.h"
 
 namespace bellwick {

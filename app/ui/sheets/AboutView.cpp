@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "shell/Symbols.h"
-#include "shell/Version.h"
+#include "qt/Symbols.h"
+#include "qt/Version.h"
 #include "ui/controls/AccessibleControls.h"
 #include "ui/controls/LinkButton.h"
 #include "ui/controls/SymbolView.h"

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "platform/Defaults.h"
-#include "shell/Alerts.h"
+#include "qt/Alerts.h"
 #include "ui/controls/AfterPaint.h"
 #include "ui/controls/FormSection.h"
 #include "ui/controls/SymbolLabel.h"

@@ -6,8 +6,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "qt/Symbols.h"
 #include "settings/SettingsStore.h"
-#include "shell/Symbols.h"
 #include "ui/ProductInfo.h"
 #include "ui/controls/FormSection.h"
 #include "ui/controls/LinkButton.h"
@@ -155,9 +155,10 @@ QWidget* GeneralTab::buildCooldown() {
 
 QWidget* GeneralTab::buildApp() {
     auto* section = new FormSection(QStringLiteral("App"));
-    dock_ = toggle(QStringLiteral("Show in Dock"), "menubar.dock.rectangle", section);
-    connect(dock_, &QCheckBox::toggled, this, [this](bool on) { services_.store.showInDock = on; });
-    section->rows().addWidget(dock_);
+    taskbar_ = toggle(QStringLiteral("Show in Taskbar"), "menubar.dock.rectangle", section);
+    connect(taskbar_, &QCheckBox::toggled, this,
+            [this](bool on) { services_.store.showInDock = on; });
+    section->rows().addWidget(taskbar_);
     login_ = toggle(QStringLiteral("Launch at Login"), "arrow.circlepath", section);
     connect(login_, &QCheckBox::toggled, this,
             [this](bool on) { services_.store.launchAtLogin = on; });
@@ -203,7 +204,7 @@ void GeneralTab::refresh() {
     const double cooldown = store.cooldownSeconds.get();
     setSliderQuietly(cooldown_, int(std::clamp<long long>(wholePart(cooldown), 1, 60)));
     cooldownText_->setText(cooldownText(cooldown));
-    setCheckedQuietly(dock_, store.showInDock.get());
+    setCheckedQuietly(taskbar_, store.showInDock.get());
     setCheckedQuietly(login_, store.launchAtLogin.get());
 }
 

@@ -37,7 +37,7 @@ class GeneralTab final : public TabPage {
     QLabel& volumeLabel() { return *volumeText_; }
     QSlider& cooldownSlider() { return *cooldown_; }
     QLabel& cooldownLabel() { return *cooldownText_; }
-    QCheckBox& dockToggle() { return *dock_; }
+    QCheckBox& taskbarToggle() { return *taskbar_; }
     QCheckBox& loginToggle() { return *login_; }
     QPushButton& resetButton() { return *reset_; }
     LinkButton& aboutLink() { return *aboutLink_; }
@@ -65,7 +65,7 @@ class GeneralTab final : public TabPage {
     QLabel* volumeText_ = nullptr;
     QSlider* cooldown_ = nullptr;
     QLabel* cooldownText_ = nullptr;
-    QCheckBox* dock_ = nullptr;
+    QCheckBox* taskbar_ = nullptr;
     QCheckBox* login_ = nullptr;
     QPushButton* reset_ = nullptr;
     LinkButton* aboutLink_ = nullptr;

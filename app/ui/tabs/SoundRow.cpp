@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QToolButton>
 
-#include "shell/Symbols.h"
+#include "qt/Symbols.h"
 #include "ui/controls/TextStyle.h"
 
 namespace bellwick {

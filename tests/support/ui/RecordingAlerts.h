@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/Alerts.h"
+#include "qt/Alerts.h"
 
 namespace bellwick::test {
 

@@ -109,7 +109,7 @@ TEST_F(GeneralTabTest, MuteChangedElsewhereSwapsTheToggleAndItsSymbol) {
 
 TEST_F(GeneralTabTest, AppSwitchesWriteTheStoreAndShowTheActualLoginState) {
     open();
-    tab->dockToggle().click();
+    tab->taskbarToggle().click();
     EXPECT_TRUE(store->showInDock.get());
     EXPECT_TRUE(tab->loginToggle().isChecked()) << "registered on the first run";
     tab->loginToggle().click();

@@ -20,13 +20,13 @@ namespace bellwick {
 class TrayHostWatch;
 
 // The tray item, its menu and the settings window.
-class StatusBarController final : public QObject {
+class TrayController final : public QObject {
   public:
     // Set once the settings window was opened with the note that there is no tray.
     static constexpr std::string_view noTrayNoteShownKey = "noTrayNoteShown";
 
-    StatusBarController(UpdateController& updater, ShellContext& context);
-    ~StatusBarController() override;
+    TrayController(UpdateController& updater, ShellContext& context);
+    ~TrayController() override;
 
     void toggleMute();
     void toggleMonitor(int tag);
@@ -37,7 +37,7 @@ class StatusBarController final : public QObject {
     void showSettingsWindow();
 
     QMenu& menu() { return menu_; }
-    QSystemTrayIcon* statusItem() const { return statusItem_; }
+    QSystemTrayIcon* trayItem() const { return trayItem_; }
     QWidget* settingsWindow() const { return settingsWindow_.get(); }
     QAction* muteMenuItem() const { return muteMenuItem_; }
     QAction* batteryMenuItem() const { return batteryMenuItem_; }
@@ -50,13 +50,13 @@ class StatusBarController final : public QObject {
 
   private:
     QAction* makeToggleItem(const QString& title, std::string_view symbol, int position);
-    void createStatusItem();
+    void createTrayItem();
     void trayHostWaitEnded(TrayHost host);
     void setMuteSymbol(std::string_view symbol);
 
     UpdateController& updater_;
     ShellContext& context_;
-    QSystemTrayIcon* statusItem_ = nullptr;
+    QSystemTrayIcon* trayItem_ = nullptr;
     std::unique_ptr<QWidget> settingsWindow_;
     std::unique_ptr<MenuCheckStyle> menuStyle_;  // outlives the menu that uses it
     QMenu menu_;

@@ -1,6 +1,6 @@
-#include "shell/AppDelegate.h"
+#include "shell/Application.h"
 
-#include "shell/Version.h"
+#include "qt/Version.h"
 
 namespace bellwick {
 namespace {
@@ -15,14 +15,14 @@ void stopSlot(MonitorSlot& slot) {
 
 }  // namespace
 
-AppDelegate::AppDelegate(ShellContext& context)
+Application::Application(ShellContext& context)
     : context_(context),
-      monitors_(context.buildMonitors ? context.buildMonitors() : DelegateMonitors{}),
+      monitors_(context.buildMonitors ? context.buildMonitors() : AppMonitors{}),
       updaterController_(std::make_unique<UpdateController>(context.alerts)) {}
 
-AppDelegate::~AppDelegate() { *alive_ = false; }
+Application::~Application() { *alive_ = false; }
 
-Alert AppDelegate::agentAnnouncement() {
+Alert Application::agentAnnouncement() {
     Alert alert;
     alert.id = "alert.agentAnnouncement";
     alert.message = "New: Voice for Claude Code \U0001F389";
@@ -35,13 +35,13 @@ Alert AppDelegate::agentAnnouncement() {
     return alert;
 }
 
-void AppDelegate::applicationDidFinishLaunching() {
+void Application::launch() {
     SettingsStore& store = context_.store();
     context_.log.write("Bellwick: started, version " + std::string(version()));
 
-    context_.presence.setActivationPolicy(store.showInDock.get() ? ActivationPolicy::regular
-                                                                 : ActivationPolicy::accessory);
-    statusBarController_ = std::make_unique<StatusBarController>(*updaterController_, context_);
+    context_.presence.setTaskbarPresence(store.showInDock.get() ? TaskbarPresence::shown
+                                                                : TaskbarPresence::hidden);
+    trayController_ = std::make_unique<TrayController>(*updaterController_, context_);
 
     startSlot(monitors_.batteryMonitor);
     startSlot(monitors_.cpuMonitor);
@@ -79,7 +79,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     });
 }
 
-void AppDelegate::runAgentAnnouncement() {
+void Application::runAgentAnnouncement() {
     Defaults& defaults = context_.store().defaults();
     if (defaults.get<bool>(announcementShownKey).value_or(false)) return;
     context_.presence.activate();
@@ -88,12 +88,12 @@ void AppDelegate::runAgentAnnouncement() {
     if (choice == 0) context_.notifications.post(AppNotifications::openSettings);
 }
 
-bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
+bool Application::reopen(bool hasVisibleWindows) {
     if (!hasVisibleWindows) context_.notifications.post(AppNotifications::openSettings);
     return true;
 }
 
-void AppDelegate::applicationWillTerminate() {
+void Application::shutDown() {
     if (terminated_) return;
     terminated_ = true;
     codexHooksWatch_.reset();
@@ -106,7 +106,7 @@ void AppDelegate::applicationWillTerminate() {
     context_.log.write("Bellwick: settings saved, monitors stopped; quitting");
 }
 
-void AppDelegate::showFailure(const char* id, const char* message, const std::string& description) {
+void Application::showFailure(const char* id, const char* message, const std::string& description) {
     Alert alert;
     alert.id = id;
     alert.message = message;

@@ -1,4 +1,4 @@
-#include "shell/Version.h"
+#include "qt/Version.h"
 
 namespace bellwick {
 

@@ -2,16 +2,16 @@
 #include <QTabWidget>
 
 #include "ShellFixture.h"
-#include "shell/MenuBarIcon.h"
-#include "shell/Symbols.h"
+#include "qt/Symbols.h"
+#include "shell/TrayIcon.h"
 #include "ui/SettingsView.h"
 
 namespace bellwick::test {
 namespace {
 
-class StatusBarTest : public ShellFixture {};
+class TrayTest : public ShellFixture {};
 
-TEST_F(StatusBarTest, MenuHasTheTwelveItemsInOrder) {
+TEST_F(TrayTest, MenuHasTheTwelveItemsInOrder) {
     struct Row {
         const char* title;  // nullptr: separator
         bool enabled;
@@ -57,7 +57,7 @@ TEST_F(StatusBarTest, MenuHasTheTwelveItemsInOrder) {
     EXPECT_FALSE(actions[7]->isChecked());
 }
 
-TEST_F(StatusBarTest, MonitorItemsFlipTheirSwitchByTagAndSaveOneSecondLater) {
+TEST_F(TrayTest, MonitorItemsFlipTheirSwitchByTagAndSaveOneSecondLater) {
     struct Case {
         int tag;
         Setting<bool> SettingsStore::*flag;
@@ -91,7 +91,7 @@ TEST_F(StatusBarTest, MonitorItemsFlipTheirSwitchByTagAndSaveOneSecondLater) {
     EXPECT_EQ(defaults.updates, writes) << "an unknown tag does nothing at all";
 }
 
-TEST_F(StatusBarTest, MuteSwapsImageAndCheckMark) {
+TEST_F(TrayTest, MuteSwapsImageAndCheckMark) {
     auto& c = controller();
     c.muteMenuItem()->trigger();
     EXPECT_TRUE(store().globalMute.get());
@@ -103,7 +103,7 @@ TEST_F(StatusBarTest, MuteSwapsImageAndCheckMark) {
     EXPECT_EQ(c.muteSymbol(), "speaker.wave.2.fill");
 }
 
-TEST_F(StatusBarTest, AgentsItemSwitchesTheClaudeHooks) {
+TEST_F(TrayTest, AgentsItemSwitchesTheClaudeHooks) {
     auto& c = controller();
     journal.clear();
     c.agentsMenuItem()->trigger();
@@ -123,14 +123,14 @@ TEST_F(StatusBarTest, AgentsItemSwitchesTheClaudeHooks) {
     c.agentsMenuItem()->trigger();
     EXPECT_FALSE(store().claudeAgentEnabled.get());
 
-    claudeInstallError = "The Bellwick helper is missing from the app bundle.";
+    claudeInstallError = "The Bellwick hook tool is missing from this installation.";
     c.agentsMenuItem()->trigger();
     EXPECT_EQ(alerts.shown.size(), 2u);
     EXPECT_FALSE(store().claudeAgentEnabled.get());
     EXPECT_FALSE(c.agentsMenuItem()->isChecked()) << "the check mark stays off";
 }
 
-TEST_F(StatusBarTest, SettingsWindowIsCreatedOnceAndKept) {
+TEST_F(TrayTest, SettingsWindowIsCreatedOnceAndKept) {
     auto& c = controller();
     c.openSettings();
     c.openSettings();
@@ -155,7 +155,7 @@ TEST_F(StatusBarTest, SettingsWindowIsCreatedOnceAndKept) {
     EXPECT_EQ(QApplication::topLevelWidgets().count(window), 1);
 }
 
-TEST_F(StatusBarTest, MenuFollowsChangesMadeElsewhereWhenItOpens) {
+TEST_F(TrayTest, MenuFollowsChangesMadeElsewhereWhenItOpens) {
     auto& c = controller();
     store().usbEnabled = false;
     store().globalMute = true;
@@ -165,19 +165,19 @@ TEST_F(StatusBarTest, MenuFollowsChangesMadeElsewhereWhenItOpens) {
     EXPECT_EQ(c.muteSymbol(), "speaker.slash.fill");
 }
 
-TEST_F(StatusBarTest, CheckForUpdatesNamesTheRunningVersionAndThePackage) {
+TEST_F(TrayTest, CheckForUpdatesNamesTheRunningVersionAndThePackage) {
     controller().menu().actions()[10]->trigger();
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_EQ(alerts.shown[0].message, "Bellwick " BELLWICK_VERSION " is running");
     EXPECT_NE(alerts.shown[0].informativeText.find("package"), std::string::npos);
 }
 
-TEST_F(StatusBarTest, QuitAsksTheApplicationToTerminate) {
+TEST_F(TrayTest, QuitAsksTheApplicationToTerminate) {
     controller().menu().actions()[11]->trigger();
     EXPECT_EQ(quitRequests, 1);
 }
 
-TEST_F(StatusBarTest, AgentsItemStandsForEveryAgent) {
+TEST_F(TrayTest, AgentsItemStandsForEveryAgent) {
     auto& c = controller();
     store().codexAgentEnabled = true;
     EXPECT_TRUE(c.agentsMenuItem()->isChecked()) << "checked while any agent is on";
@@ -203,7 +203,7 @@ TEST_F(StatusBarTest, AgentsItemStandsForEveryAgent) {
     EXPECT_TRUE(c.agentsMenuItem()->isChecked());
 }
 
-TEST_F(StatusBarTest, AgentsTabIsNewUntilShown) {
+TEST_F(TrayTest, AgentsTabIsNewUntilShown) {
     auto& c = controller();
     c.showSettingsWindow();
     auto* view = c.settingsWindow()->findChild<SettingsView*>();
@@ -219,15 +219,15 @@ TEST_F(StatusBarTest, AgentsTabIsNewUntilShown) {
     EXPECT_EQ(defaults.get<bool>("agentsTabSeen"), true);
 }
 
-TEST(MenuBarIconTest, ScalesToEighteenHighKeepingTheAspect) {
+TEST(TrayIconTest, ScalesToEighteenHighKeepingTheAspect) {
     ensureWidgetApplication();
     QImage wide(36, 24, QImage::Format_ARGB32);
     wide.fill(Qt::red);
-    EXPECT_EQ(scaledMenuBarIcon(wide).size(), QSize(27, 18));
-    EXPECT_EQ(scaledMenuBarIcon(wide).pixelColor(13, 9), QColor(Qt::red)) << "its own colours";
-    EXPECT_EQ(scaledMenuBarIcon(wide, 2.0).size(), QSize(54, 36));
-    EXPECT_TRUE(scaledMenuBarIcon(QImage()).isNull());
-    EXPECT_FALSE(loadMenuBarIcon().isNull()) << "the resource is bundled";
+    EXPECT_EQ(scaledTrayIcon(wide).size(), QSize(27, 18));
+    EXPECT_EQ(scaledTrayIcon(wide).pixelColor(13, 9), QColor(Qt::red)) << "its own colours";
+    EXPECT_EQ(scaledTrayIcon(wide, 2.0).size(), QSize(54, 36));
+    EXPECT_TRUE(scaledTrayIcon(QImage()).isNull());
+    EXPECT_FALSE(loadTrayIcon().isNull()) << "the resource is bundled";
 }
 
 TEST(SymbolsTest, EverySymbolHasAThemeNameAndABundledDrawing) {

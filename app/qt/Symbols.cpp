@@ -1,10 +1,10 @@
-#include "shell/Symbols.h"
+#include "qt/Symbols.h"
 
 #include <QFile>
 #include <array>
 #include <utility>
 
-#include "shell/TintedSymbolEngine.h"
+#include "qt/TintedSymbolEngine.h"
 
 static void initIconResources() { Q_INIT_RESOURCE(icons); }
 

@@ -4,30 +4,30 @@
 
 #include "shell/CodexHooksWatch.h"
 #include "shell/ShellContext.h"
-#include "shell/StatusBarController.h"
+#include "shell/TrayController.h"
 #include "shell/UpdateController.h"
 
 namespace bellwick {
 
 // Builds the long-lived objects, runs the launch sequence and the orderly shutdown.
-class AppDelegate {
+class Application {
   public:
     static constexpr std::string_view announcementShownKey = "agentAnnouncementShown";
 
-    explicit AppDelegate(ShellContext& context);
-    ~AppDelegate();
-    AppDelegate(const AppDelegate&) = delete;
-    AppDelegate& operator=(const AppDelegate&) = delete;
+    explicit Application(ShellContext& context);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
 
-    void applicationDidFinishLaunching();
+    void launch();
     // Asked when the user opens the running application again.
-    bool applicationShouldHandleReopen(bool hasVisibleWindows);
+    bool reopen(bool hasVisibleWindows);
     // Runs once; later calls do nothing.
-    void applicationWillTerminate();
+    void shutDown();
 
-    StatusBarController* statusBarController() const { return statusBarController_.get(); }
+    TrayController* trayController() const { return trayController_.get(); }
     UpdateController& updaterController() const { return *updaterController_; }
-    const DelegateMonitors& monitors() const { return monitors_; }
+    const AppMonitors& monitors() const { return monitors_; }
     CodexHooksWatch* codexHooksWatch() const { return codexHooksWatch_.get(); }
 
     static Alert agentAnnouncement();
@@ -37,8 +37,8 @@ class AppDelegate {
     void showFailure(const char* id, const char* message, const std::string& description);
 
     ShellContext& context_;
-    std::unique_ptr<StatusBarController> statusBarController_;
-    DelegateMonitors monitors_;
+    std::unique_ptr<TrayController> trayController_;
+    AppMonitors monitors_;
     std::unique_ptr<UpdateController> updaterController_;
     std::unique_ptr<CodexHooksWatch> codexHooksWatch_;
     bool terminated_ = false;

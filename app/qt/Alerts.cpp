@@ -1,4 +1,4 @@
-#include "shell/Alerts.h"
+#include "qt/Alerts.h"
 
 #include <QApplication>
 #include <QMessageBox>

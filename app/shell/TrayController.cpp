@@ -1,4 +1,4 @@
-#include "shell/StatusBarController.h"
+#include "shell/TrayController.h"
 
 #include <QBoxLayout>
 #include <QCursor>
@@ -8,10 +8,10 @@
 #include <QMainWindow>
 #include <QScreen>
 
-#include "shell/MenuBarIcon.h"
+#include "qt/Symbols.h"
 #include "shell/MenuCheckStyle.h"
-#include "shell/Symbols.h"
 #include "shell/TrayHostWatch.h"
+#include "shell/TrayIcon.h"
 #include "shell/XEmbedTrayWatch.h"
 #include "ui/SettingsView.h"
 
@@ -38,7 +38,7 @@ Setting<bool>* monitorSwitch(SettingsStore& store, int tag) {
 
 }  // namespace
 
-StatusBarController::StatusBarController(UpdateController& updater, ShellContext& context)
+TrayController::TrayController(UpdateController& updater, ShellContext& context)
     : updater_(updater), context_(context), menuStyle_(std::make_unique<MenuCheckStyle>()) {
     initShellResources();
     menu_.setStyle(menuStyle_.get());
@@ -91,14 +91,14 @@ StatusBarController::StatusBarController(UpdateController& updater, ShellContext
     storeObservation_ = context_.store().subscribeToChanges([this] { refreshMenu(); });
 }
 
-StatusBarController::~StatusBarController() {
+TrayController::~TrayController() {
     *alive_ = false;
-    delete statusItem_;
-    statusItem_ = nullptr;
+    delete trayItem_;
+    trayItem_ = nullptr;
 }
 
-QAction* StatusBarController::makeToggleItem(const QString& title, std::string_view symbol,
-                                             int position) {
+QAction* TrayController::makeToggleItem(const QString& title, std::string_view symbol,
+                                        int position) {
     auto* item = new QAction(panelSymbolIcon(symbol), title, &menu_);
     item->setCheckable(true);
     item->setData(position + 1);
@@ -106,25 +106,25 @@ QAction* StatusBarController::makeToggleItem(const QString& title, std::string_v
     return item;
 }
 
-void StatusBarController::createStatusItem() {
-    if (statusItem_) return;
-    statusItem_ = new QSystemTrayIcon(this);
-    QIcon icon = loadMenuBarIcon();
+void TrayController::createTrayItem() {
+    if (trayItem_) return;
+    trayItem_ = new QSystemTrayIcon(this);
+    QIcon icon = loadTrayIcon();
     if (icon.isNull()) icon = panelSymbolIcon("face.smiling");
-    statusItem_->setIcon(icon);
-    statusItem_->setToolTip(QStringLiteral("Bellwick"));
-    statusItem_->setContextMenu(&menu_);
+    trayItem_->setIcon(icon);
+    trayItem_->setToolTip(QStringLiteral("Bellwick"));
+    trayItem_->setContextMenu(&menu_);
     // A status item opens its menu on any click; XEmbed trays only do it for the context click.
-    connect(statusItem_, &QSystemTrayIcon::activated, this,
+    connect(trayItem_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::Trigger) menu_.popup(QCursor::pos());
             });
-    statusItem_->show();
+    trayItem_->show();
 }
 
-void StatusBarController::trayHostWaitEnded(TrayHost host) {
+void TrayController::trayHostWaitEnded(TrayHost host) {
     // Created even without a host: an XEmbed tray that comes later still gets the icon.
-    createStatusItem();
+    createTrayItem();
     if (host != TrayHost::none) return;
     context_.log.write(
         "Bellwick: no tray found (no StatusNotifierItem host, no XEmbed system tray); running "
@@ -147,13 +147,13 @@ void StatusBarController::trayHostWaitEnded(TrayHost host) {
     note->show();  // the window is up already
 }
 
-void StatusBarController::setMuteSymbol(std::string_view symbol) {
+void TrayController::setMuteSymbol(std::string_view symbol) {
     if (muteSymbol_ == symbol) return;
     muteSymbol_ = symbol;
     muteMenuItem_->setIcon(panelSymbolIcon(symbol));
 }
 
-void StatusBarController::refreshMenu() {
+void TrayController::refreshMenu() {
     SettingsStore& store = context_.store();
     const bool muted = store.globalMute.get();
     muteMenuItem_->setChecked(muted);
@@ -165,20 +165,20 @@ void StatusBarController::refreshMenu() {
     agentsMenuItem_->setChecked(store.claudeAgentEnabled.get() || store.codexAgentEnabled.get());
 }
 
-void StatusBarController::toggleMute() {
+void TrayController::toggleMute() {
     SettingsStore& store = context_.store();
     store.globalMute = !store.globalMute.get();
     refreshMenu();
 }
 
-void StatusBarController::toggleMonitor(int tag) {
+void TrayController::toggleMonitor(int tag) {
     Setting<bool>* flag = monitorSwitch(context_.store(), tag);
     if (!flag) return;
     *flag = !flag->get();
     refreshMenu();
 }
 
-void StatusBarController::toggleAgents() {
+void TrayController::toggleAgents() {
     // The item stands for every agent: off silences them all, on brings back Claude Code.
     SettingsStore& store = context_.store();
     struct Agent {
@@ -213,24 +213,24 @@ void StatusBarController::toggleAgents() {
     refreshMenu();
 }
 
-void StatusBarController::openSettings() {
+void TrayController::openSettings() {
     std::weak_ptr<bool> alive = alive_;
     context_.mainQueue.post([this, alive] {
         if (auto a = alive.lock(); a && *a) showSettingsWindow();
     });
 }
 
-void StatusBarController::quit() {
+void TrayController::quit() {
     if (context_.quit) context_.quit();
 }
 
-void StatusBarController::showSettingsWindow() {
+void TrayController::showSettingsWindow() {
     if (!settingsWindow_) {
         // A main window: screen readers and window tools see a frame, not a bare panel.
         auto window = std::make_unique<QMainWindow>();
         window->setObjectName(QStringLiteral("settingsWindow"));
         window->setWindowTitle(QStringLiteral("Bellwick Settings"));
-        window->setWindowIcon(loadMenuBarIcon());
+        window->setWindowIcon(loadTrayIcon());
         window->setCentralWidget(new SettingsView(context_.ui(), window.get()));
         window->resize(600, 500);
         if (QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -1,4 +1,4 @@
-#include "shell/TintedSymbolEngine.h"
+#include "qt/TintedSymbolEngine.h"
 
 #include <algorithm>
 
