@@ -20,7 +20,7 @@ std::filesystem::path ClaudeHookInstaller::settingsPath() const {
 
 AgentHookFile ClaudeHookInstaller::settingsFile() const {
     return AgentHookFile(layout, HookFile(files_, settingsPath()),
-                         ClaudeHookError::settingsUnreadable);
+                         InvalidAgentFile{"~/.claude/settings.json"});
 }
 
 std::string ClaudeHookInstaller::hookCommand(const std::filesystem::path& tool,

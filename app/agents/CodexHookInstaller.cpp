@@ -22,7 +22,8 @@ std::filesystem::path CodexHookInstaller::hooksPath() const {
 }
 
 AgentHookFile CodexHookInstaller::hooksFile() const {
-    return AgentHookFile(layout, HookFile(files_, hooksPath()), CodexHookError::hooksUnreadable);
+    return AgentHookFile(layout, HookFile(files_, hooksPath()),
+                         InvalidAgentFile{"~/.codex/hooks.json"});
 }
 
 std::string CodexHookInstaller::hookCommand(const std::filesystem::path& tool,

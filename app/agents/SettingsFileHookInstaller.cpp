@@ -23,12 +23,12 @@ constexpr AgentHookFile::Layout qwenShape{"qwen", qwenHooks};
 
 SettingsFileHookInstaller SettingsFileHookInstaller::gemini(const FileLocations& locations,
                                                             Files& files) {
-    return {geminiShape, ".gemini", AgentSettingsError::geminiSettingsUnreadable, locations, files};
+    return {geminiShape, ".gemini", InvalidAgentFile{"~/.gemini/settings.json"}, locations, files};
 }
 
 SettingsFileHookInstaller SettingsFileHookInstaller::qwen(const FileLocations& locations,
                                                           Files& files) {
-    return {qwenShape, ".qwen", AgentSettingsError::qwenSettingsUnreadable, locations, files};
+    return {qwenShape, ".qwen", InvalidAgentFile{"~/.qwen/settings.json"}, locations, files};
 }
 
 const AgentHookFile::Layout& SettingsFileHookInstaller::geminiLayout() { return geminiShape; }
@@ -36,11 +36,11 @@ const AgentHookFile::Layout& SettingsFileHookInstaller::geminiLayout() { return 
 const AgentHookFile::Layout& SettingsFileHookInstaller::qwenLayout() { return qwenShape; }
 
 SettingsFileHookInstaller::SettingsFileHookInstaller(const AgentHookFile::Layout& layout,
-                                                     std::string folder, AgentSettingsError invalid,
+                                                     std::string folder, InvalidAgentFile invalid,
                                                      const FileLocations& locations, Files& files)
     : layout_(layout),
       folder_(std::move(folder)),
-      invalid_(invalid),
+      invalid_(std::move(invalid)),
       locations_(locations),
       files_(files),
       tool_(locations) {}

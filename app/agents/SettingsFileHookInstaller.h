@@ -30,13 +30,13 @@ class SettingsFileHookInstaller : public AgentInstaller {
 
   private:
     SettingsFileHookInstaller(const AgentHookFile::Layout& layout, std::string folder,
-                              AgentSettingsError invalid, const FileLocations& locations,
+                              InvalidAgentFile invalid, const FileLocations& locations,
                               Files& files);
     AgentHookFile settingsFile() const;
 
     const AgentHookFile::Layout& layout_;
     std::string folder_;  // ".gemini"
-    AgentSettingsError invalid_;
+    InvalidAgentFile invalid_;
     const FileLocations& locations_;
     Files& files_;
     HookTool tool_;

@@ -264,11 +264,11 @@ TEST_F(ClaudeHookInstallerTest, InvalidOrNonObjectFilesAreNeverChanged) {
     for (std::string bytes : {"{\"hooks\": ", "[]", "\"text\"", "5", "null", "{}{}", " "}) {
         SCOPED_TRACE(bytes);
         auto path = home.write(settings, bytes);
-        EXPECT_EQ(installer.install(), HookResult(ClaudeHookError::settingsUnreadable));
+        EXPECT_EQ(installer.install(), HookResult(InvalidAgentFile{"~/.claude/settings.json"}));
         EXPECT_EQ(readText(path), bytes);
         EXPECT_FALSE(fs::exists(installer.backupPath())) << "nothing written, nothing backed up";
         EXPECT_TRUE(fs::exists(tool())) << "tool is put in place first";
-        EXPECT_EQ(installer.uninstall(), HookResult(ClaudeHookError::settingsUnreadable));
+        EXPECT_EQ(installer.uninstall(), HookResult(InvalidAgentFile{"~/.claude/settings.json"}));
         EXPECT_EQ(readText(path), bytes);
         EXPECT_FALSE(installer.isInstalled());
     }
@@ -277,7 +277,7 @@ TEST_F(ClaudeHookInstallerTest, InvalidOrNonObjectFilesAreNeverChanged) {
 TEST_F(ClaudeHookInstallerTest, EmptyFileInstallsButCannotBeUninstalled) {
     auto path = home.write(settings, "");
     EXPECT_FALSE(installer.isInstalled());
-    EXPECT_EQ(installer.uninstall(), HookResult(ClaudeHookError::settingsUnreadable));
+    EXPECT_EQ(installer.uninstall(), HookResult(InvalidAgentFile{"~/.claude/settings.json"}));
     EXPECT_EQ(readText(path), "");
 }
 
@@ -321,8 +321,8 @@ TEST_F(ClaudeHookInstallerTest, FailuresBeforeTheFileLeaveItUntouched) {
     auto path = home.write(settings, original);
 
     home.locations.helper.reset();
-    EXPECT_EQ(installer.install(), HookResult(ClaudeHookError::helperMissing));
-    EXPECT_EQ(HookError(ClaudeHookError::helperMissing).description(),
+    EXPECT_EQ(installer.install(), HookResult(MissingHookTool{}));
+    EXPECT_EQ(HookError(MissingHookTool{}).description(),
               "The Bellwick hook tool (libexec/bellwick/bellwick-hook) is missing from this "
               "installation. Reinstall Bellwick and try again.");
     EXPECT_FALSE(fs::exists(home.home(".bellwick")));

@@ -135,7 +135,7 @@ TEST_F(CodexHookInstallerTest, SyncKeepsTheSwitchWhenTheFileCannotBeReadAndSaysS
         if (c.unreadable)
             EXPECT_EQ(result->platform()->code, std::errc::permission_denied);
         else
-            EXPECT_EQ(result, HookResult(CodexHookError::hooksUnreadable));
+            EXPECT_EQ(result, HookResult(InvalidAgentFile{"~/.codex/hooks.json"}));
         EXPECT_TRUE(store.store.codexAgentEnabled());
         EXPECT_FALSE(store.store.hasPendingSave());
         ASSERT_EQ(log.lines.size(), 1u);
@@ -150,7 +150,7 @@ TEST_F(CodexHookInstallerTest, SyncPassesInstallFailuresOnAndKeepsTheSwitch) {
     const auto bytes = json{{"hooks", {{"Stop", {group("codex", "done")}}}}}.dump();
     auto path = home.write(hooksFile, bytes);
     home.locations.helper.reset();
-    EXPECT_EQ(installer.syncWithSettings(), HookResult(ClaudeHookError::helperMissing));
+    EXPECT_EQ(installer.syncWithSettings(), HookResult(MissingHookTool{}));
     EXPECT_TRUE(settings.store.codexAgentEnabled());
     EXPECT_EQ(readText(path), bytes);
 }
@@ -182,19 +182,19 @@ TEST_F(CodexHookInstallerTest, UninstallCoversEveryEventAndLeavesTheBackupAlone)
 }
 
 TEST_F(CodexHookInstallerTest, UnparsableFilesAreNeverChanged) {
-    EXPECT_EQ(HookError(CodexHookError::hooksUnreadable).description(),
+    EXPECT_EQ(HookError(InvalidAgentFile{"~/.codex/hooks.json"}).description(),
               "Your ~/.codex/hooks.json isn't valid JSON. Open it, fix the syntax error, then try "
               "again.");
     for (std::string bytes : {"{", "[{}]", "true"}) {
         SCOPED_TRACE(bytes);
         auto path = home.write(hooksFile, bytes);
-        EXPECT_EQ(installer.install(), HookResult(CodexHookError::hooksUnreadable));
+        EXPECT_EQ(installer.install(), HookResult(InvalidAgentFile{"~/.codex/hooks.json"}));
         EXPECT_FALSE(fs::exists(installer.backupPath()));
-        EXPECT_EQ(installer.uninstall(), HookResult(CodexHookError::hooksUnreadable));
+        EXPECT_EQ(installer.uninstall(), HookResult(InvalidAgentFile{"~/.codex/hooks.json"}));
         EXPECT_EQ(readText(path), bytes);
     }
     auto path = home.write(hooksFile, "");
-    EXPECT_EQ(installer.uninstall(), HookResult(CodexHookError::hooksUnreadable));
+    EXPECT_EQ(installer.uninstall(), HookResult(InvalidAgentFile{"~/.codex/hooks.json"}));
     ASSERT_EQ(installer.install(), std::nullopt);
     EXPECT_TRUE(installer.isInstalled());
 
