@@ -60,7 +60,7 @@ void SettingsStore::keepAsStored(std::string_view key) {
 
 void SettingsStore::wireChangeActions() {
     auto notify = [this] { changeObservers_.notify(); };
-    for (auto flag : storefields::flags) {
+    for (auto flag : storefields::switches()) {
         (this->*flag).setAfterWrite(notify);
         (this->*flag).setChangeAction(saveAction((this->*flag).key()));
     }
@@ -105,7 +105,7 @@ void SettingsStore::scheduleSave() {
 
 void SettingsStore::save() {
     std::vector<std::pair<std::string, DefaultsValue>> values;
-    for (auto flag : storefields::flags) {
+    for (auto flag : storefields::switches()) {
         const auto& s = this->*flag;
         values.emplace_back(std::string(s.key()), s.get());
     }

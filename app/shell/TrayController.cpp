@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QScreen>
 
+#include "agents/AgentInstallers.h"
 #include "qt/Symbols.h"
 #include "shell/MenuCheckStyle.h"
 #include "shell/TrayHostWatch.h"
@@ -179,35 +180,26 @@ void TrayController::toggleMonitor(int tag) {
 }
 
 void TrayController::toggleAgents() {
-    // The item stands for every agent: off silences them all, on brings back Claude Code.
+    // The item stands for Claude Code and Codex: off silences both, on brings back Claude Code.
+    if (!context_.agents) return;
+    AgentInstallers& agents = context_.agents();
     SettingsStore& store = context_.store();
-    struct Agent {
-        Setting<bool>& enabled;
-        const HookAction& install;
-        const HookAction& uninstall;
-        const char* failure;
-    };
-    const HookAction none;
-    const Agent agents[] = {
-        {store.claudeAgentEnabled, context_.hooks.installClaude, context_.hooks.uninstallClaude,
-         "Couldn't update Claude settings"},
-        {store.codexAgentEnabled, none, context_.hooks.uninstallCodex,
-         "Couldn't update agent settings"},
-    };
+    const AgentRow& claude = agent("claude");
+    const AgentRow& codex = agent("codex");
     const bool anyOn = store.claudeAgentEnabled.get() || store.codexAgentEnabled.get();
-    for (const Agent& agent : agents) {
-        if (agent.enabled.get() != anyOn) continue;
-        const HookAction& action = anyOn ? agent.uninstall : agent.install;
-        if (!action) continue;
-        if (auto error = action()) {
+    for (const AgentRow* row : {&claude, &codex}) {
+        Setting<bool>& enabled = store.*row->agentSwitch;
+        if (enabled.get() != anyOn) continue;
+        if (!anyOn && row != &claude) continue;
+        AgentInstaller& installer = agents[*row];
+        if (auto error = anyOn ? installer.uninstall() : installer.install()) {
             Alert alert;
-            alert.id =
-                &agent == agents ? "alert.claudeSettingsUpdate" : "alert.agentSettingsUpdate";
-            alert.message = agent.failure;
-            alert.informativeText = *error;
+            alert.id = "alert." + std::string(row->name) + "SettingsUpdate";
+            alert.message = std::string(row->switchFailure);
+            alert.informativeText = error->description();
             context_.alerts.run(alert);
         } else {
-            agent.enabled = !anyOn;
+            enabled = !anyOn;
         }
     }
     refreshMenu();

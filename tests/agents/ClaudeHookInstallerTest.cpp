@@ -1,4 +1,4 @@
-#include "agents/ClaudeHookInstaller.h"
+#include "agents/HooksFileInstaller.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ class ClaudeHookInstallerTest : public ::testing::Test {
     json fileDocument() const { return json::parse(readText(home.home(settings))); }
 
     AgentTestHome home;
-    ClaudeHookInstaller installer{home.locations, home.files};
+    HooksFileInstaller installer{agent("claude"), {home.locations, home.files}};
 };
 
 const json userStop = {{"hooks", {{{"type", "command"}, {"command", "say done"}}}}};
@@ -138,7 +138,7 @@ TEST_F(ClaudeHookInstallerTest, InstallMergesOwnGroupsLastAndKeepsEverythingElse
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         AgentTestHome fresh;
-        ClaudeHookInstaller subject(fresh.locations, fresh.files);
+        HooksFileInstaller subject(agent("claude"), {fresh.locations, fresh.files});
         if (c.before) fresh.write(settings, *c.before);
         ASSERT_EQ(subject.install(), std::nullopt);
         const auto tool = fresh.home(".bellwick/bin/bellwick-hook").string();
@@ -181,7 +181,7 @@ TEST_F(ClaudeHookInstallerTest, WritingKeepsModeUnicodeAndTakesBackupOnlyOfExist
 
 TEST_F(ClaudeHookInstallerTest, InstallsTheToolExecutable) {
     home.write(".bellwick/bin/bellwick-hook", "old tool");
-    ASSERT_EQ(installer.installHelper(), std::nullopt);
+    ASSERT_EQ(HookTool(home.locations).install(), std::nullopt);
     EXPECT_EQ(readText(tool()), readText(*home.locations.helper));
     EXPECT_EQ(modeOf(tool()), 0755u);
     auto entries =
@@ -298,7 +298,7 @@ TEST_F(ClaudeHookInstallerTest, ReadAndWriteFailuresCarryTheReason) {
     const std::string original = R"({"keep": true})";
     auto path = home.write(settings, original);
     ScriptedFiles files;
-    ClaudeHookInstaller subject(home.locations, files);
+    HooksFileInstaller subject(agent("claude"), {home.locations, files});
 
     files.unreadable = path;
     auto result = subject.install();
@@ -378,12 +378,13 @@ TEST_F(ClaudeHookInstallerTest, SnippetShowsTheGroupsInstallAdds) {
 }
 
 TEST(ClaudeHookCommand, OrdinaryPathsAreQuotedAsIs) {
-    EXPECT_EQ(ClaudeHookInstaller::hookCommand("/home/ann/.bellwick/bin/bellwick-hook", "done"),
-              "\"/home/ann/.bellwick/bin/bellwick-hook\" claude done");
     EXPECT_EQ(
-        ClaudeHookInstaller::hookCommand("/home/a b/.bellwick/bin/bellwick-hook", "notification"),
-        "\"/home/a b/.bellwick/bin/bellwick-hook\" claude notification");
-    EXPECT_EQ(ClaudeHookInstaller::hookCommand("/h/a\"b$c`d\\e/bellwick-hook", "done"),
+        AgentHookFile::command(agent("claude"), "/home/ann/.bellwick/bin/bellwick-hook", "done"),
+        "\"/home/ann/.bellwick/bin/bellwick-hook\" claude done");
+    EXPECT_EQ(AgentHookFile::command(agent("claude"), "/home/a b/.bellwick/bin/bellwick-hook",
+                                     "notification"),
+              "\"/home/a b/.bellwick/bin/bellwick-hook\" claude notification");
+    EXPECT_EQ(AgentHookFile::command(agent("claude"), "/h/a\"b$c`d\\e/bellwick-hook", "done"),
               "\"/h/a\\\"b\\$c\\`d\\\\e/bellwick-hook\" claude done");
 }
 

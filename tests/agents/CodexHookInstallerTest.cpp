@@ -1,4 +1,4 @@
-#include "agents/CodexHookInstaller.h"
+#include "agents/AdoptingHooksFileInstaller.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ class CodexHookInstallerTest : public ::testing::Test {
 
     AgentTestHome home;
     TestStore settings;
-    CodexHookInstaller installer{home.locations, home.files, settings.store};
+    AdoptingHooksFileInstaller installer{agent("codex"), {home.locations, home.files}};
 };
 
 const json userStop = {{"hooks", {{{"type", "command"}, {"command", "notify-send done"}}}}};
@@ -41,7 +41,7 @@ TEST_F(CodexHookInstallerTest, SyncAdoptsHooksImportedFromClaudeCode) {
                               .dump());
     ASSERT_FALSE(settings.store.codexAgentEnabled());
 
-    ASSERT_EQ(installer.syncWithSettings(), std::nullopt);
+    ASSERT_EQ(installer.syncWithSettings(settings.store), std::nullopt);
     EXPECT_TRUE(settings.store.codexAgentEnabled());
     EXPECT_TRUE(settings.store.hasPendingSave());
     EXPECT_EQ(fileDocument(), json({{"hooks",
@@ -91,7 +91,7 @@ TEST_F(CodexHookInstallerTest, SyncSwitchesOffWithoutWritingWhenNoOwnGroupsOnIts
         SCOPED_TRACE(bytes);
         auto path = home.write(hooksFile, bytes);
         settings.store.codexAgentEnabled = true;
-        ASSERT_EQ(installer.syncWithSettings(), std::nullopt);
+        ASSERT_EQ(installer.syncWithSettings(settings.store), std::nullopt);
         EXPECT_FALSE(settings.store.codexAgentEnabled());
         EXPECT_EQ(readText(path), bytes);
         EXPECT_FALSE(fs::exists(installer.backupPath()));
@@ -119,18 +119,19 @@ TEST_F(CodexHookInstallerTest, SyncKeepsTheSwitchWhenTheFileCannotBeReadAndSaysS
         TestStore store;
         ScriptedFiles files;
         CapturingLog log;
-        CodexHookInstaller subject(fresh.locations, files, store.store, &log);
+        AdoptingHooksFileInstaller subject(agent("codex"), {fresh.locations, files, &log});
         auto path = fresh.write(hooksFile, c.bytes);
         if (c.unreadable) files.unreadable = path;
 
         store.store.codexAgentEnabled = false;
-        EXPECT_EQ(subject.syncWithSettings(), std::nullopt) << "off: nothing to keep in line";
+        EXPECT_EQ(subject.syncWithSettings(store.store), std::nullopt)
+            << "off: nothing to keep in line";
         EXPECT_FALSE(store.store.codexAgentEnabled());
         EXPECT_TRUE(log.lines.empty());
 
         store.store.codexAgentEnabled = true;
         store.store.saveNow();
-        auto result = subject.syncWithSettings();
+        auto result = subject.syncWithSettings(store.store);
         ASSERT_TRUE(result.has_value());
         if (c.unreadable)
             EXPECT_EQ(result->platform()->code, std::errc::permission_denied);
@@ -150,7 +151,7 @@ TEST_F(CodexHookInstallerTest, SyncPassesInstallFailuresOnAndKeepsTheSwitch) {
     const auto bytes = json{{"hooks", {{"Stop", {group("codex", "done")}}}}}.dump();
     auto path = home.write(hooksFile, bytes);
     home.locations.helper.reset();
-    EXPECT_EQ(installer.syncWithSettings(), HookResult(MissingHookTool{}));
+    EXPECT_EQ(installer.syncWithSettings(settings.store), HookResult(MissingHookTool{}));
     EXPECT_TRUE(settings.store.codexAgentEnabled());
     EXPECT_EQ(readText(path), bytes);
 }

@@ -1,5 +1,5 @@
 // Gemini CLI's and Qwen Code's settings files, on temp HOMEs: only Bellwick's entries change.
-#include "agents/SettingsFileHookInstaller.h"
+#include "agents/HooksFileInstaller.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 struct Agent {
     const char* name;
     const char* file;
-    SettingsFileHookInstaller (*make)(const FileLocations&, Files&);
+    const char* agent;  // the row
     // The hooks object install() writes into an empty file, for a tool path in quotes.
     json (*hooks)(const std::string& tool);
     const char* invalidText;
@@ -25,7 +25,7 @@ struct Agent {
 void PrintTo(const Agent& agent, std::ostream* out) { *out << agent.name; }
 
 const Agent agents[] = {
-    {"Gemini", ".gemini/settings.json", &SettingsFileHookInstaller::gemini,
+    {"Gemini", ".gemini/settings.json", "gemini",
      [](const std::string& tool) {
          auto entry = [&](const char* name, const char* word) {
              return json{{"name", name},
@@ -40,7 +40,7 @@ const Agent agents[] = {
      },
      "Your ~/.gemini/settings.json isn't valid JSON. Open it, fix the syntax error, then try "
      "again."},
-    {"Qwen", ".qwen/settings.json", &SettingsFileHookInstaller::qwen,
+    {"Qwen", ".qwen/settings.json", "qwen",
      [](const std::string& tool) {
          return json{
              {"Stop", {{{"hooks", {{{"type", "command"}, {"command", tool + " qwen done"}}}}}}},
@@ -61,7 +61,7 @@ class SettingsFileHookInstallerTest : public ::testing::TestWithParam<Agent> {
     json document() const { return json::parse(readText(file())); }
 
     AgentTestHome home;
-    SettingsFileHookInstaller installer = GetParam().make(home.locations, home.files);
+    HooksFileInstaller installer{agent(GetParam().agent), {home.locations, home.files}};
 };
 
 TEST_P(SettingsFileHookInstallerTest, InstallAddsOnlyOwnEntriesOnceAndRemovalTakesOnlyThem) {

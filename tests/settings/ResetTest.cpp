@@ -51,14 +51,16 @@ TEST_F(Reset, PutsEverySettingBackAndSavesAtOnce) {
     });
     store->setResetParticipants({
         [&] { steps.push_back("library"); },
-        [&] {
-            steps.push_back("claude");
-            return false;  // e.g. its settings file does not parse
-        },
-        [&] {
-            steps.push_back("codex");
-            return true;
-        },
+        {{&SettingsStore::claudeAgentEnabled,
+          [&] {
+              steps.push_back("claude");
+              return false;  // e.g. its settings file does not parse
+          }},
+         {&SettingsStore::codexAgentEnabled,
+          [&] {
+              steps.push_back("codex");
+              return true;
+          }}},
     });
     const int before = defaults.updates;
     store->resetToDefaults();
@@ -108,14 +110,16 @@ TEST_F(Reset, WithoutParticipantsTheAgentSwitchesStay) {
 }
 
 TEST_F(Reset, AParticipantThatThrowsCountsAsFailed) {
-    store->setResetParticipants({{}, [] { return true; }, []() -> bool { throw 1; }});
+    store->setResetParticipants({{},
+                                 {{&SettingsStore::claudeAgentEnabled, [] { return true; }},
+                                  {&SettingsStore::codexAgentEnabled, []() -> bool { throw 1; }}}});
     store->resetToDefaults();
     EXPECT_FALSE(store->claudeAgentEnabled());
     EXPECT_TRUE(store->codexAgentEnabled());
 }
 
-// The later agents go by their rows: each switch goes off only when its own removal succeeded.
-TEST_F(Reset, EachLaterAgentIsJudgedByItsOwnRemoval) {
+// Each switch goes off only when its own removal succeeded.
+TEST_F(Reset, EachAgentIsJudgedByItsOwnRemoval) {
     std::vector<std::string> removed;
     auto removal = [&](Setting<bool> SettingsStore::*agent, std::string name, bool outcome) {
         return AgentHookRemoval{agent, [&removed, name, outcome] {

@@ -111,19 +111,21 @@ TEST_F(TrayTest, AgentsItemSwitchesTheClaudeHooks) {
     EXPECT_TRUE(store().claudeAgentEnabled.get());
     EXPECT_TRUE(c.agentsMenuItem()->isChecked());
 
-    claudeUninstallError = "cannot write";
+    const HookError readOnly =
+        PlatformError{std::make_error_code(std::errc::read_only_file_system), "/h/.claude"};
+    failures.insert({"claude uninstall", readOnly});
     c.agentsMenuItem()->trigger();
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_EQ(alerts.shown[0].message, "Couldn't update Claude settings");
-    EXPECT_EQ(alerts.shown[0].informativeText, "cannot write");
+    EXPECT_EQ(alerts.shown[0].informativeText, readOnly.description());
     EXPECT_TRUE(store().claudeAgentEnabled.get()) << "the flag keeps its value";
     EXPECT_TRUE(c.agentsMenuItem()->isChecked());
 
-    claudeUninstallError.reset();
+    failures.clear();
     c.agentsMenuItem()->trigger();
     EXPECT_FALSE(store().claudeAgentEnabled.get());
 
-    claudeInstallError = "The Bellwick hook tool is missing from this installation.";
+    failures.insert({"claude install", MissingHookTool{}});
     c.agentsMenuItem()->trigger();
     EXPECT_EQ(alerts.shown.size(), 2u);
     EXPECT_FALSE(store().claudeAgentEnabled.get());
@@ -192,14 +194,16 @@ TEST_F(TrayTest, AgentsItemStandsForEveryAgent) {
     EXPECT_EQ(journal, (std::vector<std::string>{"claude install"})) << "on brings Claude Code";
     store().codexAgentEnabled = true;
     journal.clear();
-    codexUninstallError = "read-only";
+    const HookError readOnly =
+        PlatformError{std::make_error_code(std::errc::read_only_file_system), "/h/.codex"};
+    failures.insert({"codex uninstall", readOnly});
     c.agentsMenuItem()->trigger();
     EXPECT_EQ(journal, (std::vector<std::string>{"claude uninstall", "codex uninstall"}));
     EXPECT_FALSE(store().claudeAgentEnabled.get());
     EXPECT_TRUE(store().codexAgentEnabled.get()) << "a failed removal keeps the flag";
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_EQ(alerts.shown[0].message, "Couldn't update agent settings");
-    EXPECT_EQ(alerts.shown[0].informativeText, "read-only");
+    EXPECT_EQ(alerts.shown[0].informativeText, readOnly.description());
     EXPECT_TRUE(c.agentsMenuItem()->isChecked());
 }
 
