@@ -87,6 +87,8 @@ void SettingsStore::wireChangeActions() {
     }
     batteryThresholds.setAfterWrite(notify);
     batteryThresholds.setChangeAction(saveAction(batteryThresholds.key()));
+    agentsSwitchedOffFromTray.setAfterWrite(notify);
+    agentsSwitchedOffFromTray.setChangeAction(saveAction(agentsSwitchedOffFromTray.key()));
 }
 
 Subscription SettingsStore::subscribeToChanges(std::function<void()> observer) {
@@ -123,6 +125,8 @@ void SettingsStore::save() {
         const auto& paths = this->*row.paths;
         values.emplace_back(std::string(paths.key()), paths.get());
     }
+    values.emplace_back(std::string(agentsSwitchedOffFromTray.key()),
+                        agentsSwitchedOffFromTray.get());
     try {
         auto json = encodeBatteryThresholds(batteryThresholds.get());
         values.emplace_back(std::string(batteryThresholds.key()), Bytes(json.begin(), json.end()));

@@ -161,6 +161,9 @@ class SettingsStore {
     Setting<SoundSelectionMode> opencodeDoneSoundMode{"opencodeDoneSoundMode",
                                                       SoundSelectionMode::shuffle};
     Setting<PathList> opencodeDoneSoundPaths{"opencodeDoneSoundPaths", {}};
+    // The agents the tray's "Agents" item switched off, by agent word: switching it on again
+    // brings back these.
+    Setting<StringList> agentsSwitchedOffFromTray{"agentsSwitchedOffFromTray", {}};
 
     // Observers of any write to any setting (the windows redraw).
     Subscription subscribeToChanges(std::function<void()> observer);

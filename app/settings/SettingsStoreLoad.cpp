@@ -95,6 +95,8 @@ void SettingsStore::load() {
         defaults_.set(std::string(storefields::launchAtLoginConfiguredKey), true);
     }
     launchAtLogin.load(loginItem_.status() == LoginItemStatus::enabled);
+    agentsSwitchedOffFromTray.load(typed<StringList>(agentsSwitchedOffFromTray.key())
+                                       .value_or(agentsSwitchedOffFromTray.get()));
 
     const BuiltInFiles builtIns = allSoundFiles(loadBuiltInCatalogue(resources_));
 

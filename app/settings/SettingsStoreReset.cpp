@@ -76,6 +76,7 @@ void SettingsStore::resetToDefaults() {
     for (const auto& removal : resetParticipants_.uninstallAgentHooks)
         if (removal.agentSwitch && succeeded(removal.uninstall)) this->*removal.agentSwitch = false;
     for (const auto& agent : agentTable()) resetGroup(agent.agentSwitch);
+    agentsSwitchedOffFromTray = {};
 
     saveNow();
 }

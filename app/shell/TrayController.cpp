@@ -8,7 +8,7 @@
 #include <QMainWindow>
 #include <QScreen>
 
-#include "agents/AgentInstallers.h"
+#include "agents/EveryAgentSwitch.h"
 #include "qt/Symbols.h"
 #include "shell/MenuCheckStyle.h"
 #include "shell/TrayHostWatch.h"
@@ -163,7 +163,8 @@ void TrayController::refreshMenu() {
     cpuMenuItem_->setChecked(store.cpuEnabled.get());
     wifiMenuItem_->setChecked(store.wifiEnabled.get());
     usbMenuItem_->setChecked(store.usbEnabled.get());
-    agentsMenuItem_->setChecked(store.claudeAgentEnabled.get() || store.codexAgentEnabled.get());
+    agentsMenuItem_->setChecked(context_.agents &&
+                                EveryAgentSwitch(context_.agents(), store).isOn());
 }
 
 void TrayController::toggleMute() {
@@ -180,27 +181,14 @@ void TrayController::toggleMonitor(int tag) {
 }
 
 void TrayController::toggleAgents() {
-    // The item stands for Claude Code and Codex: off silences both, on brings back Claude Code.
     if (!context_.agents) return;
-    AgentInstallers& agents = context_.agents();
-    SettingsStore& store = context_.store();
-    const AgentRow& claude = agent("claude");
-    const AgentRow& codex = agent("codex");
-    const bool anyOn = store.claudeAgentEnabled.get() || store.codexAgentEnabled.get();
-    for (const AgentRow* row : {&claude, &codex}) {
-        Setting<bool>& enabled = store.*row->agentSwitch;
-        if (enabled.get() != anyOn) continue;
-        if (!anyOn && row != &claude) continue;
-        AgentInstaller& installer = agents[*row];
-        if (auto error = anyOn ? installer.uninstall() : installer.install()) {
-            Alert alert;
-            alert.id = "alert." + std::string(row->name) + "SettingsUpdate";
-            alert.message = std::string(row->switchFailure);
-            alert.informativeText = error->description();
-            context_.alerts.run(alert);
-        } else {
-            enabled = !anyOn;
-        }
+    EveryAgentSwitch every(context_.agents(), context_.store());
+    for (const auto& failure : every.toggle()) {
+        Alert alert;
+        alert.id = "alert." + std::string(failure.agent.name) + "SettingsUpdate";
+        alert.message = std::string(failure.agent.switchFailure);
+        alert.informativeText = failure.error.description();
+        context_.alerts.run(alert);
     }
     refreshMenu();
 }

@@ -30,6 +30,7 @@ class Reset : public ::testing::Test, protected test::StoreFixture {
         s.qwenAgentEnabled = true;
         s.copilotAgentEnabled = true;
         s.opencodeAgentEnabled = true;
+        s.agentsSwitchedOffFromTray = {"gemini"};
         for (const auto& row : triggerTable()) {
             if (row.ownSwitch) *store.*row.ownSwitch = false;
             *store.*row.paths = {"/custom/" + std::string(row.defaultSoundKey) + ".mp3"};
@@ -88,6 +89,7 @@ TEST_F(Reset, PutsEverySettingBackAndSavesAtOnce) {
     ASSERT_EQ(s.batteryThresholds().size(), 5u);
     EXPECT_EQ(s.batteryThresholds()[4].percentage, 1);
     EXPECT_EQ(s.batteryThresholds()[4].customSoundPaths, defaultsOf("battery_1"));
+    EXPECT_TRUE(s.agentsSwitchedOffFromTray().empty()) << "the tray item remembers none";
     EXPECT_EQ(presence.calls, (std::vector<std::string>{"hidden", "activate"}));
 
     EXPECT_EQ(defaults.updates, before + 1);
