@@ -18,12 +18,12 @@
 #include "platform/linux/session/DBusAgentBus.h"
 #include "platform/linux/session/QtMainQueue.h"
 #include "platform/linux/session/XdgAutostartLoginItem.h"
+#include "qt/UiServices.h"
 #include "settings/SettingsStore.h"
 #include "sounds/PreviewPlayer.h"
 #include "sounds/SoundLibrary.h"
 #include "sounds/SoundPlayer.h"
 #include "sounds/SoundsAhead.h"
-#include "ui/UiServices.h"
 
 namespace bellwick {
 namespace {

@@ -1,10 +1,8 @@
 #include "shell/TrayController.h"
 
-#include <QBoxLayout>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeySequence>
-#include <QLabel>
 #include <QMainWindow>
 #include <QScreen>
 
@@ -134,18 +132,9 @@ void TrayController::trayHostWaitEnded(TrayHost host) {
     if (defaults.get<bool>(noTrayNoteShownKey).value_or(false)) return;
     defaults.set(std::string(noTrayNoteShownKey), true);
     showSettingsWindow();
-    auto* view = settingsWindow_->findChild<SettingsView*>();
-    auto* layout = view ? qobject_cast<QBoxLayout*>(view->layout()) : nullptr;
-    if (!layout || settingsWindow_->findChild<QLabel*>(QStringLiteral("noTrayNote"))) return;
-    auto* note = new QLabel(
+    settingsView_->showNote(
         QStringLiteral("Bellwick runs without a tray icon here: this desktop shows none. To open "
-                       "these settings again, start Bellwick from the applications menu."),
-        view);
-    note->setObjectName(QStringLiteral("noTrayNote"));
-    note->setWordWrap(true);
-    note->setContentsMargins(12, 12, 12, 0);
-    layout->insertWidget(0, note);
-    note->show();  // the window is up already
+                       "these settings again, start Bellwick from the applications menu."));
 }
 
 void TrayController::setMuteSymbol(std::string_view symbol) {
@@ -211,7 +200,8 @@ void TrayController::showSettingsWindow() {
         window->setObjectName(QStringLiteral("settingsWindow"));
         window->setWindowTitle(QStringLiteral("Bellwick Settings"));
         window->setWindowIcon(loadTrayIcon());
-        window->setCentralWidget(new SettingsView(context_.ui(), window.get()));
+        settingsView_ = new SettingsView(context_.ui(), window.get());
+        window->setCentralWidget(settingsView_);
         window->resize(600, 500);
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             QRect frame(QPoint(0, 0), window->size());

@@ -6,9 +6,9 @@
 #include <QVBoxLayout>
 
 #include "agents/AgentTable.h"
+#include "qt/UiServices.h"
 #include "settings/PlayRule.h"
 #include "settings/TriggerTable.h"
-#include "ui/UiServices.h"
 #include "ui/controls/SoundSelectionBlock.h"
 
 namespace bellwick {

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "agents/AgentInstallers.h"
-#include "ui/UiServices.h"
+#include "qt/UiServices.h"
 #include "ui/controls/FormSection.h"
 #include "ui/controls/SnippetBox.h"
 #include "ui/controls/SymbolLabel.h"

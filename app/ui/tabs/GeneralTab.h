@@ -7,8 +7,8 @@
 #include <QSlider>
 #include <string_view>
 
+#include "qt/UiServices.h"
 #include "settings/Setting.h"
-#include "ui/UiServices.h"
 #include "ui/controls/TabPage.h"
 #include "ui/sheets/AboutView.h"
 #include "ui/sheets/ResetConfirmation.h"

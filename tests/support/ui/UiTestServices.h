@@ -9,6 +9,7 @@
 
 #include "agents/AgentInstallers.h"
 #include "platform/linux/files/PosixFiles.h"
+#include "qt/UiServices.h"
 #include "settings/SettingsStore.h"
 #include "sounds/PreviewPlayer.h"
 #include "sounds/SoundLibrary.h"
@@ -16,7 +17,6 @@
 #include "support/RecordingAudio.h"
 #include "support/RecordingSoundRequests.h"
 #include "support/TempLocations.h"
-#include "ui/UiServices.h"
 
 namespace bellwick::test {
 

@@ -29,7 +29,8 @@ using AudioFileChooser =
 // Opens a web or mailto: address.
 using UrlOpener = std::function<void(const std::string& url)>;
 
-// The services the settings window's tabs work with: the application's own, or test doubles.
+// The services the settings window works with, handed to it by whoever opens it: the
+// application's own, or test doubles.
 struct UiServices {
     SettingsStore& store;
     Defaults& defaults;
