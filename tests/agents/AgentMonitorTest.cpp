@@ -7,6 +7,7 @@
 
 #include "TestStore.h"
 #include "support/RecordingSoundRequests.h"
+#include "support/SeventhAgent.h"
 
 namespace bellwick::test {
 namespace {
@@ -148,6 +149,33 @@ TEST_F(AgentMonitorTest, EachNotificationFollowsItsAgentsSwitchesAndThePlayRule)
         fresh.queue.runPending();
         EXPECT_EQ(recorder.requests, c.expected);
     }
+}
+
+// An agent added as a row is heard with no change to the monitor.
+TEST(AgentMonitorRowsTest, ASeventhAgentsRowIsObservedAndJudgedByItsOwnSwitches) {
+    SeventhAgentTestStore settings;
+    SeventhAgentStore& store = settings.store;
+    RecordingSoundRequests player;
+    FakeAgentBus bus;
+    AgentMonitor monitor(store, player, bus, settings.queue, tableWithSeventhAgent());
+    monitor.start();
+    ASSERT_EQ(bus.registrations.size(), 14u);
+    EXPECT_EQ(bus.registrations[12], "com.bellwick.agent.seventh.needs_you");
+    EXPECT_EQ(bus.registrations[13], "com.bellwick.agent.seventh.done");
+
+    bus.deliver("com.bellwick.agent.seventh.done");
+    settings.queue.runPending();
+    EXPECT_TRUE(player.requests.empty()) << "its switch is off";
+
+    store.seventhAgentEnabled = true;
+    store.seventhNeedsYouSoundPaths = {"/a.wav", "/b.wav"};
+    store.seventhDoneSoundEnabled = false;
+    bus.deliver("com.bellwick.agent.seventh.needs_you");
+    bus.deliver("com.bellwick.agent.seventh.done");
+    settings.queue.runPending();
+    EXPECT_EQ(player.requests,
+              (std::vector<SoundRequest>{
+                  {"shuffle", "Seventh", "seventh_needs_you", {"/a.wav", "/b.wav"}}}));
 }
 
 TEST_F(AgentMonitorTest, BothAgentsAtOnceAreJudgedBySeparateSwitches) {

@@ -10,6 +10,7 @@
 
 #include "../Screenshots.h"
 #include "../UiFixture.h"
+#include "support/SeventhAgent.h"
 #include "ui/controls/SnippetBox.h"
 #include "ui/controls/SymbolLabel.h"
 #include "ui/tabs/AgentEventSection.h"
@@ -355,6 +356,45 @@ TEST_F(AgentsTabTest, AgentsWhoseFilesChangedWhileTheWindowWasClosedFollowThemWh
         EXPECT_EQ(alerted, reported);
         alerts.shown.clear();
     }
+}
+
+// An agent added as a row of the table gets its section, its switch writes and removes its
+// file, and showing the tab brings it in line with its file: nothing but the row is needed.
+TEST_F(AgentsTabTest, ASeventhAgentsRowIsASectionOfItsOwn) {
+    defaults = std::make_unique<JsonFileDefaults>(files, defaultsFile());
+    SeventhAgentStore seventhStore(
+        SettingsPorts{*defaults, counting, loginItem, presence, Resources{temp / "share"}});
+    UiTestServices services(seventhStore, counting, alerts, temp.path(), tableWithSeventhAgent());
+    const fs::path file = home() / ".seventh/hooks/bellwick.json";
+    {
+        AgentsTab tab(services.services());
+        tab.resize(600, 700);
+        tab.show();
+        QApplication::processEvents();
+        ASSERT_EQ(tab.agentCount(), 7);
+        AgentPanel& agent = tab.agent(6);
+        EXPECT_EQ(agent.header().box().title(), "Seventh Agent");
+        EXPECT_EQ(agent.toggle().text(), "Enable voice for Seventh Agent");
+        EXPECT_EQ(agent.snippet().text().toStdString(),
+                  services.installer("seventh").hooksSnippet());
+        click(agent);
+        EXPECT_TRUE(seventhStore.seventhAgentEnabled());
+        EXPECT_EQ(readFile(file), services.installer("seventh").hooksSnippet());
+        EXPECT_TRUE(shown(agent.connectedLabel()));
+        EXPECT_EQ(agent.event(0).box().title(), "When Seventh Agent needs you");
+        EXPECT_TRUE(shown(agent.event(1)));
+        agent.event(0).testButton().click();
+        EXPECT_EQ(services.sounds.keys(), std::vector<std::string>{"seventh_needs_you"});
+    }
+    // Gone while the window was closed: the next showing turns it off.
+    fs::remove(file);
+    AgentsTab again(services.services());
+    again.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(seventhStore.seventhAgentEnabled());
+    EXPECT_FALSE(again.agent(6).toggle().isChecked());
+    EXPECT_TRUE(shown(again.agent(6).snippetSection()));
+    EXPECT_TRUE(alerts.shown.empty());
 }
 
 }  // namespace
