@@ -153,7 +153,7 @@ TEST_F(AgentMonitorTest, EachNotificationFollowsItsAgentsSwitchesAndThePlayRule)
 
 // An agent added as a row is heard with no change to the monitor.
 TEST(AgentMonitorRowsTest, ASeventhAgentsRowIsObservedAndJudgedByItsOwnSwitches) {
-    SeventhAgentTestStore settings;
+    BasicTestStore<SeventhAgentStore> settings;
     SeventhAgentStore& store = settings.store;
     RecordingSoundRequests player;
     FakeAgentBus bus;

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "AgentTestHome.h"
+#include "TestStore.h"
 #include "agents/AgentInstallers.h"
 #include "agents/EveryAgentSwitch.h"
 #include "support/SeventhAgent.h"
@@ -22,7 +23,7 @@ class SeventhAgentTest : public ::testing::Test {
     AgentInstaller& installer() { return agents[seventhAgent()]; }
 
     AgentTestHome home;
-    SeventhAgentTestStore settings;
+    BasicTestStore<SeventhAgentStore> settings;
     SeventhAgentStore& store = settings.store;
     AgentInstallers agents{tableWithSeventhAgent(), AgentPorts{home.locations, home.files}};
 };

@@ -5,10 +5,6 @@
 
 #include "agents/AgentTable.h"
 #include "settings/SettingsStore.h"
-#include "support/FakeLoginItem.h"
-#include "support/MemoryDefaults.h"
-#include "support/RecordingAppPresence.h"
-#include "support/VirtualQueue.h"
 
 namespace bellwick::test {
 
@@ -88,14 +84,5 @@ inline std::span<const AgentRow> tableWithSeventhAgent() {
 
 // The seventh row of that table.
 inline const AgentRow& seventhAgent() { return tableWithSeventhAgent().back(); }
-
-// A real store with the seventh agent's settings, on in-memory defaults and virtual time.
-struct SeventhAgentTestStore {
-    MemoryDefaults defaults;
-    VirtualQueue queue;
-    FakeLoginItem loginItem;
-    RecordingAppPresence presence;
-    SeventhAgentStore store{SettingsPorts{defaults, queue, loginItem, presence, Resources{}}};
-};
 
 }  // namespace bellwick::test
