@@ -142,7 +142,7 @@ HookResult AgentHookFile::uninstall() const {
     return file_.write(*document);
 }
 
-AgentHookFile::Presence AgentHookFile::presence() const {
+HookPresence AgentHookFile::presence() const {
     auto contents = file_.read();
     switch (contents.status) {
         case Status::missing:
@@ -157,7 +157,5 @@ AgentHookFile::Presence AgentHookFile::presence() const {
     }
     return {hasOwnGroups(row_, contents.root), std::nullopt};
 }
-
-bool AgentHookFile::isInstalled() const { return presence().installed; }
 
 }  // namespace bellwick

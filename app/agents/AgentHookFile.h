@@ -34,9 +34,7 @@ class AgentHookFile {
 
     // Whether an own entry is under one of the hooked events; the error when the file could
     // not be read or does not hold an object. A missing or empty file holds none.
-    using Presence = HookPresence;
-    Presence presence() const;
-    bool isInstalled() const;
+    HookPresence presence() const;
 
     static std::string command(const AgentRow& row, const std::filesystem::path& tool,
                                std::string_view word);

@@ -113,7 +113,8 @@ void TrayController::createTrayItem() {
     trayItem_->setIcon(icon);
     trayItem_->setToolTip(QStringLiteral("Bellwick"));
     trayItem_->setContextMenu(&menu_);
-    // A status item opens its menu on any click; XEmbed trays only do it for the context click.
+    // A panel opens a StatusNotifierItem's menu on any click; XEmbed trays only do it for the
+    // context click.
     connect(trayItem_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::Trigger) menu_.popup(QCursor::pos());
@@ -208,7 +209,7 @@ void TrayController::showSettingsWindow() {
             frame.moveCenter(screen->availableGeometry().center());
             window->move(frame.topLeft());
         }
-        // The menu's key equivalents work while the window has the focus.
+        // The menu's shortcuts work while the window has the focus.
         for (QAction* item : menu_.actions())
             if (!item->shortcut().isEmpty()) window->addAction(item);
         context_.presence.attachSettingsWindow(window.get());

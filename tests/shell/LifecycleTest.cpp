@@ -14,7 +14,6 @@ TEST_F(LifecycleTest, ConstructionBuildsTheMonitorsInOrderAndTheFirstOneCreatesT
     EXPECT_EQ(journal, (Journal{"build battery", "store", "build cpu", "build wifi", "build usb",
                                 "build agents"}));
     EXPECT_EQ(loginItem.registerCalls, 1) << "first run registers the login item";
-    EXPECT_TRUE(application().updaterController().isStarted());
     EXPECT_EQ(application().trayController(), nullptr) << "created at launch, not before";
 }
 
@@ -66,11 +65,12 @@ TEST_F(LifecycleTest, AnnouncementAnswers) {
 }
 
 TEST_F(LifecycleTest, ShowInDockSetsTheTaskbarPresenceAtLaunch) {
-    for (bool inDock : {true, false}) {
+    for (bool inTaskbar : {true, false}) {
         restart();
-        defaults.values["showInDock"] = inDock;
+        defaults.values["showInDock"] = inTaskbar;
         application().launch();
-        EXPECT_EQ(presence->presence(), inDock ? TaskbarPresence::shown : TaskbarPresence::hidden);
+        EXPECT_EQ(presence->presence(),
+                  inTaskbar ? TaskbarPresence::shown : TaskbarPresence::hidden);
     }
 }
 

@@ -264,7 +264,7 @@ TEST_F(TrayProcessTest, ScreenshotsOfTheMenuAndTheSettingsWindow) {
     session->screenshot("settings-window");
     auto states = session->x11().states(window->id);
     EXPECT_NE(std::find(states.begin(), states.end(), "_NET_WM_STATE_SKIP_TASKBAR"), states.end())
-        << "menu-bar only: no taskbar entry";
+        << "tray only: no taskbar entry";
 }
 
 TEST_F(TrayProcessTest, ThePanelsMenuShowsTheStatesAndSymbolsThatReadOnLightAndDark) {

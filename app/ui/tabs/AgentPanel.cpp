@@ -77,7 +77,7 @@ AgentPanel::AgentPanel(const AgentRow& row, UiServices& services, TabPage& page,
 }
 
 void AgentPanel::appeared() {
-    // Claude Code's switch is the truth at launch only; the others follow their files.
+    // An agent whose switch is the truth is synced at launch only; the others follow their files.
     if (row_.sync != AgentSync::keepSwitch)
         if (auto error = installer_.syncWithSettings(services_.store))
             showError_(error->description());
