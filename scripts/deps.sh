@@ -19,8 +19,9 @@ test_packages=(
   xvfb xauth x11-utils at-spi2-core imagemagick libxcb-damage0-dev libxcb-xtest0-dev dpkg-dev fakeroot file desktop-file-utils lintian man-db
   clang-14 libfuzzer-14-dev libclang-rt-14-dev
   nodejs tmux
-  # A Wayland desktop for the tests: a headless compositor, a panel with a tray, screenshots.
-  sway waybar grim python3
+  # A Wayland desktop for the tests: a headless compositor, a panel with a tray, screenshots;
+  # the text font that the emoji test narrows the fonts to.
+  sway waybar grim python3 fonts-dejavu-core
 )
 
 packages=("${build_packages[@]}")
