@@ -55,6 +55,11 @@ node=$node_dir/bin/node
 node_version=$("$node" --version 2>/dev/null) ||
   unusable_all "the pinned Node in $node_dir does not start on this machine"
 export PATH=$node_dir/bin:$PATH
+# Debian's Node trusts the system's certificates; the pinned one brings its own list. With the
+# system's added, npm trusts on it what it trusted before (a proxy's own authority among them).
+if [[ -z ${NODE_EXTRA_CA_CERTS:-} && -r /etc/ssl/certs/ca-certificates.crt ]]; then
+  export NODE_EXTRA_CA_CERTS=/etc/ssl/certs/ca-certificates.crt
+fi
 
 # Whether Node meets a package's "engines" field; prints the range it does not meet.
 engines_unmet() {
