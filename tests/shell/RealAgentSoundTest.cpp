@@ -73,18 +73,13 @@ TEST_P(RealAgentSoundTest, AsksAndFinishesAloudThroughARunningBellwick) {
     MonitorRecorder recorder{sink.monitor()};
     ASSERT_TRUE(recorder.start());
 
-    session.writeDefaults({{"agentAnnouncementShown", true},
-                           {"cooldownSeconds", 0.0},
-                           {"globalVolume", 1.0},
-                           {"batteryEnabled", false},
-                           {"cpuEnabled", false},
-                           {"wifiEnabled", false},
-                           {"usbEnabled", false},
-                           {agent.name + "AgentEnabled", true},
-                           {agent.name + "NeedsYouSoundMode", "single"},
-                           {agent.name + "NeedsYouSoundPaths", {needsYouTone.string()}},
-                           {agent.name + "DoneSoundMode", "single"},
-                           {agent.name + "DoneSoundPaths", {doneTone.string()}}});
+    auto defaults = agentsOnlyDefaults();
+    defaults.update({{agent.name + "AgentEnabled", true},
+                     {agent.name + "NeedsYouSoundMode", "single"},
+                     {agent.name + "NeedsYouSoundPaths", {needsYouTone.string()}},
+                     {agent.name + "DoneSoundMode", "single"},
+                     {agent.name + "DoneSoundPaths", {doneTone.string()}}});
+    session.writeDefaults(defaults);
     session.extraEnvironment = {{"PULSE_SERVER", std::getenv("PULSE_SERVER")},
                                 {"PULSE_SINK", sink.name()}};
     session.start();

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "AppSession.h"
 #include "PrivateDesktop.h"
 #include "SwayDesktop.h"
 #include "TrayMenuReader.h"
@@ -60,18 +61,11 @@ TEST(WaylandSessionTest, OnSwayTheTrayItemRegistersItsMenuOpensTheWindowAndAHook
     ASSERT_TRUE(sink.ok());
     MonitorRecorder recorder{sink.monitor()};
     ASSERT_TRUE(recorder.start());
-    home.write(".config/bellwick/defaults.json",
-               nlohmann::json{{"agentAnnouncementShown", true},
-                              {"cooldownSeconds", 0.0},
-                              {"globalVolume", 1.0},
-                              {"batteryEnabled", false},
-                              {"cpuEnabled", false},
-                              {"wifiEnabled", false},
-                              {"usbEnabled", false},
-                              {"claudeAgentEnabled", true},
-                              {"claudeNeedsYouSoundMode", "single"},
-                              {"claudeNeedsYouSoundPaths", {tone.string()}}}
-                   .dump());
+    auto defaults = agentsOnlyDefaults();
+    defaults.update({{"claudeAgentEnabled", true},
+                     {"claudeNeedsYouSoundMode", "single"},
+                     {"claudeNeedsYouSoundPaths", {tone.string()}}});
+    home.write(".config/bellwick/defaults.json", defaults.dump());
     auto env = desktop.environment(home.path());
     env["PULSE_SERVER"] = std::getenv("PULSE_SERVER");
     env["PULSE_SINK"] = sink.name();
