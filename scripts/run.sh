@@ -39,5 +39,5 @@ if [[ -n ${DBUS_SESSION_BUS_ADDRESS:-} ]] && command -v dbus-send >/dev/null &&
     sleep 0.1
   done
 fi
-echo "Bellwick $(/usr/bin/bellwick --version | head -1) is installed; starting /usr/bin/bellwick"
+echo "Installed $(/usr/bin/bellwick --version | head -1); starting /usr/bin/bellwick"
 exec /usr/bin/bellwick "$@"
