@@ -67,7 +67,7 @@ done
 # program until its tray item registers.
 scripts/package-check.sh build/release || status=1
 
-# CTest's summary of the sanitizer build closes the run.
+# The sanitizer build's tests run last; a summary of what did not run, and why, closes the run.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # Each run leaves JUnit results beside its build, for the summary of what did not run.
