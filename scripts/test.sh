@@ -71,18 +71,18 @@ scripts/package-check.sh build/release || status=1
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # Each run leaves JUnit results beside its build, for the summary of what did not run.
-results() { echo "--output-junit $root/build/$1/ctest-results.xml"; }
 rm -f build/{release,tsan,dev}/ctest-results.xml
 ctest --test-dir build/release -j "$jobs" --repeat until-pass:2 --output-on-failure \
-  $(results release) || status=1
+  --output-junit "$root/build/release/ctest-results.xml" || status=1
 # One at a time: several instrumented engines at once starve their streams, and the test of
 # what reaches the sink then hears dropouts.
 echo "ThreadSanitizer build (the audio engine):"
 TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} \
-  ctest --test-dir build/tsan --repeat until-pass:2 --output-on-failure $(results tsan) || status=1
+  ctest --test-dir build/tsan --repeat until-pass:2 --output-on-failure \
+  --output-junit "$root/build/tsan/ctest-results.xml" || status=1
 echo "Sanitizer build (AddressSanitizer + UBSan):"
 ctest --test-dir build/dev -j "$jobs" --repeat until-pass:2 --output-on-failure \
-  $(results dev) || status=1
+  --output-junit "$root/build/dev/ctest-results.xml" || status=1
 
 echo "Tests that did not run:"
 python3 scripts/skipped-tests.py release="$root/build/release/ctest-results.xml" \
