@@ -6,8 +6,8 @@
 # tool would be; the run passes when the recorded runs are exactly the agent's "needs you" and
 # "done" runs and its own log shows them run (and exit 0, where it records that).
 # Usage: drive.sh NAME, one of: droid kilo pi cline. Exits 77 when the agent is not in the
-# agents' cache (scripts/agents.sh) or the namespaces cannot be made here. BELLWICK_DRIVE_KEEP=1
-# keeps the temp HOME.
+# agents' cache (scripts/agents.sh) or the namespaces cannot be made here, or 1 there on CI.
+# BELLWICK_DRIVE_KEEP=1 keeps the temp HOME.
 set -uo pipefail
 name=${1:?usage: drive.sh droid|kilo|pi|cline}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -158,7 +158,7 @@ cline)
   setup() {
     mkdir -p "$home/.cline/hooks"
     # Its own command configures the provider, as a user would.
-    env -i PATH=/usr/bin:/bin HOME="$home" unshare -n "$cache/$binary" auth -p openai-compatible \
+    env -i PATH="$path" HOME="$home" unshare -n "$cache/$binary" auth -p openai-compatible \
       -k dummy -m stand-in -b "$standin" >"$home/auth.log" 2>&1
     printf '#!/bin/sh\nexec %s cline done\n' "${tool@Q}" >"$home/.cline/hooks/TaskComplete"
     chmod 755 "$home/.cline/hooks/TaskComplete"
@@ -177,20 +177,28 @@ cline)
   ;;
 esac
 
-for part in "$binary" "${needs[@]}"; do
-  if [[ ! -e $cache/$part ]]; then
-    echo "drive.sh: $name is not in $cache (scripts/agents.sh)"
-    exit 77
+# Why it cannot run here: a skip, or on CI (CI=true) a failure, as for the served agents.
+cannot_run() {
+  echo "drive.sh: $1"
+  if [[ ${CI:-} == true && ${BELLWICK_ALLOW_AGENT_SKIP:-} != 1 ]]; then
+    echo "drive.sh: CI=true: the real agents must run; BELLWICK_ALLOW_AGENT_SKIP=1 lets them skip"
+    exit 1
   fi
+  exit 77
+}
+for part in "$binary" "${needs[@]}"; do
+  # What scripts/agents.sh found wrong with it: not installed, or the pinned Node too old.
+  unusable=$cache/${part%%/*}/.unusable
+  [[ -s $unusable ]] && cannot_run "${part%%/*}: $(head -1 "$unusable")"
+  [[ -e $cache/$part ]] || cannot_run "$name is not in $cache (scripts/agents.sh)"
 done
-if ! unshare -n -p -f -m --mount-proc --kill-child true 2>/dev/null; then
-  echo "drive.sh: cannot make network, process and mount namespaces here (unshare -n -p -m)"
-  exit 77
-fi
-if ((terminal)) && ! command -v tmux >/dev/null; then
-  echo "drive.sh: needs tmux for $name's terminal interface"
-  exit 77
-fi
+node_bin=$cache/node/bin
+[[ -x $node_bin/node ]] || cannot_run "the pinned Node is not in $node_bin (scripts/agents.sh)"
+unshare -n -p -f -m --mount-proc --kill-child true 2>/dev/null ||
+  cannot_run "cannot make network, process and mount namespaces here (unshare -n -p -m)"
+((terminal)) && ! command -v tmux >/dev/null && cannot_run "needs tmux for $name's terminal interface"
+# The pinned Node before the system's, which may be too old for the agents.
+path=$node_bin:/usr/local/bin:/usr/bin:/bin
 setup
 
 run=(timeout 150 unshare -n -p -f -m --mount-proc --kill-child "$here/offline.sh" "$port")
@@ -199,7 +207,7 @@ run=(timeout 150 unshare -n -p -f -m --mount-proc --kill-child "$here/offline.sh
 ((terminal)) && run+=("$here/interactive.sh" "$home/tmux.socket" "$runs" "" "")
 (
   cd "$home/project" &&
-    exec env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$home" TERM=xterm-256color \
+    exec env -i PATH="$path" HOME="$home" TERM=xterm-256color \
       XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
       XDG_CACHE_HOME="$home/.cache" XDG_STATE_HOME="$home/.local/state" \
       STANDIN_LOG="$home/standin.log" "${env[@]}" \
