@@ -123,7 +123,7 @@ TEST_P(OwnAgentFileTest, AFailedWriteLeavesTheOldFile) {
 INSTANTIATE_TEST_SUITE_P(Kinds, OwnAgentFileTest, ::testing::ValuesIn(kinds),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(CopilotHookInstallerTest, WritesTheDocumentedHookFileUnderCopilotHome) {
+TEST(CopilotHooksTest, WritesTheDocumentedHookFileUnderCopilotHome) {
     AgentTestHome home;
     const auto copilotHome = home.dir.path() / "elsewhere";
     OwnHooksFileInstaller installer(
@@ -190,7 +190,7 @@ namespace {
 
 // At launch an agent that is on gets its file back; one whose file lost Bellwick's entries is
 // turned off and left alone; one that is off is not touched.
-TEST(HookAgentsTest, LaunchSyncFollowsTheFile) {
+TEST(LaunchSyncTest, LaunchSyncFollowsTheFile) {
     const auto& row = agent("opencode");
     const struct {
         const char* name;
@@ -224,7 +224,7 @@ TEST(HookAgentsTest, LaunchSyncFollowsTheFile) {
 
 // A file that cannot be read is not a file that lost Bellwick's entries: the switch stays on,
 // the sync says why, and nothing is written. So for every agent, whatever its sync trusts.
-TEST(HookAgentsTest, LaunchSyncKeepsTheSwitchWhenTheFileCannotBeRead) {
+TEST(LaunchSyncTest, LaunchSyncKeepsTheSwitchWhenTheFileCannotBeRead) {
     for (const auto& row : agentTable()) {
         SCOPED_TRACE(std::string(row.name));
         AgentTestHome home;

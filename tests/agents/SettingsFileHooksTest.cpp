@@ -52,7 +52,7 @@ const Agent agents[] = {
      "again."},
 };
 
-class SettingsFileHookInstallerTest : public ::testing::TestWithParam<Agent> {
+class SettingsFileHooksTest : public ::testing::TestWithParam<Agent> {
   protected:
     std::string tool() const {
         return "\"" + home.home(".bellwick/bin/bellwick-hook").string() + "\"";
@@ -64,7 +64,7 @@ class SettingsFileHookInstallerTest : public ::testing::TestWithParam<Agent> {
     HooksFileInstaller installer{agent(GetParam().agent), {home.locations, home.files}};
 };
 
-TEST_P(SettingsFileHookInstallerTest, InstallAddsOnlyOwnEntriesOnceAndRemovalTakesOnlyThem) {
+TEST_P(SettingsFileHooksTest, InstallAddsOnlyOwnEntriesOnceAndRemovalTakesOnlyThem) {
     const json user = {{"hooks", {{"type", "command"}, {"command", "notify-send hi"}}}};
     const json before = {{"security", {{"auth", {{"selectedType", "gemini-api-key"}}}}},
                          {"hooks", {{"Notification", {user}}, {"BeforeTool", {user}}}}};
@@ -94,7 +94,7 @@ TEST_P(SettingsFileHookInstallerTest, InstallAddsOnlyOwnEntriesOnceAndRemovalTak
     EXPECT_FALSE(installer.isInstalled());
 }
 
-TEST_P(SettingsFileHookInstallerTest, AFileThatIsNotJsonIsNeverReplaced) {
+TEST_P(SettingsFileHooksTest, AFileThatIsNotJsonIsNeverReplaced) {
     home.write(GetParam().file, "{ not json");
     const auto error = installer.install();
     ASSERT_TRUE(error.has_value());
@@ -105,14 +105,14 @@ TEST_P(SettingsFileHookInstallerTest, AFileThatIsNotJsonIsNeverReplaced) {
     EXPECT_EQ(readText(file()), "{ not json");
 }
 
-TEST_P(SettingsFileHookInstallerTest, NoFolderAtAllIsCreated) {
+TEST_P(SettingsFileHooksTest, NoFolderAtAllIsCreated) {
     ASSERT_EQ(installer.install(), std::nullopt);
     EXPECT_EQ(document(), (json{{"hooks", GetParam().hooks(tool())}}));
     EXPECT_EQ(installer.uninstall(), std::nullopt);
     EXPECT_EQ(document(), json::object());
 }
 
-INSTANTIATE_TEST_SUITE_P(Agents, SettingsFileHookInstallerTest, ::testing::ValuesIn(agents),
+INSTANTIATE_TEST_SUITE_P(Agents, SettingsFileHooksTest, ::testing::ValuesIn(agents),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

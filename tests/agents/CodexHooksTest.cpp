@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* hooksFile = ".codex/hooks.json";
 
-class CodexHookInstallerTest : public ::testing::Test {
+class CodexHooksTest : public ::testing::Test {
   protected:
     std::string tool() const { return home.home(".bellwick/bin/bellwick-hook").string(); }
     json group(const std::string& agent, const std::string& word) const {
@@ -33,7 +33,7 @@ class CodexHookInstallerTest : public ::testing::Test {
 
 const json userStop = {{"hooks", {{{"type", "command"}, {"command", "notify-send done"}}}}};
 
-TEST_F(CodexHookInstallerTest, SyncAdoptsHooksImportedFromClaudeCode) {
+TEST_F(CodexHooksTest, SyncAdoptsHooksImportedFromClaudeCode) {
     home.write(hooksFile, json{{"hooks",
                                 {{"Stop", {userStop, group("claude", "done")}},
                                  {"Notification", {group("claude", "notification")}}}},
@@ -50,7 +50,7 @@ TEST_F(CodexHookInstallerTest, SyncAdoptsHooksImportedFromClaudeCode) {
                                     {"other", {1, 2}}}));
 }
 
-TEST_F(CodexHookInstallerTest, InstallDropsOwnGroupsElsewhereAndKeepsForeignOnes) {
+TEST_F(CodexHooksTest, InstallDropsOwnGroupsElsewhereAndKeepsForeignOnes) {
     home.write(hooksFile, json{{"hooks",
                                 {{"Notification", {userStop, group("claude", "notification")}},
                                  {"PreToolUse", "not a list"},
@@ -71,7 +71,7 @@ TEST_F(CodexHookInstallerTest, InstallDropsOwnGroupsElsewhereAndKeepsForeignOnes
     EXPECT_TRUE(installer.isInstalled());
 }
 
-TEST_F(CodexHookInstallerTest, InstallCreatesTheFolder) {
+TEST_F(CodexHooksTest, InstallCreatesTheFolder) {
     ASSERT_EQ(installer.install(), std::nullopt);
     EXPECT_EQ(fileDocument(), json({{"hooks",
                                      {{"Stop", {group("codex", "done")}},
@@ -80,7 +80,7 @@ TEST_F(CodexHookInstallerTest, InstallCreatesTheFolder) {
     EXPECT_EQ(modeOf(tool()), 0755u);
 }
 
-TEST_F(CodexHookInstallerTest, SyncSwitchesOffWithoutWritingWhenNoOwnGroupsOnItsEvents) {
+TEST_F(CodexHooksTest, SyncSwitchesOffWithoutWritingWhenNoOwnGroupsOnItsEvents) {
     const std::string cases[] = {
         R"({"hooks":{"Stop":[{"hooks":[{"type":"command","command":"notify-send"}]}]}})",
         R"({"hooks":{"Notification":[{"hooks":[{"command":"\"/x/.bellwick/bin/bellwick-hook\" claude notification"}]}]}})",
@@ -98,7 +98,7 @@ TEST_F(CodexHookInstallerTest, SyncSwitchesOffWithoutWritingWhenNoOwnGroupsOnIts
     }
 }
 
-TEST_F(CodexHookInstallerTest, SyncKeepsTheSwitchWhenTheFileCannotBeReadAndSaysSo) {
+TEST_F(CodexHooksTest, SyncKeepsTheSwitchWhenTheFileCannotBeReadAndSaysSo) {
     const auto own = group("codex", "done").dump();
     struct Case {
         const char* name;
@@ -147,7 +147,7 @@ TEST_F(CodexHookInstallerTest, SyncKeepsTheSwitchWhenTheFileCannotBeReadAndSaysS
     }
 }
 
-TEST_F(CodexHookInstallerTest, SyncPassesInstallFailuresOnAndKeepsTheSwitch) {
+TEST_F(CodexHooksTest, SyncPassesInstallFailuresOnAndKeepsTheSwitch) {
     const auto bytes = json{{"hooks", {{"Stop", {group("codex", "done")}}}}}.dump();
     auto path = home.write(hooksFile, bytes);
     home.locations.helper.reset();
@@ -156,7 +156,7 @@ TEST_F(CodexHookInstallerTest, SyncPassesInstallFailuresOnAndKeepsTheSwitch) {
     EXPECT_EQ(readText(path), bytes);
 }
 
-TEST_F(CodexHookInstallerTest, UninstallCoversEveryEventAndLeavesTheBackupAlone) {
+TEST_F(CodexHooksTest, UninstallCoversEveryEventAndLeavesTheBackupAlone) {
     const auto third = json{{"hooks", {{"PreToolUse", {group("claude", "done")}}}}};
     home.write(hooksFile, third.dump());
     EXPECT_FALSE(installer.isInstalled());
@@ -182,7 +182,7 @@ TEST_F(CodexHookInstallerTest, UninstallCoversEveryEventAndLeavesTheBackupAlone)
     EXPECT_FALSE(fs::exists(home.home(hooksFile)));
 }
 
-TEST_F(CodexHookInstallerTest, UnparsableFilesAreNeverChanged) {
+TEST_F(CodexHooksTest, UnparsableFilesAreNeverChanged) {
     EXPECT_EQ(HookError(InvalidAgentFile{"~/.codex/hooks.json"}).description(),
               "Your ~/.codex/hooks.json isn't valid JSON. Open it, fix the syntax error, then try "
               "again.");
@@ -207,7 +207,7 @@ TEST_F(CodexHookInstallerTest, UnparsableFilesAreNeverChanged) {
     EXPECT_TRUE(fs::is_directory(path));
 }
 
-TEST_F(CodexHookInstallerTest, SnippetShowsTheGroupsInstallAdds) {
+TEST_F(CodexHooksTest, SnippetShowsTheGroupsInstallAdds) {
     auto snippet = installer.hooksSnippet();
     EXPECT_EQ(json::parse(snippet),
               json({{"hooks",

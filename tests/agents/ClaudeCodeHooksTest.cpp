@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* settings = ".claude/settings.json";
 
-class ClaudeHookInstallerTest : public ::testing::Test {
+class ClaudeCodeHooksTest : public ::testing::Test {
   protected:
     std::string tool() const { return home.home(".bellwick/bin/bellwick-hook").string(); }
     std::string command(const std::string& word) const {
@@ -41,7 +41,7 @@ struct InstallCase {
     std::function<json(const json& ownStop, const json& ownNotification)> after;
 };
 
-TEST_F(ClaudeHookInstallerTest, InstallMergesOwnGroupsLastAndKeepsEverythingElse) {
+TEST_F(ClaudeCodeHooksTest, InstallMergesOwnGroupsLastAndKeepsEverythingElse) {
     const InstallCase cases[] = {
         {"no folder", std::nullopt,
          [](auto& s, auto& n) {
@@ -152,7 +152,7 @@ TEST_F(ClaudeHookInstallerTest, InstallMergesOwnGroupsLastAndKeepsEverythingElse
     }
 }
 
-TEST_F(ClaudeHookInstallerTest, InstallTwiceKeepsOneOwnGroupAndTheOriginalInTheBackup) {
+TEST_F(ClaudeCodeHooksTest, InstallTwiceKeepsOneOwnGroupAndTheOriginalInTheBackup) {
     const auto original = json{{"hooks", {{"Stop", {userStop}}}}}.dump();
     home.write(settings, original);
     ASSERT_EQ(installer.install(), std::nullopt);
@@ -164,7 +164,7 @@ TEST_F(ClaudeHookInstallerTest, InstallTwiceKeepsOneOwnGroupAndTheOriginalInTheB
     EXPECT_EQ(fileDocument()["hooks"]["Notification"], json({own("notification")}));
 }
 
-TEST_F(ClaudeHookInstallerTest, WritingKeepsModeUnicodeAndTakesBackupOnlyOfExistingFile) {
+TEST_F(ClaudeCodeHooksTest, WritingKeepsModeUnicodeAndTakesBackupOnlyOfExistingFile) {
     ASSERT_EQ(installer.install(), std::nullopt);
     EXPECT_FALSE(fs::exists(installer.backupPath()));
     EXPECT_EQ(modeOf(home.home(settings)), 0600u);
@@ -179,7 +179,7 @@ TEST_F(ClaudeHookInstallerTest, WritingKeepsModeUnicodeAndTakesBackupOnlyOfExist
     EXPECT_EQ(modeOf(installer.backupPath()), 0640u);
 }
 
-TEST_F(ClaudeHookInstallerTest, InstallsTheToolExecutable) {
+TEST_F(ClaudeCodeHooksTest, InstallsTheToolExecutable) {
     home.write(".bellwick/bin/bellwick-hook", "old tool");
     ASSERT_EQ(HookTool(home.locations).install(), std::nullopt);
     EXPECT_EQ(readText(tool()), readText(*home.locations.helper));
@@ -195,7 +195,7 @@ struct UninstallCase {
     std::optional<json> after;  // none: the file is left byte for byte
 };
 
-TEST_F(ClaudeHookInstallerTest, UninstallRemovesOwnEntriesOfItsTwoEvents) {
+TEST_F(ClaudeCodeHooksTest, UninstallRemovesOwnEntriesOfItsTwoEvents) {
     // Installed from another home folder: still ours.
     const json ownAnywhere = {
         {"hooks",
@@ -254,13 +254,13 @@ TEST_F(ClaudeHookInstallerTest, UninstallRemovesOwnEntriesOfItsTwoEvents) {
     }
 }
 
-TEST_F(ClaudeHookInstallerTest, UninstallWithoutFileCreatesNothing) {
+TEST_F(ClaudeCodeHooksTest, UninstallWithoutFileCreatesNothing) {
     EXPECT_EQ(installer.uninstall(), std::nullopt);
     EXPECT_FALSE(fs::exists(home.home(".claude")));
     EXPECT_FALSE(installer.isInstalled());
 }
 
-TEST_F(ClaudeHookInstallerTest, InvalidOrNonObjectFilesAreNeverChanged) {
+TEST_F(ClaudeCodeHooksTest, InvalidOrNonObjectFilesAreNeverChanged) {
     for (std::string bytes : {"{\"hooks\": ", "[]", "\"text\"", "5", "null", "{}{}", " "}) {
         SCOPED_TRACE(bytes);
         auto path = home.write(settings, bytes);
@@ -274,14 +274,14 @@ TEST_F(ClaudeHookInstallerTest, InvalidOrNonObjectFilesAreNeverChanged) {
     }
 }
 
-TEST_F(ClaudeHookInstallerTest, EmptyFileInstallsButCannotBeUninstalled) {
+TEST_F(ClaudeCodeHooksTest, EmptyFileInstallsButCannotBeUninstalled) {
     auto path = home.write(settings, "");
     EXPECT_FALSE(installer.isInstalled());
     EXPECT_EQ(installer.uninstall(), HookResult(InvalidAgentFile{"~/.claude/settings.json"}));
     EXPECT_EQ(readText(path), "");
 }
 
-TEST_F(ClaudeHookInstallerTest, UnreadableFileIsNeverReplacedAndTheReasonIsGiven) {
+TEST_F(ClaudeCodeHooksTest, UnreadableFileIsNeverReplacedAndTheReasonIsGiven) {
     // Root reads any file whatever its mode; a folder in its place cannot be read by anyone.
     fs::create_directories(home.home(settings));
     auto result = installer.install();
@@ -294,7 +294,7 @@ TEST_F(ClaudeHookInstallerTest, UnreadableFileIsNeverReplacedAndTheReasonIsGiven
     EXPECT_FALSE(installer.isInstalled());
 }
 
-TEST_F(ClaudeHookInstallerTest, ReadAndWriteFailuresCarryTheReason) {
+TEST_F(ClaudeCodeHooksTest, ReadAndWriteFailuresCarryTheReason) {
     const std::string original = R"({"keep": true})";
     auto path = home.write(settings, original);
     ScriptedFiles files;
@@ -316,7 +316,7 @@ TEST_F(ClaudeHookInstallerTest, ReadAndWriteFailuresCarryTheReason) {
     EXPECT_EQ(readText(path), original);
 }
 
-TEST_F(ClaudeHookInstallerTest, FailuresBeforeTheFileLeaveItUntouched) {
+TEST_F(ClaudeCodeHooksTest, FailuresBeforeTheFileLeaveItUntouched) {
     const std::string original = R"({"keep": true})";
     auto path = home.write(settings, original);
 
@@ -335,7 +335,7 @@ TEST_F(ClaudeHookInstallerTest, FailuresBeforeTheFileLeaveItUntouched) {
     EXPECT_EQ(readText(path), original);
 }
 
-TEST_F(ClaudeHookInstallerTest, WithoutAHomeNothingIsWrittenAnywhere) {
+TEST_F(ClaudeCodeHooksTest, WithoutAHomeNothingIsWrittenAnywhere) {
     home.locations.homePath.clear();
     const auto before = fs::current_path();
     EXPECT_TRUE(installer.install().has_value());
@@ -345,7 +345,7 @@ TEST_F(ClaudeHookInstallerTest, WithoutAHomeNothingIsWrittenAnywhere) {
     EXPECT_FALSE(fs::exists(before / ".claude"));
 }
 
-TEST_F(ClaudeHookInstallerTest, IsInstalledLooksForOwnEntriesUnderStopAndNotificationOnly) {
+TEST_F(ClaudeCodeHooksTest, IsInstalledLooksForOwnEntriesUnderStopAndNotificationOnly) {
     const std::pair<std::string, bool> cases[] = {
         {R"({"hooks":{"Stop":[{"hooks":[{"command":"\"/h/.bellwick/bin/bellwick-hook\" claude done"}]}]}})",
          true},
@@ -367,7 +367,7 @@ TEST_F(ClaudeHookInstallerTest, IsInstalledLooksForOwnEntriesUnderStopAndNotific
     }
 }
 
-TEST_F(ClaudeHookInstallerTest, SnippetShowsTheGroupsInstallAdds) {
+TEST_F(ClaudeCodeHooksTest, SnippetShowsTheGroupsInstallAdds) {
     auto snippet = installer.hooksSnippet();
     EXPECT_EQ(
         json::parse(snippet),
