@@ -11,9 +11,9 @@ HookScriptInstaller::HookScriptInstaller(const AgentRow& row, AgentPorts ports)
 std::string HookScriptInstaller::scriptText(const AgentRow& row,
                                             const std::filesystem::path& tool) {
     if (row.hooks.empty()) return {};
-    // The agent picks the interpreter by the first line. The tool needs nothing the hook gets.
-    std::string text = "#!/bin/sh\n# Written by Bellwick, which removes it again when its ";
-    text.append(row.displayName).append(" switch is turned off.\nexec ");
+    // The agent picks the interpreter by the first line. The tool reads nothing of what the
+    // hook is handed.
+    std::string text = "#!/bin/sh\n" + writtenBy(row, "#") + "exec ";
     text.append(hookgroups::command(tool, row.name, row.hooks.front().word)).append("\n");
     return text;
 }

@@ -1,7 +1,5 @@
 #include "agents/OpenCodePluginInstaller.h"
 
-#include <nlohmann/json.hpp>
-
 #include "agents/AgentTable.h"
 
 namespace bellwick {
@@ -9,13 +7,8 @@ namespace {
 
 // OpenCode waits for a plugin's handler, so the tool is started detached and never awaited.
 // Subagent sessions go idle too, and have a parent: only the session the user talks to says
-// it is done. The agent's display name, the tool's path and its agent word go between the
-// parts.
-constexpr std::string_view sourceHead =
-    R"(// Written by Bellwick, which removes it again when its )";
-
-constexpr std::string_view sourceTool = R"( switch is turned off.
-import { spawn } from "node:child_process";
+// it is done. The tool's path and the agent word go between the parts.
+constexpr std::string_view sourceHead = R"(import { spawn } from "node:child_process";
 
 const tool = )";
 
@@ -64,19 +57,8 @@ OpenCodePluginInstaller::OpenCodePluginInstaller(const AgentRow& row, AgentPorts
 
 std::string OpenCodePluginInstaller::pluginSource(const AgentRow& row,
                                                   const std::filesystem::path& tool) {
-    // JSON strings are JavaScript string literals: the path cannot end the literal early.
-    std::string toolLiteral;
-    std::string agentLiteral;
-    try {
-        toolLiteral = nlohmann::json(tool.string()).dump();
-        agentLiteral = nlohmann::json(std::string(row.name)).dump();
-    } catch (const nlohmann::json::exception&) {
-        return {};
-    }
-    std::string text(sourceHead);
-    text.append(row.displayName).append(sourceTool).append(toolLiteral);
-    text.append(sourceAgent).append(agentLiteral).append(sourceTail);
-    return text;
+    auto text = scriptStart(row, tool, sourceHead, sourceAgent);
+    return text ? text->append(sourceTail) : std::string();
 }
 
 std::string OpenCodePluginInstaller::contents(const std::filesystem::path& tool) const {

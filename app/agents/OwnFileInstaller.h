@@ -1,7 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "agents/AgentInstaller.h"
 #include "agents/OwnAgentFile.h"
@@ -23,6 +25,18 @@ class OwnFileInstaller : public AgentInstaller {
   protected:
     // The file's whole text for a tool path; empty when it cannot be made.
     virtual std::string contents(const std::filesystem::path& tool) const = 0;
+
+    // The file's first line, a comment that says whose it is: "// Written by Bellwick, ...".
+    static std::string writtenBy(const AgentRow& row, std::string_view commentMark);
+    // A JavaScript string literal of the text (a JSON string, which nothing in the text can end
+    // early); none when the text is not UTF-8.
+    static std::optional<std::string> scriptLiteral(std::string_view text);
+    // A JavaScript file's start: whose it is, `beforeTool`, the tool's path as a literal,
+    // `beforeAgent` and the agent word as one; none when the path is not UTF-8.
+    static std::optional<std::string> scriptStart(const AgentRow& row,
+                                                  const std::filesystem::path& tool,
+                                                  std::string_view beforeTool,
+                                                  std::string_view beforeAgent);
 
   private:
     OwnAgentFile file() const;

@@ -1,7 +1,5 @@
 #include "agents/PiExtensionInstaller.h"
 
-#include <nlohmann/json.hpp>
-
 #include "agents/AgentTable.h"
 
 namespace bellwick {
@@ -9,12 +7,9 @@ namespace {
 
 // pi waits for its handlers, so a run in print mode still runs the tool before pi exits; the
 // tool takes a few milliseconds, and the time-out bounds it. pi keeps no log of what extensions
-// run, and print mode closes the session before the tool is done: nothing is noted.
-constexpr std::string_view sourceHead =
-    R"(// Written by Bellwick, which removes it again when its )";
-
-constexpr std::string_view sourceTool = R"( switch is turned off.
-const tool = )";
+// run. The tool's path and the agent word go between the parts, then a handler per hooked
+// event.
+constexpr std::string_view sourceHead = "const tool = ";
 
 constexpr std::string_view sourceAgent = R"(;
 const agent = )";
@@ -31,8 +26,6 @@ export default function (pi) {
 
 constexpr std::string_view sourceTail = "}\n";
 
-std::string literal(std::string_view text) { return nlohmann::json(std::string(text)).dump(); }
-
 }  // namespace
 
 PiExtensionInstaller::PiExtensionInstaller(const AgentRow& row, AgentPorts ports)
@@ -40,19 +33,13 @@ PiExtensionInstaller::PiExtensionInstaller(const AgentRow& row, AgentPorts ports
 
 std::string PiExtensionInstaller::extensionSource(const AgentRow& row,
                                                   const std::filesystem::path& tool) {
-    // JSON strings are JavaScript string literals: the path cannot end the literal early.
-    std::string text(sourceHead);
-    try {
-        text.append(row.displayName).append(sourceTool).append(literal(tool.string()));
-        text.append(sourceAgent).append(literal(row.name)).append(sourceBody);
-        for (const auto& hook : row.hooks)
-            text.append("  pi.on(")
-                .append(literal(hook.event))
-                .append(", () => signal(")
-                .append(literal(hook.word))
-                .append("));\n");
-    } catch (const nlohmann::json::exception&) {
-        return {};
+    auto start = scriptStart(row, tool, sourceHead, sourceAgent);
+    if (!start) return {};
+    std::string text = std::move(*start).append(sourceBody);
+    for (const auto& hook : row.hooks) {
+        text.append("  pi.on(").append(scriptLiteral(hook.event).value_or("\"\""));
+        text.append(", () => signal(").append(scriptLiteral(hook.word).value_or("\"\""));
+        text.append("));\n");
     }
     text.append(sourceTail);
     return text;
