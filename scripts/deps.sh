@@ -17,9 +17,12 @@ test_packages=(
   clang-14 libfuzzer-14-dev libclang-rt-14-dev
   nodejs tmux
 )
+# The settings window as users see it under their desktops' themes: GTK's platform theme (and
+# its file dialog) with Adwaita and Adwaita-dark, qt6ct and its colour schemes, the Adwaita style.
+theme_test_packages=(qt6-gtk-platformtheme gnome-themes-extra qt6ct adwaita-qt6)
 
 packages=("${build_packages[@]}")
-if [[ "${1:-build}" == test ]]; then packages+=("${test_packages[@]}"); fi
+if [[ "${1:-build}" == test ]]; then packages+=("${test_packages[@]}" "${theme_test_packages[@]}"); fi
 
 missing=()
 for p in "${packages[@]}"; do
