@@ -49,15 +49,17 @@ bool ContrastStyle::edgeVisible(const QStyleOption& option, const QWidget* widge
                          .arg(window.rgba())
                          .arg(palette.color(QPalette::Base).rgba())
                          .arg(palette.color(QPalette::WindowText).rgba())
-                         .arg(int(option.state & (State_Enabled | State_Off | State_On)));
+                         .arg(int(option.state & State_Enabled));
     if (auto it = measured_.constFind(key); it != measured_.constEnd()) return *it;
-    // The style's own box, drawn on the window's colour: is any of it far enough from it?
+    // The style's own box, empty, drawn on the window's colour: is any of it far enough from
+    // it? (A check mark would be.)
     QImage image(option.rect.size(), QImage::Format_RGB32);
     image.fill(window);
     {
         QPainter painter(&image);
         QStyleOption moved(option);
         moved.rect.moveTopLeft(QPoint(0, 0));
+        moved.state = (moved.state & ~(State_On | State_NoChange)) | State_Off;
         baseStyle()->drawPrimitive(PE_IndicatorCheckBox, &moved, &painter, widget);
     }
     double strongest = 1.0;
@@ -73,8 +75,8 @@ bool ContrastStyle::edgeVisible(const QStyleOption& option, const QWidget* widge
 void ContrastStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
                                   QPainter* painter, const QWidget* widget) const {
     QProxyStyle::drawPrimitive(element, option, painter, widget);
-    if (element != PE_IndicatorCheckBox || !(option->state & State_Off) ||
-        !(option->state & State_Enabled) || edgeVisible(*option, widget))
+    if (element != PE_IndicatorCheckBox || !(option->state & State_Enabled) ||
+        edgeVisible(*option, widget))
         return;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, false);

@@ -5,10 +5,10 @@
 
 namespace bellwick {
 
-// The application's style with one mend: an unchecked check box whose edge the style draws too
-// faint to find (Fusion's on a dark palette is 1.2:1 on the window) gets an edge of 3:1, as
-// the outline of a control needs. What the style draws is measured, so styles with a clear box
-// of their own are left as they are.
+// The application's style with one mend: a check box whose box the style draws too faint to
+// find (Fusion's on a dark palette is 1.2:1 on the window) gets an edge of 3:1, as the outline
+// of a control needs, checked or not. What the style draws is measured, so styles with a clear
+// box of their own are left as they are.
 class ContrastStyle final : public QProxyStyle {
     Q_OBJECT
   public:

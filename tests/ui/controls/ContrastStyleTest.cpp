@@ -45,17 +45,21 @@ QImage box(QCheckBox& check) {
     return check.grab().toImage().copy(indicator).convertToFormat(QImage::Format_RGB32);
 }
 
-double strongest(const QImage& image, const QColor& background) {
+// The strongest contrast to the background of any pixel, or of those on the box's edge only.
+double strongest(const QImage& image, const QColor& background, bool edgeOnly = false) {
     double most = 1.0;
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            most = std::max(most, TextStyle::contrastRatio(image.pixelColor(x, y), background));
+        for (int x = 0; x < image.width(); ++x) {
+            const bool edge = x == 0 || y == 0 || x == image.width() - 1 || y == image.height() - 1;
+            if (edge || !edgeOnly)
+                most = std::max(most, TextStyle::contrastRatio(image.pixelColor(x, y), background));
+        }
     return most;
 }
 
-// An unchecked box stands out from the window at 3:1 under every style and palette; where the
-// style's own box does, and for a checked box, the style's drawing is left as it is.
-TEST(ContrastStyleTest, UncheckedBoxesKeepAVisibleEdge) {
+// A box stands out from the window at 3:1 under every style and palette, checked or not; where
+// the style's own empty box does, the style's drawing is left as it is.
+TEST(ContrastStyleTest, BoxesKeepAVisibleEdge) {
     ensureWidgetApplication();
     int mended = 0;
     for (const char* styleName : {"Fusion", "qt6ct-style", "Adwaita", "Adwaita-Dark"}) {
@@ -69,6 +73,7 @@ TEST(ContrastStyleTest, UncheckedBoxesKeepAVisibleEdge) {
             ASSERT_TRUE(plain) << "the style is installed with the suite";
             ContrastStyle contrast(QStyleFactory::create(QString::fromLatin1(styleName)));
             const QColor window = palette.color(QPalette::Window);
+            bool faint = false;
             for (bool checked : {false, true}) {
                 QCheckBox asDrawn, asMended;
                 for (QCheckBox* c : {&asDrawn, &asMended}) {
@@ -78,17 +83,19 @@ TEST(ContrastStyleTest, UncheckedBoxesKeepAVisibleEdge) {
                 asDrawn.setStyle(plain.get());
                 asMended.setStyle(&contrast);
                 const QImage before = box(asDrawn), after = box(asMended);
-                if (checked || strongest(before, window) >= ContrastStyle::edgeContrast) {
+                // Whether the style's empty box can be found decides for both states.
+                if (!checked) faint = strongest(before, window) < ContrastStyle::edgeContrast;
+                if (!faint) {
                     EXPECT_EQ(after, before) << "checked " << checked;
                     continue;
                 }
                 ++mended;
-                EXPECT_GE(strongest(after, window), ContrastStyle::edgeContrast)
-                    << "was " << strongest(before, window) << ":1";
+                EXPECT_GE(strongest(after, window, true), ContrastStyle::edgeContrast)
+                    << "checked " << checked << ", was " << strongest(before, window, true) << ":1";
             }
         }
     }
-    EXPECT_GE(mended, 4) << "Fusion's faint boxes on the dark palettes at least";
+    EXPECT_GE(mended, 8) << "Fusion's faint boxes on the dark palettes at least";
 }
 
 // The mute toggle's tint: the box is filled with it while on, the mark reads on it.
