@@ -104,7 +104,7 @@ std::optional<std::string> startWithPipe(std::optional<ChildProcess>& child,
 
 }  // namespace
 
-PrivateDesktop::PrivateDesktop() {
+PrivateDesktop::PrivateDesktop(QSize screen) {
     const auto config = dir_.write(
         "bus.conf", "<busconfig><type>session</type><listen>unix:path=" + (dir_ / "bus").string() +
                         "</listen><auth>EXTERNAL</auth>"
@@ -120,10 +120,11 @@ PrivateDesktop::PrivateDesktop() {
         return;
     }
     busAddress_ = *address;
-    auto display = startWithPipe(xServer_,
-                                 {"/usr/bin/Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen",
-                                  "0", "1280x800x24", "-nolock"},
-                                 dir_ / "xvfb.log");
+    auto display = startWithPipe(
+        xServer_,
+        {"/usr/bin/Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0",
+         std::to_string(screen.width()) + "x" + std::to_string(screen.height()) + "x24", "-nolock"},
+        dir_ / "xvfb.log");
     if (!display) {
         error_ = "Xvfb did not start";
         return;
