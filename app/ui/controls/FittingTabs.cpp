@@ -1,13 +1,12 @@
 #include "ui/controls/FittingTabs.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QProxyStyle>
-#include <QStyleFactory>
 #include <QStyleOptionTab>
 #include <QTabBar>
 #include <array>
 
+#include "qt/DrawingStyle.h"
 #include "ui/controls/AccessibleControls.h"
 
 namespace bellwick {
@@ -25,22 +24,11 @@ struct Fit {
 };
 constexpr std::array<Fit, 4> fits{{{false, true}, {true, true}, {false, false}, {true, false}}};
 
-// The style that draws the tabs, under the proxies wrapped round it (the application's own,
-// qt6ct's): a proxy's metrics reach only the style right under it, so the padding asked for
-// here would change the tabs' size but not where the style puts their labels.
-QStyle* drawingStyle() {
-    QStyle* style = QApplication::style();
-    while (auto* proxy = qobject_cast<QProxyStyle*>(style)) {
-        if (!proxy->baseStyle()) break;
-        style = proxy->baseStyle();
-    }
-    return QStyleFactory::create(style->name());
-}
-
-// The drawing style with less padding around the labels while the bar is compact.
+// The drawing style with less padding around the labels while the bar is compact. Over a proxy
+// the padding would change the tabs' size but not where the style puts their labels.
 class CompactTabStyle final : public QProxyStyle {
   public:
-    CompactTabStyle() : QProxyStyle(drawingStyle()) {}
+    CompactTabStyle() : QProxyStyle(createDrawingStyle()) {}
     bool compact = false;
     int pixelMetric(PixelMetric metric, const QStyleOption* option,
                     const QWidget* widget) const override {
