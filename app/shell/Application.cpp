@@ -1,5 +1,6 @@
 #include "shell/Application.h"
 
+#include "agents/SupportedAgents.h"
 #include "qt/Version.h"
 
 namespace bellwick {
@@ -25,11 +26,12 @@ Application::~Application() { *alive_ = false; }
 Alert Application::agentAnnouncement() {
     Alert alert;
     alert.id = "alert.agentAnnouncement";
-    alert.message = "New: Voice for Claude Code \U0001F389";
+    // Without a colour emoji font the alert leaves the party popper out.
+    alert.message = "New: Voice for Coding Agents \U0001F389";
     alert.informativeText =
         "Bellwick can now speak when your AI coding agent needs your input or finishes a task "
-        "\u2014 funny character voices for every Claude Code session.\n\nTurn it on in Settings "
-        "\u2192 Agents.";
+        "\u2014 funny character voices for every session of " +
+        supportedAgentsInWords() + ".\n\nTurn it on in Settings \u2192 Agents.";
     alert.buttons = {"Open Settings", "Maybe Later"};
     alert.warning = false;
     return alert;

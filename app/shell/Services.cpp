@@ -187,8 +187,13 @@ SettingsStore& Services::store() {
     if (!p.store) {
         p.defaults = std::make_unique<JsonFileDefaults>(
             p.files, JsonFileDefaults::defaultFile(p.locations), &p.log);
-        p.loginItem = std::make_unique<XdgAutostartLoginItem>(
-            p.files, p.locations.configHome(), XdgFileLocations::runningExecutable());
+        const auto executable = XdgFileLocations::runningExecutable();
+        p.loginItem =
+            std::make_unique<XdgAutostartLoginItem>(p.files, p.locations.configHome(), executable);
+        // Before the store reads the login item's state, which a stale entry would turn off.
+        if (p.loginItem->repointEntryFromBuildTree())
+            p.log.write("Bellwick: the login item started a build tree's copy; it now starts " +
+                        executable.string());
         p.store = std::make_unique<SettingsStore>(
             SettingsPorts{*p.defaults, p.mainQueue, *p.loginItem, p.presence,
                           Resources{p.locations.resourceDirectory()}, &p.log});

@@ -9,7 +9,7 @@
 
 namespace bellwick::test {
 
-AppSession::AppSession(bool panelFirst, QSize screen) : desktop(screen) {
+AppSession::AppSession(bool panelFirst, QSize screen) : desktop(true, screen) {
     if (!desktop.ok()) return;
     if (panelFirst) startPanel();
     x11_ = std::make_unique<X11Windows>(desktop.display());

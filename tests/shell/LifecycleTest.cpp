@@ -32,11 +32,13 @@ TEST_F(LifecycleTest, FirstLaunchStartsMonitorsSyncsCodexOnlyAndAnnouncesOnce) {
     queue.runPending();
     ASSERT_EQ(alerts.ids(), (std::vector<std::string>{"alert.agentAnnouncement"}));
     const Alert& a = alerts.shown[0];
-    EXPECT_EQ(a.message, "New: Voice for Claude Code \xF0\x9F\x8E\x89");
+    EXPECT_EQ(a.message, "New: Voice for Coding Agents \xF0\x9F\x8E\x89");
+    // Every agent the Agents tab offers, by the name it shows there.
     EXPECT_EQ(a.informativeText,
               "Bellwick can now speak when your AI coding agent needs your input or finishes a "
-              "task \xE2\x80\x94 funny character voices for every Claude Code session.\n\nTurn it "
-              "on in Settings \xE2\x86\x92 Agents.");
+              "task \xE2\x80\x94 funny character voices for every session of Claude Code, Codex, "
+              "Gemini CLI, Qwen Code, GitHub Copilot CLI and OpenCode.\n\nTurn it on in Settings "
+              "\xE2\x86\x92 Agents.");
     EXPECT_EQ(a.buttons, (std::vector<std::string>{"Open Settings", "Maybe Later"}));
     EXPECT_EQ(defaults.get<bool>("agentAnnouncementShown"), true);
 

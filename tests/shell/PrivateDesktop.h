@@ -37,10 +37,11 @@ class ChildProcess {
 };
 
 // A session of its own for one test: a private session bus (without service activation, so
-// nothing else starts) and an Xvfb display of the given size, both stopped at the end.
+// nothing else starts) and an Xvfb display of the given size, both stopped at the end. Without
+// an X display when the test brings a display server of its own.
 class PrivateDesktop {
   public:
-    explicit PrivateDesktop(QSize screen = {1280, 800});
+    explicit PrivateDesktop(bool withXDisplay = true, QSize screen = {1280, 800});
     ~PrivateDesktop();
 
     bool ok() const { return error_.empty(); }

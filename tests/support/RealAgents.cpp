@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <system_error>
 
 #include "agents/CopilotHookInstaller.h"
@@ -166,17 +167,34 @@ fs::path realAgentsCache() {
     return fs::path(home ? home : "/nonexistent") / ".cache/bellwick-agents";
 }
 
+fs::path realAgentsNodeBin() { return realAgentsCache() / "node/bin"; }
+
+bool realAgentsMustRun() {
+    const auto is = [](const char* name, std::string_view value) {
+        const char* set = std::getenv(name);
+        return set && value == set;
+    };
+    return is("CI", "true") && !is("BELLWICK_ALLOW_AGENT_SKIP", "1");
+}
+
 RealAgentRun::RealAgentRun(const RealAgent& agent, const FileLocations& locations, Files& files,
                            std::string busAddress)
     : agent_(agent), locations_(locations), files_(files), busAddress_(std::move(busAddress)) {}
 
 std::string RealAgentRun::unavailable() const {
+    // What scripts/agents.sh found wrong: not installed, or the pinned Node too old for it.
+    const auto cache = realAgentsCache();
+    if (auto why = readAll(cache / agent_.name / ".unusable"); !why.empty()) {
+        if (why.back() == '\n') why.pop_back();
+        return agent_.name + ": " + why;
+    }
     std::vector<fs::path> needs = agent_.needs;
     needs.push_back(agent_.binary);
     for (const auto& part : needs)
-        if (!fs::exists(realAgentsCache() / part))
-            return agent_.name + " is not in " + realAgentsCache().string() +
-                   " (scripts/agents.sh)";
+        if (!fs::exists(cache / part))
+            return agent_.name + " is not in " + cache.string() + " (scripts/agents.sh)";
+    if (!fs::exists(realAgentsNodeBin() / "node"))
+        return "the pinned Node is not in " + realAgentsNodeBin().string() + " (scripts/agents.sh)";
     if (std::system("unshare -n -p -f -m --mount-proc --kill-child true >/dev/null 2>&1") != 0)
         return "cannot make network, process and mount namespaces here (unshare -n -p -m)";
     if (agent_.terminal && std::system("command -v tmux >/dev/null 2>&1") != 0)
@@ -200,7 +218,8 @@ std::string RealAgentRun::commandLine() const {
     const auto work = home() / "project";
     fs::create_directories(work);
     std::map<std::string, std::string> env = {
-        {"PATH", "/usr/local/bin:/usr/bin:/bin"},
+        // The pinned Node before the system's, which may be too old for the agents.
+        {"PATH", realAgentsNodeBin().string() + ":/usr/local/bin:/usr/bin:/bin"},
         {"HOME", home().string()},
         {"XDG_CONFIG_HOME", locations_.configHome().string()},
         {"XDG_DATA_HOME", (home() / ".local/share").string()},
