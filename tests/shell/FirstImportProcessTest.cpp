@@ -3,8 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "AccessibilityBus.h"
-#include "AppSession.h"
+#include "AccessibleApp.h"
 #include "support/QtLoop.h"
 #include "support/ui/WidgetApplication.h"
 
@@ -33,21 +32,10 @@ class FirstImportProcessTest : public ::testing::TestWithParam<ImportCase> {
   protected:
     void SetUp() override {
         ensureWidgetApplication();
-        const bool required = std::getenv("BELLWICK_TEST_SESSION_BUS") != nullptr;
-        session = std::make_unique<AppSession>();
-        if (auto p = session->problem(); !p.empty()) {
-            if (required) FAIL() << p;
-            GTEST_SKIP() << p;
-        }
-        a11y = std::make_unique<AccessibilityBus>(session->desktop);
-        if (!a11y->ok()) {
-            if (required) FAIL() << a11y->problem();
-            GTEST_SKIP() << a11y->problem();
-        }
-    }
-    void TearDown() override {
-        if (session) session->terminate();
-        a11y.reset();
+        app = std::make_unique<AccessibleApp>();
+        session = &app->session;
+        a11y = &app->a11y;
+        BELLWICK_REQUIRE_ACCESSIBLE_APP(*app);
     }
 
     AccessibleRef found(const AccessibleRef& from, const QString& role, const QString& name) {
@@ -103,8 +91,9 @@ class FirstImportProcessTest : public ::testing::TestWithParam<ImportCase> {
         return out;
     }
 
-    std::unique_ptr<AppSession> session;
-    std::unique_ptr<AccessibilityBus> a11y;
+    std::unique_ptr<AccessibleApp> app;
+    AppSession* session = nullptr;
+    AccessibilityBus* a11y = nullptr;
 };
 
 TEST_P(FirstImportProcessTest, TheChosenFileIsImportedAndTheAppKeepsRunning) {
@@ -125,20 +114,13 @@ TEST_P(FirstImportProcessTest, TheChosenFileIsImportedAndTheAppKeepsRunning) {
         ASSERT_TRUE(in) << "the built-in sounds are built";
         std::ofstream(source, std::ios::binary) << in.rdbuf();
     }
-    session->extraEnvironment[AccessibilityBus::enableVariable] = "1";
     if (gtk) {
         session->extraEnvironment["QT_QPA_PLATFORMTHEME"] = c.platformTheme;
         // GTK keeps the dialog's settings in memory: the private bus starts no dconf.
         session->extraEnvironment["GSETTINGS_BACKEND"] = "memory";
     }
-    session->start();
-    ASSERT_TRUE(session->waitForTrayItem()) << session->output();
-
-    auto settings = session->tray().entry("Settings...");
-    ASSERT_TRUE(settings);
-    session->tray().click(settings->id);
-    auto window = a11y->waitFor(QStringLiteral("frame"), QStringLiteral("Bellwick Settings"));
-    ASSERT_TRUE(window) << session->output();
+    auto window = app->startAndOpenSettings();
+    ASSERT_TRUE(window);
     const bool fromTab = c.from == From::soundsTab;
     ASSERT_TRUE(press(found(*window, QStringLiteral("page tab"), fromTab ? "Sounds" : "USB")));
     // The first "Add" on the page shown: the USB plug-in trigger's.

@@ -6,8 +6,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "AccessibilityBus.h"
-#include "AppSession.h"
+#include "AccessibleApp.h"
 #include "support/QtLoop.h"
 #include "support/ui/WidgetApplication.h"
 #include "ui/controls/TextStyle.h"
@@ -72,28 +71,15 @@ class ThemedWindowProcessTest : public ::testing::TestWithParam<ThemeCase> {
   protected:
     void SetUp() override {
         ensureWidgetApplication();
-        const bool required = std::getenv("BELLWICK_TEST_SESSION_BUS") != nullptr;
-        const int scale = GetParam().scale;
-        session = std::make_unique<AppSession>(true, QSize(1280, 800) * scale);
-        if (auto p = session->problem(); !p.empty()) {
-            if (required) FAIL() << p;
-            GTEST_SKIP() << p;
-        }
-        a11y = std::make_unique<AccessibilityBus>(session->desktop);
-        if (!a11y->ok()) {
-            if (required) FAIL() << a11y->problem();
-            GTEST_SKIP() << a11y->problem();
-        }
-    }
-    void TearDown() override {
-        if (session) session->terminate();
-        a11y.reset();
+        app = std::make_unique<AccessibleApp>(QSize(1280, 800) * GetParam().scale);
+        session = &app->session;
+        a11y = &app->a11y;
+        BELLWICK_REQUIRE_ACCESSIBLE_APP(*app);
     }
 
     void applyTheme() {
         const Theme& theme = GetParam().theme;
         auto& env = session->extraEnvironment;
-        env[AccessibilityBus::enableVariable] = "1";
         env["QT_QPA_PLATFORMTHEME"] = theme.platformTheme;
         env["QT_SCALE_FACTOR"] = std::to_string(GetParam().scale);
         env["GSETTINGS_BACKEND"] = "memory";
@@ -138,8 +124,9 @@ class ThemedWindowProcessTest : public ::testing::TestWithParam<ThemeCase> {
 
     void checkShown(const AccessibleRef& window, const std::string& name);
 
-    std::unique_ptr<AppSession> session;
-    std::unique_ptr<AccessibilityBus> a11y;
+    std::unique_ptr<AccessibleApp> app;
+    AppSession* session = nullptr;
+    AccessibilityBus* a11y = nullptr;
 };
 
 // Pictures the window as it is now into themed-<theme>-x<scale>-<name>.png and measures every
@@ -197,13 +184,8 @@ void ThemedWindowProcessTest::checkShown(const AccessibleRef& window, const std:
 TEST_P(ThemedWindowProcessTest, EveryTabReadsAtFourAndAHalfToOneAndItsBoxesShow) {
     session->writeDefaults({{"agentAnnouncementShown", true}});
     applyTheme();
-    session->start();
-    ASSERT_TRUE(session->waitForTrayItem()) << session->output();
-    auto settings = session->tray().entry("Settings...");
-    ASSERT_TRUE(settings);
-    session->tray().click(settings->id);
-    auto window = a11y->waitFor(QStringLiteral("frame"), QStringLiteral("Bellwick Settings"));
-    ASSERT_TRUE(window) << session->output();
+    auto window = app->startAndOpenSettings();
+    ASSERT_TRUE(window);
 
     auto show = [&](const QString& tab) {
         auto page = a11y->find(*window, QStringLiteral("page tab"), tab);
