@@ -4,7 +4,9 @@
 #include <QImage>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
+#include <sstream>
 
 #include "AccessibleApp.h"
 #include "support/QtLoop.h"
@@ -176,9 +178,15 @@ void ThemedWindowProcessTest::checkShown(const AccessibleRef& window, const std:
             << drawn.text.name().toStdString() << " on " << drawn.background.name().toStdString();
     }
     EXPECT_GT(texts, 0) << a11y->describe(window, 14);
-    std::cout << "contrast " << c.theme.name << " x" << c.scale << " " << name << ": " << texts
-              << " texts, least " << leastText << ":1 (\"" << weakest.toStdString()
-              << "\"), least unchecked box " << leastBox << ":1\n";
+    std::ostringstream line;
+    line << std::fixed << std::setprecision(2) << "contrast " << c.theme.name << " x" << c.scale
+         << " " << name << ": " << texts << " texts, least " << leastText << ":1 (\""
+         << weakest.toStdString() << "\"), least unchecked box ";
+    if (leastBox < 21)
+        line << leastBox << ":1";
+    else
+        line << "none shown";
+    std::cout << line.str() << "\n";
 }
 
 TEST_P(ThemedWindowProcessTest, EveryTabReadsAtFourAndAHalfToOneAndItsBoxesShow) {
