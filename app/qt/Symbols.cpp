@@ -14,7 +14,7 @@ QIcon tinted(std::string_view symbol, TintedSymbolEngine::Tint tint) {
     initShellResources();
     const QString path = bundledSymbolPath(symbol);
     if (!QFile::exists(path)) return {};
-    return QIcon(new TintedSymbolEngine(path, std::move(tint)));
+    return QIcon(new TintedSymbolEngine(path, tint));
 }
 
 }  // namespace

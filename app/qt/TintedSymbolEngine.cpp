@@ -13,7 +13,7 @@
 namespace bellwick {
 
 TintedSymbolEngine::TintedSymbolEngine(QString svgPath, Tint tint)
-    : path_(std::move(svgPath)), tint_(std::move(tint)) {}
+    : path_(std::move(svgPath)), tint_(tint) {}
 
 QColor TintedSymbolEngine::colour(QIcon::Mode mode) const {
     if (const auto* fixed = std::get_if<QColor>(&tint_)) {
