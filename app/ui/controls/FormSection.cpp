@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "ui/controls/SectionContext.h"
 #include "ui/controls/TextStyle.h"
 #include "ui/controls/WrappingLabel.h"
 
@@ -23,6 +24,7 @@ FormSection::FormSection(const QString& title, QWidget* parent)
     TextStyle::secondary(footer_);
     footer_->hide();
     box_->setAccessibleName(title);
+    if (!title.isEmpty()) SectionContext::name(this, title);
 }
 
 void FormSection::setFooter(const QString& text) {

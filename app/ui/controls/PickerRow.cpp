@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include "ui/controls/LabelColumn.h"
 #include "ui/controls/SymbolButton.h"
 #include "ui/controls/WrappingLabel.h"
 
@@ -10,7 +11,7 @@ namespace bellwick {
 
 QLabel* PickerRow::label(const QString& text, QWidget* buddy, QWidget* parent, bool wraps) {
     QLabel* label = wraps ? new WrappingLabel(text, parent) : new QLabel(text, parent);
-    label->setFixedWidth(labelWidth);
+    LabelColumn::join(label);
     label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     label->setBuddy(buddy);
     return label;

@@ -2,6 +2,8 @@
 
 #include <QVBoxLayout>
 
+#include "ui/controls/PageUpkeep.h"
+
 namespace bellwick {
 
 TabPage::TabPage(QWidget* parent) : QScrollArea(parent) {
@@ -19,6 +21,7 @@ TabPage::TabPage(QWidget* parent) : QScrollArea(parent) {
     // The scroll area shows the window's background, not a base-coloured sheet.
     setBackgroundRole(QPalette::Window);
     body->setBackgroundRole(QPalette::Window);
+    PageUpkeep::install(this, body, this);
 }
 
 void TabPage::addSection(QWidget* section) {

@@ -7,7 +7,8 @@ class QVBoxLayout;
 namespace bellwick {
 
 // The body of a settings tab: a column of sections that scrolls vertically when the window is
-// smaller than the tab, instead of cutting it.
+// smaller than the tab, instead of cutting it, kept in order as sections show and hide
+// (PageUpkeep).
 class TabPage : public QScrollArea {
   public:
     explicit TabPage(QWidget* parent = nullptr);

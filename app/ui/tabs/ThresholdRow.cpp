@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 
 #include "settings/SettingsStore.h"
+#include "ui/controls/PageUpkeep.h"
+#include "ui/controls/SectionContext.h"
 #include "ui/controls/SoundSelectionBlock.h"
 #include "ui/controls/SymbolButton.h"
 
@@ -123,6 +125,12 @@ void ThresholdRow::update(const BatteryThreshold& record, std::size_t recordCoun
     block_->setPickerTitle(titleFor(record.percentage));
     block_->setDefaultSoundName(record.defaultSoundKey());
     block_->setVisible(record.enabled);
+    // Its controls say which threshold they belong to.
+    const QString context = percentageText(record.percentage) + QStringLiteral(" threshold");
+    if (SectionContext::nameOf(this) != context) {
+        SectionContext::name(this, context);
+        if (auto* upkeep = PageUpkeep::of(this)) upkeep->refreshSoon();
+    }
 }
 
 void ThresholdRow::retire() { retired_ = true; }

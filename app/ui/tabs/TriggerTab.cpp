@@ -4,7 +4,7 @@
 
 #include "ui/controls/BoundCheckBox.h"
 #include "ui/controls/FormSection.h"
-#include "ui/controls/TabOrder.h"
+#include "ui/controls/PageUpkeep.h"
 
 namespace bellwick {
 
@@ -32,7 +32,7 @@ void TriggerTab::ensureBuilt() {
     if (onScreen) body->hide();
     build();
     if (onScreen) body->show();
-    TabOrder::byLayout(widget());
+    PageUpkeep::of(this)->refreshNow();
     for (QWidget* w : findChildren<QWidget*>()) w->ensurePolished();
 }
 

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "../FocusWalk.h"
 #include "../Screenshots.h"
 #include "../UiFixture.h"
 #include "agents/ClaudeHookInstaller.h"
@@ -218,6 +219,43 @@ TEST_F(AgentsTabTest, KeyboardReachesTheSwitchesInOrderAndSpaceFlipsThem) {
     for (std::size_t i = 1; i < order.size(); ++i)
         EXPECT_LE(order[i - 1]->mapTo(&tab(), QPoint()).y(), order[i]->mapTo(&tab(), QPoint()).y())
             << "top to bottom";
+}
+
+// Two agents on, their events' blocks built as the tab showed them: Tab walks the whole page
+// top to bottom, every control once, and each one it reaches is scrolled into view.
+TEST_F(AgentsTabTest, WithTwoAgentsOnTabWalksThePageInScreenOrder) {
+    build();
+    ASSERT_FALSE(ui->claude->install());
+    ASSERT_FALSE(ui->codex->install());
+    store->claudeAgentEnabled = true;
+    store->codexAgentEnabled = true;
+    store->codexDoneSoundMode = SoundSelectionMode::single;
+    tab().resize(600, 500);
+    tab().activateWindow();
+    QApplication::processEvents();
+    auto walk = tabWalk(tab(), &claude().toggle());
+    auto all = reachable(tab());
+    EXPECT_EQ(walk.size(), all.size()) << "every control once";
+    EXPECT_EQ(outOfScreenOrder(tab(), walk), QStringList());
+    ASSERT_GT(walk.size(), 20u);
+    EXPECT_EQ(walk[1], &claude().event(0).enabled());
+    EXPECT_EQ(walk.back()->window(), &tab());
+
+    // Switching an event off and on again keeps its block in place.
+    claude().event(0).enabled().click();
+    claude().event(0).enabled().click();
+    QApplication::processEvents();
+    EXPECT_EQ(outOfScreenOrder(tab(), tabWalk(tab(), &claude().toggle())), QStringList());
+
+    claude().toggle().setFocus(Qt::TabFocusReason);
+    for (std::size_t i = 1; i < walk.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused);
+        const QRect place(focused->mapTo(tab().viewport(), QPoint()), focused->size());
+        EXPECT_TRUE(tab().viewport()->rect().intersects(place))
+            << focused->accessibleName().toStdString() << " at y " << place.y();
+    }
 }
 
 TEST_F(AgentsTabTest, Screenshots) {

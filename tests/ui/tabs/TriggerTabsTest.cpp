@@ -2,14 +2,21 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListView>
+#include <QPushButton>
+#include <QSet>
 #include <QSlider>
+#include <map>
+#include <set>
 
+#include "FocusWalk.h"
 #include "UiFixture.h"
 #include "WidgetActions.h"
+#include "ui/controls/LabelColumn.h"
 #include "ui/controls/MultiSoundPicker.h"
 #include "ui/controls/SliderRow.h"
 #include "ui/controls/SoundPicker.h"
 #include "ui/controls/SoundSelectionBlock.h"
+#include "ui/tabs/AgentsTab.h"
 #include "ui/tabs/BatteryTab.h"
 #include "ui/tabs/CPUTab.h"
 #include "ui/tabs/USBTab.h"
@@ -189,6 +196,85 @@ TEST_F(TriggerTabsTest, TabOrderFollowsTheLayout) {
     EXPECT_EQ(focusChain(usb, &usb.groupSwitch(), 7),
               (QStringList{"Enable USB Trigger", "Enabled", "Plug-in sounds", "Sounds", "Add",
                            "Preview", "Enabled"}));
+}
+
+// A screen reader hears "Enabled, check box" in every section: each control whose name repeats
+// on a page is described by the section it belongs to, so no two read out the same.
+TEST_F(TriggerTabsTest, ControlsThatRepeatSayWhichSectionTheyBelongTo) {
+    build();
+    store->usbPlugSoundMode = SoundSelectionMode::single;
+    store->chargerPlugSoundMode = SoundSelectionMode::shuffle;
+    BatteryThreshold low, mid;
+    low.percentage = 10;
+    mid.percentage = 20;
+    store->batteryThresholds = {low, mid};
+    store->claudeAgentEnabled = true;
+    store->codexAgentEnabled = true;
+    const std::vector<std::function<QWidget&()>> tabs{
+        [this]() -> QWidget& { return open<BatteryTab>(); },
+        [this]() -> QWidget& { return open<CPUTab>(); },
+        [this]() -> QWidget& { return open<WiFiTab>(); },
+        [this]() -> QWidget& { return open<USBTab>(); },
+        [this]() -> QWidget& { return open<AgentsTab>(); },
+    };
+    int repeated = 0;
+    for (const auto& openTab : tabs) {
+        QWidget& tab = openTab();
+        QApplication::processEvents();
+        SCOPED_TRACE(tab.objectName().toStdString());
+        std::map<QString, QStringList> byName;
+        for (QWidget* w : reachable(tab)) {
+            auto* button = qobject_cast<QAbstractButton*>(w);
+            const QString name = !w->accessibleName().isEmpty() ? w->accessibleName()
+                                 : button                       ? button->text()
+                                                                : QString();
+            if (!name.isEmpty()) byName[name] << w->accessibleDescription();
+        }
+        for (const auto& [name, descriptions] : byName) {
+            if (descriptions.size() < 2) continue;
+            ++repeated;
+            EXPECT_EQ(QSet<QString>(descriptions.begin(), descriptions.end()).size(),
+                      descriptions.size())
+                << name.toStdString() << ": " << descriptions.join(" | ").toStdString();
+            EXPECT_FALSE(descriptions.contains(QString())) << name.toStdString();
+        }
+    }
+    EXPECT_GT(repeated, 10);
+    auto& usb = open<USBTab>();
+    QApplication::processEvents();
+    auto blocks = usb.findChildren<SoundSelectionBlock*>();
+    EXPECT_EQ(blocks[0]->soundPicker()->addButton().accessibleDescription(), "USB Plugged In");
+    EXPECT_EQ(blocks[1]->multiSoundPicker()->list().accessibleDescription(), "USB Unplugged");
+}
+
+// The label column is as wide as its longest label on one line, within a share of the page.
+TEST_F(TriggerTabsTest, PickerLabelsShareOneColumnSizedToTheLongest) {
+    build();
+    store->chargerUnplugSoundMode = SoundSelectionMode::single;
+    auto& battery = open<BatteryTab>();
+    for (int width : {550, 700, 1000}) {
+        SCOPED_TRACE(width);
+        battery.resize(width, 900);
+        QApplication::processEvents();
+        std::set<int> widths;
+        QLabel* longest = nullptr;
+        for (auto* label : battery.findChildren<QLabel*>())
+            if (label->buddy() && label->isVisibleTo(&battery)) {
+                widths.insert(label->width());
+                if (label->text() == "Charger unplug sounds") longest = label;
+            }
+        EXPECT_EQ(widths.size(), 1u) << "one column";
+        ASSERT_TRUE(longest);
+        const int oneLine = longest->fontMetrics().horizontalAdvance(longest->text());
+        EXPECT_LE(longest->width(),
+                  std::max<int>(LabelColumn::usualWidth, int(width * LabelColumn::largestShare)));
+        if (oneLine < width * LabelColumn::largestShare - 8) {
+            EXPECT_LE(longest->height(), longest->fontMetrics().height() * 3 / 2)
+                << "on one line where there is room";
+        }
+    }
+    EXPECT_EQ(LabelColumn::widthFor(60, 600), LabelColumn::usualWidth) << "never narrower";
+    EXPECT_EQ(LabelColumn::widthFor(400, 600), int(600 * LabelColumn::largestShare));
 }
 
 TEST_F(TriggerTabsTest, TwoHundredOddlyNamedCustomSoundsShowWithoutChangingTheSettings) {
