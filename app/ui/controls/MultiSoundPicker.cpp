@@ -13,7 +13,9 @@
 #include "ui/controls/CheckListDelegate.h"
 #include "ui/controls/CustomSoundImport.h"
 #include "ui/controls/PickerRow.h"
+#include "ui/controls/PreviewToggle.h"
 #include "ui/controls/SoundPreview.h"
+#include "ui/controls/SymbolButton.h"
 #include "ui/controls/TextStyle.h"
 #include "ui/controls/WrappingLabel.h"
 #include "ui/models/PickerSoundsModel.h"
@@ -67,7 +69,7 @@ MultiSoundPicker::MultiSoundPicker(UiServices& services, const QString& label,
     TextStyle::secondary(note_);
 
     connect(add_, &QPushButton::clicked, this, [this] { add(); });
-    connect(preview_, &QToolButton::clicked, this, [this] { previewSound(); });
+    new PreviewToggle(services_, *preview_, [this] { previewSound(); });
     connect(sounds_, &QAbstractItemModel::modelReset, this, [this] { fitList(); });
     connect(sounds_, &QAbstractItemModel::layoutChanged, this, [this] { fitList(); });
     connect(sounds_, &QAbstractItemModel::rowsInserted, this, [this] { fitList(); });
@@ -155,7 +157,7 @@ void MultiSoundPicker::add() {
 }
 
 void MultiSoundPicker::previewSound() {
-    SoundPreview::playOneOf(services_, selected_.get(), defaultSoundName_);
+    SoundPreview::playOneOf(services_, selected_.get(), defaultSoundName_, preview_);
 }
 
 }  // namespace bellwick

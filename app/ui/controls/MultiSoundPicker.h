@@ -6,6 +6,7 @@
 #include "settings/SettingsStore.h"
 #include "ui/UiServices.h"
 #include "ui/controls/Binding.h"
+#include "ui/controls/SymbolButton.h"
 
 class QLabel;
 class QListView;
@@ -53,7 +54,7 @@ class MultiSoundPicker final : public QWidget {
     QListView* list_;
     QLabel* note_;
     QPushButton* add_;
-    QToolButton* preview_;
+    SymbolButton* preview_;
     bool retired_ = false;
     Subscription pathSubscription_;
     Subscription removedSubscription_;

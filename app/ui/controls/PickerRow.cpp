@@ -17,7 +17,7 @@ QLabel* PickerRow::label(const QString& text, QWidget* buddy, QWidget* parent, b
     return label;
 }
 
-QToolButton* PickerRow::previewButton(QWidget* parent) {
+SymbolButton* PickerRow::previewButton(QWidget* parent) {
     return new SymbolButton("play.circle", QStringLiteral("Preview"), QStringLiteral("Preview"),
                             parent);
 }

@@ -3,10 +3,11 @@
 #include <QString>
 
 class QLabel;
-class QToolButton;
 class QWidget;
 
 namespace bellwick {
+
+class SymbolButton;
 
 // The parts the sound pickers share: the label column and the preview button.
 class PickerRow {
@@ -15,7 +16,7 @@ class PickerRow {
     // label column; a title longer than the column may wrap onto more lines.
     static QLabel* label(const QString& text, QWidget* buddy, QWidget* parent, bool wraps = false);
     // Icon only, so it carries the name "Preview" and a tooltip.
-    static QToolButton* previewButton(QWidget* parent);
+    static SymbolButton* previewButton(QWidget* parent);
 };
 
 }  // namespace bellwick

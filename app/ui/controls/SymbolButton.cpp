@@ -18,6 +18,12 @@ SymbolButton::SymbolButton(std::string_view symbol, const QString& name, const Q
     tint();
 }
 
+void SymbolButton::setSymbol(std::string_view symbol) {
+    if (symbol == symbol_) return;
+    symbol_ = symbol;
+    tint();
+}
+
 void SymbolButton::changeEvent(QEvent* event) {
     QToolButton::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) tint();

@@ -15,6 +15,8 @@ class SymbolButton final : public QToolButton {
     SymbolButton(std::string_view symbol, const QString& name, const QString& toolTip,
                  QWidget* parent);
 
+    void setSymbol(std::string_view symbol);
+
   protected:
     void changeEvent(QEvent* event) override;
 

@@ -287,12 +287,22 @@ TEST_F(SoundSelectionBlockTest, PreviewPlaysTheChoiceOrADefaultAtTheVolumeEvenWh
         EXPECT_TRUE(defaults.count(ui->audio.last()->request.file.string()))
             << ui->audio.last()->request.file;
         EXPECT_FLOAT_EQ(ui->audio.last()->request.volume, 0.25f);
+        ui->audio.finish(ui->audio.last());  // the next click plays again
     }
     store->usbPlugSoundPaths = {sound("Meme/Bruh.mp3")};
-    block.soundPicker()->previewButton().click();
+    auto& preview = block.soundPicker()->previewButton();
+    EXPECT_EQ(preview.accessibleName(), "Preview");
+    EXPECT_EQ(preview.toolTip(), "Preview");
+    preview.click();
     EXPECT_EQ(ui->audio.last()->request.file, sound("Meme/Bruh.mp3"));
-    EXPECT_EQ(block.soundPicker()->previewButton().accessibleName(), "Preview");
-    EXPECT_EQ(block.soundPicker()->previewButton().toolTip(), "Preview");
+    // While its preview plays the button stops it.
+    EXPECT_EQ(preview.accessibleName(), "Stop Preview");
+    EXPECT_EQ(preview.toolTip(), "Stop Preview");
+    const auto plays = ui->audio.plays.size();
+    preview.click();
+    EXPECT_TRUE(ui->audio.last()->stopped);
+    EXPECT_EQ(ui->audio.plays.size(), plays);
+    EXPECT_EQ(preview.accessibleName(), "Preview");
 
     choose(block.modePicker(), "Multiple (shuffle)");
     flushDeletes();
