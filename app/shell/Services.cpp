@@ -258,6 +258,7 @@ UiServices& Services::ui() {
                            {},
                            {},
                            soundPlayer(),
+                           p.mainQueue,
                            [this](std::string_view name) { return agentInstaller(name); }});
     }
     return *p.ui;

@@ -16,6 +16,7 @@ class AlertPresenter;
 class ClaudeHookInstaller;
 class CodexHookInstaller;
 class Defaults;
+class MainQueue;
 class PreviewPlayer;
 class SettingsStore;
 class SoundLibrary;
@@ -45,6 +46,7 @@ struct UiServices {
     UrlOpener openUrl;                              // empty: the desktop's browser or mail program
     std::shared_ptr<SoundLibraryModel> soundModel;  // built on first use: SoundLibraryModel::of
     SoundRequests& soundPlayer;  // the trigger sounds' player (the Agents tab's "Test")
+    MainQueue& mainQueue;        // the window's timers (an undo's offer, the wheel's pause)
     // The installer of a later agent by its tool word ("gemini"); none when not wired.
     std::function<AgentInstaller*(std::string_view name)> agentInstaller = {};
 };

@@ -39,14 +39,24 @@ inline QRect placeOn(QWidget& page, QWidget* w) {
     return QRect(w->mapTo(&page, QPoint()), w->size());
 }
 
+// How a screen reader names a control: its accessible name, else a button's text.
+inline QString spokenName(QWidget* w) {
+    auto* button = qobject_cast<QAbstractButton*>(w);
+    return !w->accessibleName().isEmpty() ? w->accessibleName()
+           : button                       ? button->text()
+                                          : QString(w->metaObject()->className());
+}
+
+// The walk's names, one string, for readable failures.
+inline std::string spokenNames(const std::vector<QWidget*>& walk) {
+    QStringList names;
+    for (QWidget* w : walk) names << spokenName(w);
+    return names.join(", ").toStdString();
+}
+
 // Where the walk steps back up the screen, or to the left within one line: "a → b" for each.
 inline QStringList outOfScreenOrder(QWidget& page, const std::vector<QWidget*>& walk) {
-    auto name = [](QWidget* w) {
-        auto* button = qobject_cast<QAbstractButton*>(w);
-        return !w->accessibleName().isEmpty() ? w->accessibleName()
-               : button                       ? button->text()
-                                              : QString(w->metaObject()->className());
-    };
+    auto name = spokenName;
     QStringList problems;
     for (std::size_t i = 1; i < walk.size(); ++i) {
         const QRect a = placeOn(page, walk[i - 1]), b = placeOn(page, walk[i]);

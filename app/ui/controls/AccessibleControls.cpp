@@ -53,6 +53,9 @@ QAccessibleInterface* controlsFactory(const QString& className, QObject* object)
     if (className.startsWith(QLatin1String("bellwick::")) && qobject_cast<QDialog*>(object) &&
         !qobject_cast<QMessageBox*>(object))
         return new AccessibleSheet(static_cast<QDialog*>(object));
+    // A note that comes and goes by itself ("Removed “Thud” · Undo"): read out as it shows.
+    if (className == QLatin1String("bellwick::UndoBar"))
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Notification);
     if (className == QLatin1String("bellwick::SymbolView"))
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
     return nullptr;

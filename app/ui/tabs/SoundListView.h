@@ -25,6 +25,13 @@ class SoundListView final : public QListView {
     // The row widgets now on screen, top to bottom.
     std::vector<SoundRow*> visibleRows() const;
     SoundRow* rowFor(const QString& name) const;
+    // The row widget of the current row, while it is on screen.
+    SoundRow* currentRow() const;
+    // The sound whose preview plays, shown with a stop button; empty for none.
+    void setPlaying(const std::filesystem::path& sound);
+    // Makes this sound's row current and selected and scrolls it into view; with several, all
+    // are selected and the first is current.
+    bool select(const std::vector<std::filesystem::path>& sounds);
 
     void doItemsLayout() override;
 
@@ -33,16 +40,23 @@ class SoundListView final : public QListView {
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void syncRows();
     SoundRow::Actions rowActions(const SoundListModel::Sound& sound);
     const SoundListModel::Sound* currentSound() const;
+    // The nearest sound row from `row` on, in the direction `step`, or -1.
+    int soundRowFrom(int row, int step) const;
+    void makeCurrent(const std::filesystem::path& sound);
 
     SoundListModel& model_;
     Actions actions_;
     std::vector<SoundRow*> pool_;
     std::vector<SoundRow*> shown_;
+    std::filesystem::path playing_;
     bool syncing_ = false;
 };
 

@@ -39,6 +39,7 @@ UiTestServices::UiTestServices(SettingsStore& store, MainQueue& queue, AlertPres
                        [this](const std::string& url) { openedUrls.push_back(url); },
                        {},
                        sounds,
+                       queue,
                        [this](std::string_view name) -> AgentInstaller* {
                            auto it = agents.find(std::string(name));
                            return it == agents.end() ? nullptr : it->second.get();

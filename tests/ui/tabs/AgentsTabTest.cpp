@@ -235,8 +235,8 @@ TEST_F(AgentsTabTest, WithTwoAgentsOnTabWalksThePageInScreenOrder) {
     QApplication::processEvents();
     auto walk = tabWalk(tab(), &claude().toggle());
     auto all = reachable(tab());
-    EXPECT_EQ(walk.size(), all.size()) << "every control once";
-    EXPECT_EQ(outOfScreenOrder(tab(), walk), QStringList());
+    EXPECT_EQ(walk.size(), all.size()) << "every control once: " << spokenNames(walk);
+    EXPECT_EQ(outOfScreenOrder(tab(), walk).join(", ").toStdString(), "");
     ASSERT_GT(walk.size(), 20u);
     EXPECT_EQ(walk[1], &claude().event(0).enabled());
     EXPECT_EQ(walk.back()->window(), &tab());
@@ -245,7 +245,8 @@ TEST_F(AgentsTabTest, WithTwoAgentsOnTabWalksThePageInScreenOrder) {
     claude().event(0).enabled().click();
     claude().event(0).enabled().click();
     QApplication::processEvents();
-    EXPECT_EQ(outOfScreenOrder(tab(), tabWalk(tab(), &claude().toggle())), QStringList());
+    EXPECT_EQ(outOfScreenOrder(tab(), tabWalk(tab(), &claude().toggle())).join(", ").toStdString(),
+              "");
 
     claude().toggle().setFocus(Qt::TabFocusReason);
     for (std::size_t i = 1; i < walk.size(); ++i) {
