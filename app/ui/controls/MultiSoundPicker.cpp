@@ -32,6 +32,8 @@ MultiSoundPicker::MultiSoundPicker(UiServices& services, const QString& label,
       list_(new QListView(this)),
       note_(new WrappingLabel(QString::fromUtf8(randomNote), this)),
       add_(new QPushButton(QStringLiteral("Add"), this)),
+      clear_(new QPushButton(QStringLiteral("Clear"), this)),
+      count_(new QLabel(this)),
       preview_(PickerRow::previewButton(this)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -44,7 +46,9 @@ MultiSoundPicker::MultiSoundPicker(UiServices& services, const QString& label,
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(add_);
     buttons->addWidget(preview_);
+    buttons->addWidget(clear_);
     buttons->addStretch(1);
+    buttons->addWidget(count_);
     stack->addLayout(buttons);
 
     // Coming on screen: built-ins chosen in another copy of the app, then removed built-ins.
@@ -67,8 +71,14 @@ MultiSoundPicker::MultiSoundPicker(UiServices& services, const QString& label,
     list_->setAccessibleName(label);
     note_->setFont(TextStyle::caption(this));
     TextStyle::secondary(note_);
+    count_->setFont(TextStyle::caption(this));
+    TextStyle::secondary(count_);
+    clear_->setToolTip(QStringLiteral("Untick every sound"));
 
     connect(add_, &QPushButton::clicked, this, [this] { add(); });
+    connect(clear_, &QPushButton::clicked, this, [this] {
+        if (!retired_ && !selected_.get().empty()) selected_.set({});
+    });
     new PreviewToggle(services_, *preview_, [this] { previewSound(); });
     connect(sounds_, &QAbstractItemModel::modelReset, this, [this] { fitList(); });
     connect(sounds_, &QAbstractItemModel::layoutChanged, this, [this] { fitList(); });
@@ -130,6 +140,13 @@ void MultiSoundPicker::refresh() {
     sounds_->setIncluded(chosen);
     sounds_->setChecked(std::move(chosen));
     note_->setVisible(paths.size() >= 2);
+    clear_->setEnabled(!paths.empty());
+    showCount();
+}
+
+void MultiSoundPicker::showCount() {
+    count_->setText(
+        QStringLiteral("%1 of %2 chosen").arg(sounds_->checkedCount()).arg(sounds_->soundCount()));
 }
 
 void MultiSoundPicker::fitList() {
@@ -142,7 +159,9 @@ void MultiSoundPicker::fitList() {
             break;
         }
     const int frame = 2 * list_->frameWidth();
-    list_->setFixedHeight(std::min(maxListHeight, std::max(1, rows) * rowHeight + frame));
+    const int shown = std::clamp(rows, 1, maxVisibleRows);
+    list_->setFixedHeight(std::min(maxListHeight, shown * rowHeight + frame));
+    showCount();
 }
 
 void MultiSoundPicker::add() {
@@ -153,6 +172,11 @@ void MultiSoundPicker::add() {
             if (std::find(paths.begin(), paths.end(), sound.string()) == paths.end())
                 paths.push_back(sound.string());
         if (paths != selected_.get()) selected_.set(std::move(paths));
+        // The new sounds in sight, ticked.
+        if (const int row = sounds_->rowOf(imported.front().string()); row >= 0) {
+            list_->setCurrentIndex(sounds_->index(row, 0));
+            list_->scrollTo(sounds_->index(row, 0));
+        }
     });
 }
 

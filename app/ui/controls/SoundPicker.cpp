@@ -48,6 +48,7 @@ SoundPicker::SoundPicker(UiServices& services, const QString& label, Binding<Pat
     sounds_ =
         new PickerSoundsModel(SoundLibraryModel::of(services), this, defaultSoundName_,
                               current ? std::set<std::string>{*current} : std::set<std::string>{});
+    sounds_->setTitlesWithVoice(true);
     head_->appendRow(new QStandardItem);
     auto* options = new QConcatenateTablesProxyModel(this);
     options->addSourceModel(head_);

@@ -177,7 +177,7 @@ TEST_F(TriggerTabsTest, AGroupSwitchedOffAndOnShowsTheSameValues) {
         }
     usb.groupSwitch().click();
     EXPECT_TRUE(block->isVisibleTo(&usb));
-    EXPECT_EQ(block->soundPicker()->popup().currentText(), "Thud");
+    EXPECT_EQ(block->soundPicker()->popup().currentText(), QString("Thud \u2014 Meme"));
     EXPECT_FALSE(usb.findChildren<SoundSelectionBlock*>()[1]->isVisibleTo(&usb));
     EXPECT_EQ(store->usbPlugSoundPaths.get(),
               PathList{(temp / "share/Sounds/Meme/Thud.m4a").string()});
@@ -187,15 +187,16 @@ TEST_F(TriggerTabsTest, TabOrderFollowsTheLayout) {
     build();
     store->usbPlugSoundMode = SoundSelectionMode::single;
     auto& usb = open<USBTab>();
-    EXPECT_EQ(focusChain(usb, &usb.groupSwitch(), 11),
-              (QStringList{"Enable USB Trigger", "Enabled", "Plug-in sounds", "Sound", "Add",
-                           "Preview", "Enabled", "Unplug sounds", "Sounds", "Add", "Preview"}));
+    EXPECT_EQ(
+        focusChain(usb, &usb.groupSwitch(), 12),
+        (QStringList{"Enable USB Trigger", "Enabled", "Plug-in sounds", "Sound", "Add", "Preview",
+                     "Enabled", "Unplug sounds", "Sounds", "Add", "Preview", "Clear"}));
     // A picker replaced by the mode keeps its place.
     store->usbPlugSoundMode = SoundSelectionMode::shuffle;
     flushDeletes();
-    EXPECT_EQ(focusChain(usb, &usb.groupSwitch(), 7),
+    EXPECT_EQ(focusChain(usb, &usb.groupSwitch(), 8),
               (QStringList{"Enable USB Trigger", "Enabled", "Plug-in sounds", "Sounds", "Add",
-                           "Preview", "Enabled"}));
+                           "Preview", "Clear", "Enabled"}));
 }
 
 // A screen reader hears "Enabled, check box" in every section: each control whose name repeats
