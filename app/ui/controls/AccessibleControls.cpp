@@ -7,6 +7,7 @@
 #include <QTabBar>
 
 #include "ui/controls/AccessibleTabBar.h"
+#include "ui/controls/DisclosureButton.h"
 
 namespace bellwick {
 namespace {
@@ -33,6 +34,31 @@ class AccessibleLink final : public QAccessibleWidget {
     }
 };
 
+// A section's folding title: a button that says whether its section is open.
+class AccessibleDisclosure final : public QAccessibleWidget {
+  public:
+    explicit AccessibleDisclosure(DisclosureButton* button)
+        : QAccessibleWidget(button, QAccessible::Button) {}
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        const bool open = static_cast<DisclosureButton*>(widget())->isExpanded();
+        s.expandable = true;
+        s.expanded = open;
+        s.collapsed = !open;
+        return s;
+    }
+    QStringList actionNames() const override {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override {
+        if (action == pressAction() && widget()->isEnabled())
+            static_cast<DisclosureButton*>(widget())->click();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+};
+
 // A sheet: a dialog that says whether it holds the window's input.
 class AccessibleSheet final : public QAccessibleWidget {
   public:
@@ -47,6 +73,8 @@ class AccessibleSheet final : public QAccessibleWidget {
 QAccessibleInterface* controlsFactory(const QString& className, QObject* object) {
     if (className == QLatin1String("bellwick::LinkButton"))
         return new AccessibleLink(static_cast<QAbstractButton*>(object));
+    if (className == QLatin1String("bellwick::DisclosureButton"))
+        return new AccessibleDisclosure(static_cast<DisclosureButton*>(object));
     if (className == QLatin1String("bellwick::FittingTabBar"))
         return new AccessibleTabBar(static_cast<QTabBar*>(object));
     // Message boxes keep Qt's own interface, which reads out their text.

@@ -27,6 +27,7 @@ AgentEventSection::AgentEventSection(const AgentEventRow& event, UiServices& ser
     SettingsStore& store = services_.store;
     Setting<bool>& flag = store.*trigger_.ownSwitch;
     enabled_->setAccessibleDescription(box().title());
+    setCollapsible(true);
     rows().addWidget(enabled_);
     auto* blockLayout = new QVBoxLayout(block_);
     blockLayout->setContentsMargins(0, 0, 0, 0);

@@ -37,6 +37,11 @@ void TriggerTab::ensureBuilt() {
 }
 
 void TriggerTab::addGroupSection(QWidget* section) {
+    // Each of them folds to its title.
+    if (auto* form = dynamic_cast<FormSection*>(section))
+        form->setCollapsible(true);
+    else if (auto* trigger = dynamic_cast<TriggerSection*>(section))
+        trigger->section().setCollapsible(true);
     addSection(section);
     // Explicitly either way: a section added to a tab on screen shows at once.
     section->setVisible(groupSwitch_->isChecked());

@@ -13,6 +13,7 @@
 #include "../UiFixture.h"
 #include "agents/ClaudeHookInstaller.h"
 #include "agents/CodexHookInstaller.h"
+#include "ui/controls/DisclosureButton.h"
 #include "ui/controls/SnippetBox.h"
 #include "ui/controls/SymbolLabel.h"
 #include "ui/tabs/AgentEventSection.h"
@@ -214,8 +215,9 @@ TEST_F(AgentsTabTest, KeyboardReachesTheSwitchesInOrderAndSpaceFlipsThem) {
         if (w->isVisibleTo(&tab()) && (w->focusPolicy() & Qt::TabFocus)) order.push_back(w);
     }
     ASSERT_EQ(w, &codex().toggle());
-    ASSERT_FALSE(order.empty());
-    EXPECT_EQ(order.front(), &claude().event(0).enabled());
+    ASSERT_GE(order.size(), 2u);
+    EXPECT_EQ(order[0], claude().event(0).disclosure()) << "the section's folding title";
+    EXPECT_EQ(order[1], &claude().event(0).enabled());
     for (std::size_t i = 1; i < order.size(); ++i)
         EXPECT_LE(order[i - 1]->mapTo(&tab(), QPoint()).y(), order[i]->mapTo(&tab(), QPoint()).y())
             << "top to bottom";
@@ -238,7 +240,8 @@ TEST_F(AgentsTabTest, WithTwoAgentsOnTabWalksThePageInScreenOrder) {
     EXPECT_EQ(walk.size(), all.size()) << "every control once: " << spokenNames(walk);
     EXPECT_EQ(outOfScreenOrder(tab(), walk).join(", ").toStdString(), "");
     ASSERT_GT(walk.size(), 20u);
-    EXPECT_EQ(walk[1], &claude().event(0).enabled());
+    EXPECT_EQ(walk[1], claude().event(0).disclosure());
+    EXPECT_EQ(walk[2], &claude().event(0).enabled());
     EXPECT_EQ(walk.back()->window(), &tab());
 
     // Switching an event off and on again keeps its block in place.

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -11,6 +12,8 @@
 #include "FocusWalk.h"
 #include "UiFixture.h"
 #include "WidgetActions.h"
+#include "ui/controls/DisclosureButton.h"
+#include "ui/controls/FormSection.h"
 #include "ui/controls/LabelColumn.h"
 #include "ui/controls/MultiSoundPicker.h"
 #include "ui/controls/SliderRow.h"
@@ -187,16 +190,16 @@ TEST_F(TriggerTabsTest, TabOrderFollowsTheLayout) {
     build();
     store->usbPlugSoundMode = SoundSelectionMode::single;
     auto& usb = open<USBTab>();
-    EXPECT_EQ(
-        focusChain(usb, &usb.groupSwitch(), 12),
-        (QStringList{"Enable USB Trigger", "Enabled", "Plug-in sounds", "Sound", "Add", "Preview",
-                     "Enabled", "Unplug sounds", "Sounds", "Add", "Preview", "Clear"}));
+    EXPECT_EQ(focusChain(usb, &usb.groupSwitch(), 14),
+              (QStringList{"Enable USB Trigger", "USB Plugged In", "Enabled", "Plug-in sounds",
+                           "Sound", "Add", "Preview", "USB Unplugged", "Enabled", "Unplug sounds",
+                           "Sounds", "Add", "Preview", "Clear"}));
     // A picker replaced by the mode keeps its place.
     store->usbPlugSoundMode = SoundSelectionMode::shuffle;
     flushDeletes();
-    EXPECT_EQ(focusChain(usb, &usb.groupSwitch(), 8),
-              (QStringList{"Enable USB Trigger", "Enabled", "Plug-in sounds", "Sounds", "Add",
-                           "Preview", "Clear", "Enabled"}));
+    EXPECT_EQ(focusChain(usb, &usb.groupSwitch(), 9),
+              (QStringList{"Enable USB Trigger", "USB Plugged In", "Enabled", "Plug-in sounds",
+                           "Sounds", "Add", "Preview", "Clear", "USB Unplugged"}));
 }
 
 // A screen reader hears "Enabled, check box" in every section: each control whose name repeats
@@ -246,6 +249,52 @@ TEST_F(TriggerTabsTest, ControlsThatRepeatSayWhichSectionTheyBelongTo) {
     auto blocks = usb.findChildren<SoundSelectionBlock*>();
     EXPECT_EQ(blocks[0]->soundPicker()->addButton().accessibleDescription(), "USB Plugged In");
     EXPECT_EQ(blocks[1]->multiSoundPicker()->list().accessibleDescription(), "USB Unplugged");
+}
+
+// Every section after the group switch folds to its title and back; folded, its controls are
+// out of the keyboard's way and its settings are kept.
+TEST_F(TriggerTabsTest, SectionsFoldToTheirTitleAndBack) {
+    build();
+    auto& battery = open<BatteryTab>();
+    QApplication::processEvents();
+    QStringList titles;
+    FormSection* plugged = nullptr;
+    for (auto* section : battery.findChildren<FormSection*>()) {
+        if (section->box().title().isEmpty()) {
+            EXPECT_FALSE(section->disclosure()) << "the group switch stays";
+            continue;
+        }
+        ASSERT_TRUE(section->disclosure()) << section->box().title().toStdString();
+        titles << section->disclosure()->accessibleName();
+        if (section->box().title() == "Charger Plugged In") plugged = section;
+    }
+    EXPECT_EQ(titles, (QStringList{"Charger Plugged In", "Charger Unplugged", "Fully Charged",
+                                   "Battery Thresholds"}));
+    ASSERT_TRUE(plugged);
+    auto* a11y = QAccessible::queryAccessibleInterface(plugged->disclosure());
+    ASSERT_TRUE(a11y);
+    EXPECT_TRUE(a11y->state().expandable);
+    EXPECT_TRUE(a11y->state().expanded);
+
+    const auto before = reachable(battery).size();
+    const QWidget* enabled = plugged->findChild<QCheckBox*>();
+    ASSERT_TRUE(enabled);
+    a11y->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QApplication::processEvents();
+    EXPECT_TRUE(plugged->isCollapsed());
+    EXPECT_TRUE(a11y->state().collapsed);
+    EXPECT_FALSE(enabled->isVisibleTo(&battery));
+    EXPECT_TRUE(plugged->disclosure()->isVisibleTo(&battery)) << "the title stays";
+    EXPECT_LT(reachable(battery).size(), before);
+    const auto walk = tabWalk(battery, &battery.groupSwitch());
+    EXPECT_EQ(std::count(walk.begin(), walk.end(), enabled), 0);
+    EXPECT_TRUE(store->chargerPlugSoundEnabled.get()) << "folding changes no setting";
+
+    plugged->disclosure()->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(plugged->isCollapsed());
+    EXPECT_TRUE(enabled->isVisibleTo(&battery));
+    EXPECT_EQ(reachable(battery).size(), before);
 }
 
 // The label column is as wide as its longest label on one line, within a share of the page.
