@@ -3,7 +3,9 @@
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -71,7 +73,27 @@ TEST_F(AgentsTabTest, BothOffShowTheSnippetsAndNoEvents) {
     EXPECT_TRUE(shown(claude().snippetSection()));
     EXPECT_EQ(claude().snippet().text().toStdString(), ui->claude->hooksSnippet());
     EXPECT_EQ(codex().snippet().text().toStdString(), ui->codex->hooksSnippet());
-    EXPECT_EQ(claude().snippet().height(), 160);
+    // A long snippet shows eight lines and scrolls; "Expand" shows it whole.
+    auto& box = claude().snippet();
+    EXPECT_EQ(box.visibleLines(), SnippetBox::shownLines);
+    const int lineHeight = QFontMetrics(box.view().font()).lineSpacing();
+    EXPECT_LE(box.view().height(), (SnippetBox::shownLines + 3) * lineHeight);
+    ASSERT_TRUE(shown(box.expandButton()));
+    EXPECT_EQ(box.expandButton().text(), "Expand");
+    EXPECT_EQ(box.expandButton().accessibleDescription(), "What gets added to your Claude config");
+    box.expandButton().click();
+    QApplication::processEvents();
+    const std::string snippet = ui->claude->hooksSnippet();
+    const int lines = int(std::count(snippet.begin(), snippet.end(), '\n')) + 1;
+    EXPECT_EQ(box.visibleLines(), lines);
+    EXPECT_GE(box.view().height(), lines * lineHeight);
+    EXPECT_EQ(box.view().verticalScrollBar()->maximum(), 0)
+        << "all of it, no scrolling: " << lines << " lines, " << box.view().height() << " px, "
+        << box.view().viewport()->height() << " viewport, " << lineHeight << " a line, "
+        << box.view().horizontalScrollBar()->isVisible();
+    EXPECT_EQ(box.expandButton().text(), "Collapse");
+    box.expandButton().click();
+    EXPECT_EQ(box.visibleLines(), SnippetBox::shownLines);
     EXPECT_TRUE(claude().snippet().view().isReadOnly());
     EXPECT_FALSE(shown(claude().event(0)));
     EXPECT_FALSE(shown(claude().connectedLabel()));
