@@ -3,10 +3,11 @@
 #include <QVBoxLayout>
 
 #include "ui/controls/PageUpkeep.h"
+#include "ui/controls/WheelRule.h"
 
 namespace bellwick {
 
-TabPage::TabPage(QWidget* parent) : QScrollArea(parent) {
+TabPage::TabPage(MainQueue& queue, QWidget* parent) : QScrollArea(parent) {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -22,6 +23,7 @@ TabPage::TabPage(QWidget* parent) : QScrollArea(parent) {
     setBackgroundRole(QPalette::Window);
     body->setBackgroundRole(QPalette::Window);
     PageUpkeep::install(this, body, this);
+    new WheelRule(*this, queue);
 }
 
 void TabPage::addSection(QWidget* section) {

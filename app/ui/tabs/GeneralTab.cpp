@@ -93,7 +93,7 @@ QString GeneralTab::cooldownText(double seconds) {
 }
 
 GeneralTab::GeneralTab(UiServices& services, QWidget* parent)
-    : TabPage(parent), services_(services) {
+    : TabPage(services.mainQueue, parent), services_(services) {
     setObjectName(QStringLiteral("generalTab"));
     addSection(buildVolume());
     addSection(buildCooldown());

@@ -10,7 +10,7 @@ namespace bellwick {
 
 TriggerTab::TriggerTab(UiServices& services, const QString& groupToggle, Setting<bool>& group,
                        QWidget* parent)
-    : TabPage(parent), services_(services) {
+    : TabPage(services.mainQueue, parent), services_(services) {
     auto* first = new FormSection(QString(), this);
     groupSwitch_ = new BoundCheckBox(groupToggle, group, first);
     first->rows().addWidget(groupSwitch_);

@@ -1,11 +1,14 @@
 #include <QAccessible>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QSlider>
+#include <QWheelEvent>
 #include <map>
 #include <set>
 
@@ -19,6 +22,7 @@
 #include "ui/controls/SliderRow.h"
 #include "ui/controls/SoundPicker.h"
 #include "ui/controls/SoundSelectionBlock.h"
+#include "ui/controls/WheelRule.h"
 #include "ui/tabs/AgentsTab.h"
 #include "ui/tabs/BatteryTab.h"
 #include "ui/tabs/CPUTab.h"
@@ -27,6 +31,8 @@
 
 namespace bellwick::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 class TriggerTabsTest : public UiFixture {
   protected:
@@ -295,6 +301,67 @@ TEST_F(TriggerTabsTest, SectionsFoldToTheirTitleAndBack) {
     EXPECT_FALSE(plugged->isCollapsed());
     EXPECT_TRUE(enabled->isVisibleTo(&battery));
     EXPECT_EQ(reachable(battery).size(), before);
+}
+
+// The wheel scrolls the page over a list or a pop-up, until the pointer has rested on it for a
+// moment or the keyboard is in it (virtual time: the rest is the window's timer).
+TEST_F(TriggerTabsTest, TheWheelScrollsThePageFirst) {
+    fs::create_directories(temp / "home/.local/share/Bellwick/CustomSounds");
+    for (int i = 0; i < 30; ++i)
+        temp.write("home/.local/share/Bellwick/CustomSounds/mine " + std::to_string(i) + ".mp3",
+                   "ID3");
+    build();
+    store->chargerPlugSoundMode = SoundSelectionMode::shuffle;
+    store->chargerUnplugSoundMode = SoundSelectionMode::single;
+    auto& battery = open<BatteryTab>();
+    battery.resize(600, 300);
+    QApplication::processEvents();
+    auto* multi = battery.findChildren<SoundSelectionBlock*>()[0]->multiSoundPicker();
+    auto* combo = &battery.findChildren<SoundSelectionBlock*>()[1]->modePicker();
+    ASSERT_TRUE(multi);
+    QListView& list = multi->list();
+    QScrollBar* page = battery.verticalScrollBar();
+    QScrollBar* inner = list.verticalScrollBar();
+    ASSERT_GT(page->maximum(), 0);
+    ASSERT_GT(inner->maximum(), 0);
+    auto turn = [](QWidget* over) {
+        QWheelEvent wheel(QPointF(5, 5), over->mapToGlobal(QPointF(5, 5)), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(over, &wheel);
+    };
+    auto enter = [](QWidget* w) {
+        QEnterEvent in(QPointF(5, 5), QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)));
+        QApplication::sendEvent(w, &in);
+    };
+    battery.window()->activateWindow();
+    battery.groupSwitch().setFocus();
+
+    enter(&list);
+    turn(list.viewport());
+    EXPECT_GT(page->value(), 0) << "the page moved";
+    EXPECT_EQ(inner->value(), 0) << "the list did not";
+    queue.advance(WheelRule::restTime / 2);
+    turn(list.viewport());
+    EXPECT_EQ(inner->value(), 0) << "scrolling the page starts the rest again";
+    queue.advance(WheelRule::restTime);
+    const int pageAt = page->value();
+    turn(list.viewport());
+    EXPECT_GT(inner->value(), 0) << "rested: the list takes the wheel";
+    EXPECT_EQ(page->value(), pageAt);
+
+    QEvent out(QEvent::Leave);
+    QApplication::sendEvent(&list, &out);
+    page->setValue(0);
+    const int index = combo->currentIndex();
+    enter(combo);
+    turn(combo);
+    EXPECT_EQ(combo->currentIndex(), index) << "a pop-up the wheel passes over keeps its choice";
+    EXPECT_GT(page->value(), 0);
+
+    list.setFocus();
+    const int before = inner->value();
+    turn(list.viewport());
+    EXPECT_NE(inner->value(), before) << "with the focus, at once";
 }
 
 // The label column is as wide as its longest label on one line, within a share of the page.
