@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "ui/controls/TextStyle.h"
+#include "ui/tabs/AccessibleSoundList.h"
 
 namespace bellwick {
 namespace {
@@ -71,7 +72,32 @@ SoundListView::SoundListView(SoundListModel& model, Actions actions, QWidget* pa
     setAccessibleName(QStringLiteral("Sounds"));
     setMouseTracking(false);
     // Rows re-bind before the next paint, whatever changed the list.
-    connect(&model_, &QAbstractItemModel::modelReset, this, [this] { syncRows(); });
+    connect(&model_, &QAbstractItemModel::modelReset, this, [this] {
+        forgetAccessibleItems();
+        syncRows();
+    });
+    installSoundListAccessibility();
+}
+
+SoundListView::~SoundListView() { forgetAccessibleItems(); }
+
+void SoundListView::forgetAccessibleItems() {
+    ++generation_;
+    for (const auto& [row, id] : items_) QAccessible::deleteAccessibleInterface(id);
+    items_.clear();
+}
+
+QAccessible::Id SoundListView::accessibleItem(int row,
+                                              const std::function<QAccessible::Id()>& make) {
+    auto it = items_.find(row);
+    if (it != items_.end()) return it->second;
+    return items_[row] = make();
+}
+
+SoundRow* SoundListView::rowWidget(int row) const {
+    for (SoundRow* widget : shown_)
+        if (widget->boundRow() == row) return widget;
+    return nullptr;
 }
 
 void SoundListView::doItemsLayout() {
@@ -143,9 +169,7 @@ void SoundListView::setPlaying(const std::filesystem::path& sound) {
 SoundRow* SoundListView::currentRow() const {
     const SoundListModel::Sound* sound = currentSound();
     if (!sound) return nullptr;
-    for (SoundRow* row : shown_)
-        if (row->property("bellwick.soundRow").toInt() == currentIndex().row()) return row;
-    return nullptr;
+    return rowWidget(currentIndex().row());
 }
 
 void SoundListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
@@ -208,16 +232,19 @@ void SoundListView::syncRows() {
         SoundRow* widget = pool_[used++];
         widget->bind(sound->name, sound->extension, !sound->category.isEmpty(), rowActions(*sound));
         widget->setPlaying(!playing_.empty() && sound->path == playing_);
-        widget->setProperty("bellwick.soundRow", row);
+        widget->setBoundRow(row);
         widget->setGeometry(QRect(0, rect.top(), area.width(), rect.height()));
         widget->show();
         shown_.push_back(widget);
     }
-    for (std::size_t i = used; i < pool_.size(); ++i) pool_[i]->hide();
+    for (std::size_t i = used; i < pool_.size(); ++i) {
+        pool_[i]->hide();
+        pool_[i]->setBoundRow(-1);
+    }
     // Tab goes from the list to the current row's buttons, then on.
     const int current = currentIndex().row();
     for (SoundRow* widget : shown_) {
-        const bool isCurrent = widget->property("bellwick.soundRow").toInt() == current;
+        const bool isCurrent = widget->boundRow() == current;
         widget->setCurrent(isCurrent);
         if (!isCurrent) continue;
         QWidget* last = this;

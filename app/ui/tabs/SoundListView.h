@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QAccessible>
 #include <QListView>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "ui/tabs/SoundListModel.h"
@@ -13,6 +15,8 @@ namespace bellwick {
 // SoundRow widgets (named buttons a screen reader and the mouse can use), a handful of them
 // re-bound as the list scrolls or filters, so a library of thousands stays quick.
 class SoundListView final : public QListView {
+    Q_OBJECT
+
   public:
     struct Actions {
         std::function<void(const SoundListModel::Sound&)> play;
@@ -21,6 +25,7 @@ class SoundListView final : public QListView {
     };
 
     SoundListView(SoundListModel& model, Actions actions, QWidget* parent = nullptr);
+    ~SoundListView() override;
 
     // The row widgets now on screen, top to bottom.
     std::vector<SoundRow*> visibleRows() const;
@@ -34,6 +39,13 @@ class SoundListView final : public QListView {
     bool select(const std::vector<std::filesystem::path>& sounds);
 
     void doItemsLayout() override;
+
+    // For its accessible interface: the row widget showing a row now, if any; the registered
+    // item of a row without one, made by `make` once per model state.
+    SoundListModel& soundModel() const { return model_; }
+    SoundRow* rowWidget(int row) const;
+    QAccessible::Id accessibleItem(int row, const std::function<QAccessible::Id()>& make);
+    int accessibleGeneration() const { return generation_; }
 
   protected:
     void scrollContentsBy(int dx, int dy) override;
@@ -51,6 +63,7 @@ class SoundListView final : public QListView {
     // The nearest sound row from `row` on, in the direction `step`, or -1.
     int soundRowFrom(int row, int step) const;
     void makeCurrent(const std::filesystem::path& sound);
+    void forgetAccessibleItems();
 
     SoundListModel& model_;
     Actions actions_;
@@ -58,6 +71,8 @@ class SoundListView final : public QListView {
     std::vector<SoundRow*> shown_;
     std::filesystem::path playing_;
     bool syncing_ = false;
+    std::map<int, QAccessible::Id> items_;
+    int generation_ = 0;
 };
 
 }  // namespace bellwick

@@ -15,6 +15,8 @@ namespace bellwick {
 // built-in), each named with the sound. The list keeps a few of these and binds them to
 // whatever rows are on screen.
 class SoundRow final : public QWidget {
+    Q_OBJECT
+
   public:
     struct Actions {
         std::function<void()> onPlay;
@@ -30,6 +32,9 @@ class SoundRow final : public QWidget {
     // The current row's buttons are Tab stops after the list; the others are not.
     void setCurrent(bool current);
     std::vector<QToolButton*> buttons() const;
+    // The list row it shows now, or -1 while unused.
+    int boundRow() const { return row_; }
+    void setBoundRow(int row) { row_ = row; }
 
     const QString& name() const { return name_; }
     bool isBuiltIn() const { return isBuiltIn_; }
@@ -46,6 +51,7 @@ class SoundRow final : public QWidget {
     QString name_;
     bool isBuiltIn_ = false;
     bool playing_ = false;
+    int row_ = -1;
     Actions actions_;
     QLabel* nameLabel_;
     QLabel* extension_;

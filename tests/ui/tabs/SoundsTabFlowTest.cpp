@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -180,6 +181,43 @@ TEST_F(SoundsTabFlowTest, TheCurrentRowsButtonsAreTabStopsNamedWithTheirSound) {
         if (current() == before) break;
     }
     EXPECT_EQ(reached.size(), 7 * 2 + 3) << reached.join(", ").toStdString();
+}
+
+// As a screen reader reads the list: a child per row; a sound row on screen holds its buttons.
+TEST_F(SoundsTabFlowTest, TheListsAccessibleRowsHoldTheirButtons) {
+    build();
+    addCustom({"Mine.mp3"});
+    auto& list = tab().list();
+    QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(&list);
+    ASSERT_TRUE(a11y);
+    EXPECT_EQ(a11y->role(), QAccessible::List);
+    EXPECT_EQ(a11y->text(QAccessible::Name), "Sounds");
+    ASSERT_EQ(a11y->childCount(), tab().model().rowCount());
+    QAccessibleInterface* heading = a11y->child(0);
+    ASSERT_TRUE(heading);
+    EXPECT_EQ(heading->role(), QAccessible::Heading);
+    EXPECT_EQ(heading->text(QAccessible::Name), "Meme");
+    EXPECT_EQ(a11y->indexOfChild(heading), 0);
+    EXPECT_EQ(a11y->child(0), heading) << "the same item each time";
+
+    const int mine = tab().model().rowOf(customDir() / "Mine.mp3");
+    QAccessibleInterface* row = a11y->child(mine);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->role(), QAccessible::ListItem);
+    EXPECT_EQ(row->text(QAccessible::Name), "Mine, MP3");
+    EXPECT_EQ(row->parent(), a11y);
+    EXPECT_EQ(a11y->indexOfChild(row), mine);
+    QStringList buttons;
+    for (int i = 0; i < row->childCount(); ++i)
+        if (row->child(i)->role() == QAccessible::Button && !row->child(i)->state().invisible)
+            buttons << row->child(i)->text(QAccessible::Name);
+    EXPECT_EQ(buttons, (QStringList{"Preview Mine", "Rename Mine", "Delete Mine"}));
+
+    list.setFocus();
+    list.setCurrentIndex(tab().model().index(mine));
+    EXPECT_EQ(a11y->focusChild(), row);
+    EXPECT_TRUE(row->state().focused);
+    EXPECT_TRUE(row->state().selected);
 }
 
 TEST_F(SoundsTabFlowTest, DeletingFromTheKeyboardKeepsACurrentRowAndTheFocus) {
