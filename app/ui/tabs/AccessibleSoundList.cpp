@@ -96,6 +96,26 @@ class AccessibleSoundRow final : public QAccessibleWidget {
         if (t == QAccessible::Name && view() && row() >= 0) return rowText(*view(), row());
         return QAccessibleWidget::text(t);
     }
+    // Only what shows: a built-in's row keeps a hidden rename button for the columns' sake.
+    std::vector<QWidget*> shown() const {
+        std::vector<QWidget*> out;
+        for (QObject* o : widget()->children())
+            if (o->isWidgetType() && !static_cast<QWidget*>(o)->isHidden())
+                out.push_back(static_cast<QWidget*>(o));
+        return out;
+    }
+    int childCount() const override { return int(shown().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const auto all = shown();
+        if (index < 0 || index >= int(all.size())) return nullptr;
+        return QAccessible::queryAccessibleInterface(all[std::size_t(index)]);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        const auto all = shown();
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (child && child->object() == all[i]) return int(i);
+        return -1;
+    }
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
         if (SoundListView* v = view(); v && row() >= 0) {

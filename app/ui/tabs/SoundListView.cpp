@@ -62,6 +62,8 @@ class SoundListDelegate final : public QStyledItemDelegate {
 
 SoundListView::SoundListView(SoundListModel& model, Actions actions, QWidget* parent)
     : QListView(parent), model_(model), actions_(std::move(actions)) {
+    // Before anything below makes Qt build (and keep) its own interface for the list.
+    installSoundListAccessibility();
     setModel(&model_);
     setItemDelegate(new SoundListDelegate(this));
     setUniformItemSizes(true);
@@ -76,7 +78,6 @@ SoundListView::SoundListView(SoundListModel& model, Actions actions, QWidget* pa
         forgetAccessibleItems();
         syncRows();
     });
-    installSoundListAccessibility();
 }
 
 SoundListView::~SoundListView() { forgetAccessibleItems(); }

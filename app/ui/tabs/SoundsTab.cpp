@@ -25,6 +25,7 @@
 #include "ui/sheets/AudioFileDialog.h"
 #include "ui/sheets/DisclaimerSheet.h"
 #include "ui/sheets/RenameSheet.h"
+#include "ui/tabs/AccessibleSoundList.h"
 #include "ui/tabs/SoundListView.h"
 #include "ui/tabs/UndoBar.h"
 
@@ -38,6 +39,7 @@ SoundsTab::SoundsTab(UiServices& services, QWidget* parent)
       counts_(new QLabel(this)),
       undo_(std::make_unique<SoundUndo>(services.library, services.store, services.mainQueue)) {
     setObjectName(QStringLiteral("soundsTab"));
+    installSoundListAccessibility();
     SoundListView::Actions actions;
     actions.play = [this](const SoundListModel::Sound& sound) { preview(sound.path); };
     actions.rename = [this](const SoundListModel::Sound& sound) { startRename(sound.path); };
