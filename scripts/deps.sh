@@ -17,6 +17,8 @@ test_packages=(
   clang-14 libfuzzer-14-dev libclang-rt-14-dev
   nodejs tmux
 )
+# The screen reader tests run the app under the GTK platform theme, as Debian sets Qt up.
+test_packages+=(qt6-gtk-platformtheme)
 
 packages=("${build_packages[@]}")
 if [[ "${1:-build}" == test ]]; then packages+=("${test_packages[@]}"); fi
