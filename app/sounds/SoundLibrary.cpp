@@ -211,16 +211,20 @@ std::optional<fs::path> SoundLibrary::importSound(const fs::path& source) {
         fs::remove(partial, ec);
         return std::nullopt;
     }
-    onMainThread([destination](SoundLibrary& library) {
+    showAdded(destination);
+    reload();
+    return destination;
+}
+
+void SoundLibrary::showAdded(const fs::path& sound) {
+    onMainThread([sound](SoundLibrary& library) {
         auto& current = library.customSounds_;
-        if (std::find(current.begin(), current.end(), destination) != current.end()) return;
+        if (std::find(current.begin(), current.end(), sound) != current.end()) return;
         auto sounds = current;
-        sounds.push_back(destination);
+        sounds.push_back(sound);
         sortByFileName(sounds);
         library.setCustomSounds(std::move(sounds));
     });
-    reload();
-    return destination;
 }
 
 std::optional<fs::path> SoundLibrary::renameCustomSound(const fs::path& sound,
@@ -302,14 +306,7 @@ std::optional<fs::path> SoundLibrary::restoreCustomSound(const fs::path& kept,
                (sound.stem().string() + " " + std::to_string(n) + sound.extension().string());
     }
     fs::remove(kept.parent_path(), ec);
-    onMainThread([sound = back](SoundLibrary& library) {
-        auto& current = library.customSounds_;
-        if (std::find(current.begin(), current.end(), sound) != current.end()) return;
-        auto sounds = current;
-        sounds.push_back(sound);
-        sortByFileName(sounds);
-        library.setCustomSounds(std::move(sounds));
-    });
+    showAdded(back);
     reload();
     return back;
 }

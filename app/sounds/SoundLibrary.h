@@ -105,6 +105,8 @@ class SoundLibrary {
     void setRemovedKeys(std::set<std::string> keys);
     // Runs the change now on the main thread, or posts it (holding the library weakly).
     void onMainThread(std::function<void(SoundLibrary&)> change);
+    // A new file in the list at once, before the scan that follows confirms it.
+    void showAdded(const std::filesystem::path& sound);
 
     SettingsStore& store_;
     Defaults& defaults_;

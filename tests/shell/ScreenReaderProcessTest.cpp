@@ -6,10 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "AccessibilityBus.h"
-#include "AppSession.h"
+#include "SettingsWindowSession.h"
 #include "support/QtLoop.h"
-#include "support/ui/WidgetApplication.h"
 
 namespace bellwick::test {
 namespace {
@@ -28,42 +26,8 @@ std::string readFile(const fs::path& path) {
 
 // The real bellwick's settings window as a screen reader user meets it: walked with Tab and
 // read through the accessibility bus.
-class ScreenReaderProcessTest : public ::testing::Test {
+class ScreenReaderProcessTest : public SettingsWindowSession {
   protected:
-    void SetUp() override {
-        ensureWidgetApplication();
-        session = std::make_unique<AppSession>();
-        if (auto p = session->problem(); !p.empty()) {
-            if (std::getenv("BELLWICK_TEST_SESSION_BUS")) FAIL() << p;
-            GTEST_SKIP() << p;
-        }
-        a11y = std::make_unique<AccessibilityBus>(session->desktop);
-        if (!a11y->ok()) {
-            if (std::getenv("BELLWICK_TEST_SESSION_BUS")) FAIL() << a11y->problem();
-            GTEST_SKIP() << a11y->problem();
-        }
-        session->writeDefaults({{"agentAnnouncementShown", true}});
-        session->extraEnvironment[AccessibilityBus::enableVariable] = "1";
-    }
-    void TearDown() override {
-        if (session) session->terminate();
-        a11y.reset();
-    }
-    AccessibleRef openSettings() {
-        session->start();
-        EXPECT_TRUE(session->waitForTrayItem()) << session->output();
-        auto item = session->tray().entry("Settings...");
-        EXPECT_TRUE(item);
-        if (item) session->tray().click(item->id);
-        auto frame = a11y->waitFor("frame", "Bellwick Settings");
-        EXPECT_TRUE(frame) << session->output();
-        return frame.value_or(AccessibleRef{});
-    }
-    AccessibleRef found(const AccessibleRef& from, const QString& role, const QString& name) {
-        auto object = a11y->find(from, role, name, 24);
-        EXPECT_TRUE(object) << "no " << role.toStdString() << " named " << name.toStdString();
-        return object.value_or(AccessibleRef{});
-    }
     // The object with this role and name that is on screen now.
     std::optional<AccessibleRef> showing(const AccessibleRef& from, const QString& role,
                                          const QString& name, int depth = 24) {
@@ -113,8 +77,6 @@ class ScreenReaderProcessTest : public ::testing::Test {
     }
 
     std::optional<AccessibleRef> focus;
-    std::unique_ptr<AppSession> session;
-    std::unique_ptr<AccessibilityBus> a11y;
 };
 
 // Under the GTK platform theme, as Debian sets Qt up: one application named bellwick on the

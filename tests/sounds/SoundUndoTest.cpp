@@ -10,11 +10,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 // Bytes no text handling would keep: NULs, a lone CR, high bytes.
 const std::string recording("RIFF\0\0\x01\x02\r\xff\xfe WAVE data", 22);
 
