@@ -36,10 +36,11 @@ class ChildProcess {
 };
 
 // A session of its own for one test: a private session bus (without service activation, so
-// nothing else starts) and an Xvfb display, both stopped at the end.
+// nothing else starts) and an Xvfb display, both stopped at the end. Without an X display
+// when the test brings a display server of its own.
 class PrivateDesktop {
   public:
-    PrivateDesktop();
+    explicit PrivateDesktop(bool withXDisplay = true);
     ~PrivateDesktop();
 
     bool ok() const { return error_.empty(); }

@@ -194,7 +194,7 @@ TEST_F(SoundUndoTest, ASoundOfTheSameNameAddedMeanwhileKeepsItsPlace) {
 }
 
 TEST_F(SoundUndoTest, TheResetTakesWhatIsKeptAsideToo) {
-    store->setResetParticipants({[&] { library->resetLibrary(); }, {}, {}});
+    store->setResetParticipants({[&] { library->resetLibrary(); }, {}});
     auto clip = importClip("Clip.mp3", recording);
     rescanning([&] { undo->deleteCustom(clip); });
     store->resetToDefaults();

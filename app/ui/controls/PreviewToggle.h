@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "settings/Setting.h"
-#include "ui/UiServices.h"
+#include "qt/UiServices.h"
 
 namespace bellwick {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "ui/UiServices.h"
+#include "qt/UiServices.h"
 
 namespace bellwick {
 
