@@ -12,7 +12,7 @@ constexpr const char* writtenProperty = "bellwick.contextWritten";
 
 QString contextOf(const QWidget* widget, const QWidget* root) {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
-        const QString name = w->property(contextProperty).toString();
+        QString name = w->property(contextProperty).toString();
         if (!name.isEmpty()) return name;
         if (w == root) break;
     }
