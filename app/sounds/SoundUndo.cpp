@@ -39,6 +39,8 @@ std::optional<std::filesystem::path> SoundUndo::offered() const {
     return pending_->sound;
 }
 
+std::string SoundUndo::offeredCategory() const { return pending_ ? pending_->category : ""; }
+
 void SoundUndo::offer(Removal removal) {
     if (pending_ && pending_->kept) library_.discardSetAside(*pending_->kept);
     pending_ = std::move(removal);

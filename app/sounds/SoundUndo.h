@@ -32,8 +32,9 @@ class SoundUndo {
     void removeBuiltIn(std::string_view category, const std::filesystem::path& url);
     void deleteCustom(const std::filesystem::path& sound);
 
-    // The sound that can be taken back now.
+    // The sound that can be taken back now, and its category when it is a built-in.
     std::optional<std::filesystem::path> offered() const;
+    std::string offeredCategory() const;
     // Takes the latest removal back; where the sound is now, or none when there was nothing to
     // take back or its kept file had gone. The offer ends either way.
     std::optional<std::filesystem::path> undo();

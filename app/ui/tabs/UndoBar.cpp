@@ -66,7 +66,10 @@ void UndoBar::refresh() {
         hide();
         return;
     }
-    const QString name = SoundListModel::displayName(*offered);
+    // A built-in with its voice: several voices have a "Charger In 1".
+    QString name = SoundListModel::displayName(*offered);
+    if (const std::string category = offer_.offeredCategory(); !category.empty())
+        name += QStringLiteral(" \u2014 ") + QString::fromStdString(category);
     text_->setText(message(text_->fontMetrics().elidedText(name, Qt::ElideMiddle, shownName)));
     text_->setToolTip(QFile::decodeName(offered->filename().string().c_str()));
     // The button says what it would bring back to a screen reader, which hears it alone.

@@ -78,7 +78,7 @@ TEST_F(SoundsTabFlowTest, TheUndoBarGoesAfterTenSecondsAndTheRemovalStays) {
     build();
     row("Thud").deleteButton().click();
     ASSERT_TRUE(bar().isVisible());
-    EXPECT_EQ(bar().text().text(), QString("Removed \u201CThud\u201D \u00B7"));
+    EXPECT_EQ(bar().text().text(), QString("Removed \u201CThud \u2014 Meme\u201D \u00B7"));
     queue.advance(SoundUndo::offerTime - std::chrono::milliseconds(1));
     EXPECT_TRUE(bar().isVisible());
     queue.advance(std::chrono::milliseconds(1));
