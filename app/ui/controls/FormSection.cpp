@@ -9,10 +9,10 @@
 #include <algorithm>
 
 #include "ui/controls/DisclosureButton.h"
-#include "ui/controls/SectionContext.h"
-#include "ui/controls/TabOrder.h"
 #include "ui/controls/TextStyle.h"
 #include "ui/controls/WrappingLabel.h"
+#include "ui/page/SectionContext.h"
+#include "ui/page/TabOrder.h"
 
 namespace bellwick {
 namespace {

@@ -3,9 +3,9 @@
 #include <QLabel>
 #include <QToolButton>
 
-#include "ui/controls/LabelColumn.h"
 #include "ui/controls/SymbolButton.h"
 #include "ui/controls/WrappingLabel.h"
+#include "ui/page/LabelColumn.h"
 
 namespace bellwick {
 

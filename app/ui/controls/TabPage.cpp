@@ -2,8 +2,8 @@
 
 #include <QVBoxLayout>
 
-#include "ui/controls/PageUpkeep.h"
-#include "ui/controls/WheelRule.h"
+#include "ui/page/PageUpkeep.h"
+#include "ui/page/WheelRule.h"
 
 namespace bellwick {
 

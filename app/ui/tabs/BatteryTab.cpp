@@ -7,7 +7,7 @@
 
 #include "settings/SettingsStore.h"
 #include "ui/controls/FormSection.h"
-#include "ui/controls/PageUpkeep.h"
+#include "ui/page/PageUpkeep.h"
 #include "ui/tabs/ThresholdRow.h"
 
 namespace bellwick {

@@ -9,10 +9,10 @@
 #include <QVBoxLayout>
 
 #include "settings/SettingsStore.h"
-#include "ui/controls/PageUpkeep.h"
-#include "ui/controls/SectionContext.h"
 #include "ui/controls/SoundSelectionBlock.h"
 #include "ui/controls/SymbolButton.h"
+#include "ui/page/PageUpkeep.h"
+#include "ui/page/SectionContext.h"
 
 namespace bellwick {
 namespace {

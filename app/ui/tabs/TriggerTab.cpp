@@ -4,7 +4,7 @@
 
 #include "ui/controls/BoundCheckBox.h"
 #include "ui/controls/FormSection.h"
-#include "ui/controls/PageUpkeep.h"
+#include "ui/page/PageUpkeep.h"
 
 namespace bellwick {
 

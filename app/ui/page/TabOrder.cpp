@@ -1,4 +1,4 @@
-#include "ui/controls/TabOrder.h"
+#include "ui/page/TabOrder.h"
 
 #include <QAbstractItemView>
 #include <QLayout>

@@ -1,4 +1,4 @@
-#include "ui/controls/SectionContext.h"
+#include "ui/page/SectionContext.h"
 
 #include <QVariant>
 #include <QWidget>

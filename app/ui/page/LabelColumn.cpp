@@ -1,4 +1,4 @@
-#include "ui/controls/LabelColumn.h"
+#include "ui/page/LabelColumn.h"
 
 #include <QLabel>
 #include <algorithm>

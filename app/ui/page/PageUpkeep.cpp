@@ -1,4 +1,4 @@
-#include "ui/controls/PageUpkeep.h"
+#include "ui/page/PageUpkeep.h"
 
 #include <QChildEvent>
 #include <QFocusEvent>
@@ -6,9 +6,9 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "ui/controls/LabelColumn.h"
-#include "ui/controls/SectionContext.h"
-#include "ui/controls/TabOrder.h"
+#include "ui/page/LabelColumn.h"
+#include "ui/page/SectionContext.h"
+#include "ui/page/TabOrder.h"
 
 namespace bellwick {
 namespace {

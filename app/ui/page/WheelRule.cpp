@@ -1,4 +1,4 @@
-#include "ui/controls/WheelRule.h"
+#include "ui/page/WheelRule.h"
 
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
