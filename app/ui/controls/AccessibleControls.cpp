@@ -12,17 +12,12 @@
 namespace bellwick {
 namespace {
 
-// A link: its text as the name, and the press action that clicks it.
-class AccessibleLink final : public QAccessibleWidget {
+// A button of ours with the press action that clicks it.
+class AccessiblePressable : public QAccessibleWidget {
   public:
-    explicit AccessibleLink(QAbstractButton* button)
-        : QAccessibleWidget(button, QAccessible::Link) {}
+    AccessiblePressable(QAbstractButton* button, QAccessible::Role role)
+        : QAccessibleWidget(button, role) {}
 
-    QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
-            return static_cast<QAbstractButton*>(widget())->text();
-        return QAccessibleWidget::text(t);
-    }
     QStringList actionNames() const override {
         return QStringList{pressAction()} + QAccessibleWidget::actionNames();
     }
@@ -34,11 +29,24 @@ class AccessibleLink final : public QAccessibleWidget {
     }
 };
 
+// A link: its text as the name.
+class AccessibleLink final : public AccessiblePressable {
+  public:
+    explicit AccessibleLink(QAbstractButton* button)
+        : AccessiblePressable(button, QAccessible::Link) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return static_cast<QAbstractButton*>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+};
+
 // A section's folding title: a button that says whether its section is open.
-class AccessibleDisclosure final : public QAccessibleWidget {
+class AccessibleDisclosure final : public AccessiblePressable {
   public:
     explicit AccessibleDisclosure(DisclosureButton* button)
-        : QAccessibleWidget(button, QAccessible::Button) {}
+        : AccessiblePressable(button, QAccessible::Button) {}
 
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
@@ -47,15 +55,6 @@ class AccessibleDisclosure final : public QAccessibleWidget {
         s.expanded = open;
         s.collapsed = !open;
         return s;
-    }
-    QStringList actionNames() const override {
-        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
-    }
-    void doAction(const QString& action) override {
-        if (action == pressAction() && widget()->isEnabled())
-            static_cast<DisclosureButton*>(widget())->click();
-        else
-            QAccessibleWidget::doAction(action);
     }
 };
 
