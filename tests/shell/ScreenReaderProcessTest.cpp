@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QSet>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -50,25 +48,26 @@ class ScreenReaderProcessTest : public SettingsWindowSession {
         focus = object;
         return runQtLoopUntil([&] { return a11y->has(object, AtspiState::focused); });
     }
-    // Presses Tab and returns what took the focus from where it was (a list's current row
-    // announces itself when the list takes the focus: that is still where it was).
+    // Presses Tab and returns what took the focus from where it was.
     std::optional<AccessibleRef> tab() {
-        QSet<QString> here;
-        if (focus) {
-            here.insert(focus->path);
-            for (const auto& child : a11y->children(*focus)) here.insert(child.path);
-        }
+        const QString here = focus ? focus->path : QString();
         const std::size_t mark = a11y->events.size();
         if (!a11y->pressKey(keyTab)) return std::nullopt;
         std::optional<AccessibleRef> moved;
         runQtLoopUntil([&] {
             for (std::size_t i = a11y->events.size(); i > mark; --i) {
                 const auto& e = a11y->events[i - 1];
-                if (e.member == "StateChanged" && e.detail == "focused" && e.value == 1 &&
-                    !here.contains(e.path)) {
-                    moved = AccessibleRef{e.service, e.path};
-                    return true;
-                }
+                if (e.member != "StateChanged" || e.detail != "focused" || e.value != 1 ||
+                    e.path == here)
+                    continue;
+                // An announcement that comes late, from before the key, is no longer true; and
+                // a list taking the focus announces its current row too: the list is the stop.
+                const AccessibleRef candidate{e.service, e.path};
+                if (!a11y->has(candidate, AtspiState::focused) ||
+                    a11y->roleName(candidate) == "list item")
+                    continue;
+                moved = candidate;
+                return true;
             }
             return false;
         });
@@ -152,8 +151,8 @@ TEST_F(ScreenReaderProcessTest, TheAgentsTabWithTwoAgentsOnWalksInScreenOrder) {
         EXPECT_GT(next, at) << landmark.toStdString() << " in " << names.join(", ").toStdString();
         at = std::max(at, next);
     }
-    EXPECT_EQ(names.count("Enabled"), 4);
-    EXPECT_EQ(names.count("Test"), 4);
+    EXPECT_EQ(names.count("Enabled"), 4) << names.join(", ").toStdString();
+    EXPECT_EQ(names.count("Test"), 4) << names.join(", ").toStdString();
     // "Enabled" and "Test" name their section.
     QStringList sections;
     for (const auto& [name, description] : described)
