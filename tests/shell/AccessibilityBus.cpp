@@ -81,8 +81,9 @@ AccessibilityBus::AccessibilityBus(PrivateDesktop& desktop) {
         problem_ = "cannot connect to the accessibility bus";
         return;
     }
-    bus_->connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
-                  QStringLiteral("PropertyChange"), this, SLOT(propertyChanged(QDBusMessage)));
+    for (const char* member : {"PropertyChange", "StateChanged"})
+        bus_->connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+                      QString::fromLatin1(member), this, SLOT(propertyChanged(QDBusMessage)));
 }
 
 AccessibilityBus::~AccessibilityBus() {
@@ -110,6 +111,32 @@ QString AccessibilityBus::name(const AccessibleRef& object) {
 QString AccessibilityBus::roleName(const AccessibleRef& object) {
     auto reply = call(*bus_, object, accessibleInterface, QStringLiteral("GetRoleName"));
     return reply.arguments().isEmpty() ? QString() : reply.arguments().front().toString();
+}
+
+QString AccessibilityBus::description(const AccessibleRef& object) {
+    auto reply = call(*bus_, object, QStringLiteral("org.freedesktop.DBus.Properties"),
+                      QStringLiteral("Get"), {accessibleInterface, QStringLiteral("Description")});
+    if (reply.arguments().isEmpty()) return {};
+    return reply.arguments().front().value<QDBusVariant>().variant().toString();
+}
+
+QRect AccessibilityBus::extents(const AccessibleRef& object) {
+    constexpr uint screen = 0;  // ATSPI_COORD_TYPE_SCREEN
+    auto reply = call(*bus_, object, QStringLiteral("org.a11y.atspi.Component"),
+                      QStringLiteral("GetExtents"), {screen});
+    if (reply.arguments().isEmpty()) return {};
+    int x = 0, y = 0, w = 0, h = 0;
+    const QDBusArgument argument = reply.arguments().front().value<QDBusArgument>();
+    argument.beginStructure();
+    argument >> x >> y >> w >> h;
+    argument.endStructure();
+    return QRect(x, y, w, h);
+}
+
+bool AccessibilityBus::grabFocus(const AccessibleRef& object) {
+    auto reply = call(*bus_, object, QStringLiteral("org.a11y.atspi.Component"),
+                      QStringLiteral("GrabFocus"));
+    return !reply.arguments().isEmpty() && reply.arguments().front().toBool();
 }
 
 unsigned AccessibilityBus::role(const AccessibleRef& object) {
@@ -270,7 +297,8 @@ void AccessibilityBus::listenFor(const QString& event) {
 void AccessibilityBus::propertyChanged(const QDBusMessage& message) {
     const auto arguments = message.arguments();
     events.push_back({message.path(), message.member(),
-                      arguments.isEmpty() ? QString() : arguments.front().toString()});
+                      arguments.isEmpty() ? QString() : arguments.front().toString(),
+                      arguments.size() > 1 ? arguments[1].toInt() : 0, message.service()});
 }
 
 }  // namespace bellwick::test
