@@ -120,19 +120,6 @@ QString AccessibilityBus::description(const AccessibleRef& object) {
     return reply.arguments().front().value<QDBusVariant>().variant().toString();
 }
 
-QRect AccessibilityBus::extents(const AccessibleRef& object) {
-    constexpr uint screen = 0;  // ATSPI_COORD_TYPE_SCREEN
-    auto reply = call(*bus_, object, QStringLiteral("org.a11y.atspi.Component"),
-                      QStringLiteral("GetExtents"), {screen});
-    if (reply.arguments().isEmpty()) return {};
-    int x = 0, y = 0, w = 0, h = 0;
-    const QDBusArgument argument = reply.arguments().front().value<QDBusArgument>();
-    argument.beginStructure();
-    argument >> x >> y >> w >> h;
-    argument.endStructure();
-    return QRect(x, y, w, h);
-}
-
 bool AccessibilityBus::grabFocus(const AccessibleRef& object) {
     auto reply = call(*bus_, object, QStringLiteral("org.a11y.atspi.Component"),
                       QStringLiteral("GrabFocus"));

@@ -90,8 +90,6 @@ class AccessibilityBus final : public QObject {
     bool typeText(const QString& text);
     // Replaces the text of an editable object (a line edit, an entry).
     bool setText(const AccessibleRef& object, const QString& text);
-    // The object's rectangle on the screen, in pixels; empty when it has none.
-    QRect extents(const AccessibleRef& object);
     // Every object below `from` (depth first, `from` included).
     std::vector<AccessibleRef> descendants(const AccessibleRef& from, int depth = 16);
     // "role: name" lines of the tree below `from`, indented by depth, for failure messages.

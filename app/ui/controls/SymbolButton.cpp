@@ -6,7 +6,7 @@ namespace bellwick {
 
 SymbolButton::SymbolButton(std::string_view symbol, const QString& name, const QString& toolTip,
                            QWidget* parent)
-    : QToolButton(parent) {
+    : QToolButton(parent), symbol_(symbol) {
     setAutoRaise(true);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(name);
