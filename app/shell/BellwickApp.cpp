@@ -46,13 +46,9 @@ int BellwickApp::run(int argc, char** argv) {
     // them in their own mappings, so an evicted clip's memory goes back to the system instead
     // of staying in the heap (glibc otherwise raises the threshold after the first free).
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-    // The GTK platform theme starts GTK inside the application object, and GTK's own bridge
-    // would put a second, empty "bellwick" on the accessibility bus beside Qt's. Only for that
-    // moment: the programs Bellwick opens (a browser, a mail program) keep theirs.
-    const bool bridgeWasOff = qEnvironmentVariableIsSet("NO_AT_BRIDGE");
-    if (!bridgeWasOff) qputenv("NO_AT_BRIDGE", "1");
+    // Under the GTK platform theme, GTK's own accessibility bridge registers a second
+    // "bellwick" beside Qt's. It stays: it is what lets a screen reader read GTK's file dialog.
     QApplication app(argc, argv);
-    if (!bridgeWasOff) qunsetenv("NO_AT_BRIDGE");
     QApplication::setApplicationName(QStringLiteral("Bellwick"));
     // No display name: Qt would append it to every window title ("Bellwick Settings — Bellwick");
     // the tray item's title falls back to the application name.
