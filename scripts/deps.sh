@@ -18,6 +18,11 @@ test_packages=(
   nodejs tmux
 )
 
+# The built-in voices: flite and Festival with its diphone voices make them, and the suite
+# hears them with pocketsphinx and its US English model.
+build_packages+=(flite festival festvox-kallpc16k festvox-kdlpc16k)
+test_packages+=(libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us)
+
 packages=("${build_packages[@]}")
 if [[ "${1:-build}" == test ]]; then packages+=("${test_packages[@]}"); fi
 
