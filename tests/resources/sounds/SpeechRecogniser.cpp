@@ -12,8 +12,11 @@ SpeechRecogniser::SpeechRecogniser(const std::filesystem::path& model) {
     const auto hmm = (model / "en-us").string();
     const auto lm = (model / "en-us.lm.bin").string();
     const auto dict = (model / "cmudict-en-us.dict").string();
+    // Each clip is heard on its own: by default the noise floor and the cepstral mean carry over
+    // from one utterance to the next, and a line's words would depend on the lines before it.
     config_ = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm", lm.c_str(), "-dict",
-                          dict.c_str(), "-samprate", "16000", nullptr);
+                          dict.c_str(), "-samprate", "16000", "-cmn", "batch", "-remove_noise",
+                          "no", "-remove_silence", "no", nullptr);
     if (config_) decoder_ = ps_init(config_);
 }
 
