@@ -11,7 +11,8 @@
 # default ~/.cache/bellwick-sounds; empty turns it off) keyed by the clip's resolved
 # recipe, this script and the tool and voice versions, so a second build directory copies
 # instead of synthesising. Entries unused for 30 days are pruned.
-# BELLWICK_SOUND_JOBS caps the parallel jobs (default: nproc).
+# BELLWICK_SOUND_JOBS caps the parallel jobs (default: nproc); BELLWICK_SOUND_DEBUG=1 prints
+# each clip's levelling rounds.
 set -euo pipefail
 
 readonly target_lufs=-20
@@ -153,7 +154,7 @@ make_clip() {
   # Level on the encoded clip: the gain and the limiter's ceiling are corrected until the
   # loudness is within the tolerance and the true peak below its limit. The limiter looks
   # ahead and works at four times the rate, so it holds the peaks between samples too.
-  local gain ceiling=-2.5 lufs peak length round fade_out limit filter
+  local gain ceiling=-2 lufs peak length round fade_out limit filter
   read -r lufs _ < <(measure "$work/comp.wav") || die "$folder/$file: no loudness reading"
   gain=$(awk -v l="$lufs" -v t="$target_lufs" 'BEGIN { printf "%.2f", t - l }')
   fade_out=$(soxi -D "$work/comp.wav" | awk '{ printf "%.4f", ($1 > 0.03 ? $1 - 0.03 : 0) }')
@@ -172,17 +173,18 @@ make_clip() {
       *) die "$folder/$file: no encoder for .$ext" ;;
     esac
     read -r lufs peak length < <(measure "$work/out.$ext") || die "$folder/$file: no reading"
+    [[ -n ${BELLWICK_SOUND_DEBUG:-} ]] && echo "$file round $round gain $gain ceiling $ceiling -> $lufs $peak" >&2
     if ! above "$peak" "$max_true_peak" &&
       awk -v l="$lufs" -v t="$target_lufs" -v e="$lufs_tolerance" \
-        'BEGIN { d = l - t; exit !(d <= e && -d <= e) }'; then
+        'BEGIN { d = l - t; exit !((d < 0 ? -d : d) <= e + 1e-6) }'; then
       break
     fi
-    (( round < 6 )) || die "$folder/$file: stays at $lufs LUFS, $peak dBTP"
+    ((round < 6)) || die "$folder/$file: stays at $lufs LUFS, $peak dBTP"
     gain=$(awk -v g="$gain" -v l="$lufs" -v t="$target_lufs" 'BEGIN { printf "%.2f", g + t - l }')
-    if above "$peak" "$max_true_peak"; then
-      ceiling=$(awk -v c="$ceiling" -v p="$peak" -v m="$max_true_peak" \
-        'BEGIN { printf "%.2f", c - (p - m) - 0.2 }')
-    fi
+    # The ceiling follows the true peak to 0.3 dB under its limit, rising where the limiter
+    # held the clip back more than it needed to.
+    ceiling=$(awk -v c="$ceiling" -v p="$peak" -v m="$max_true_peak" \
+      'BEGIN { c += m - 0.3 - p; printf "%.2f", (c > -0.5 ? -0.5 : c) }')
   done
   above "$length" "$max_seconds" && die "$folder/$file: ${length}s is too long"
 
