@@ -81,7 +81,7 @@ TEST_F(SettingsWindowProcessTest, AboutOpensAsASheetAndReturnClosesIt) {
 
     const AccessibleRef close = found(*sheet, "push button", "Close");
     EXPECT_TRUE(a11y->has(close, AtspiState::isDefault));
-    found(*sheet, "link", "Voices made with eSpeak NG");
+    found(*sheet, "link", "Voices made with Flite, Festival and eSpeak NG");
     runQtLoopFor(300ms);
     session->screenshot("settings-window-about");
     ASSERT_TRUE(runQtLoopUntil([&] { return a11y->has(*sheet, AtspiState::showing); }));
