@@ -98,33 +98,51 @@ TEST(ContrastStyleTest, BoxesKeepAVisibleEdge) {
     EXPECT_GE(mended, 8) << "Fusion's faint boxes on the dark palettes at least";
 }
 
-// The mute toggle's tint: the box is filled with it while on, the mark reads on it.
+// The mute toggle's tint: the box is filled with it while on, the mark reads on it, and the
+// filled box stands out from the window at 3:1 in the light and the dark palettes (the orange
+// itself is 2.3:1 on a light window).
 TEST(ContrastStyleTest, ATintedBoxIsFilledWithItsTintOnlyWhileOn) {
     ensureWidgetApplication();
     const QColor orange(0xF0, 0x8A, 0x24);
     for (const char* styleName : {"Fusion", "Adwaita"}) {
-        SCOPED_TRACE(styleName);
-        std::unique_ptr<QStyle> style(QStyleFactory::create(QString::fromLatin1(styleName)));
-        TintedCheckBox toggle(QStringLiteral("Mute All Sounds"), orange);
-        toggle.setStyle(style.get());
-        EXPECT_GE(TextStyle::contrastRatio(toggle.markColour(), orange), 4.5);
-        for (bool on : {false, true}) {
-            toggle.setChecked(on);
-            const QImage image = box(toggle);
-            int tinted = 0, marked = 0;
-            for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x) {
-                    tinted += image.pixelColor(x, y) == orange;
-                    marked += image.pixelColor(x, y) == toggle.markColour();
+        for (const auto& [paletteName, palette] :
+             {std::pair{"light", QPalette(QColor(0xf6, 0xf5, 0xf4))},
+              std::pair{"GTK's Adwaita-dark", adwaitaDark()},
+              std::pair{"qt6ct darker", scheme("darker.conf")},
+              std::pair{"qt6ct sand", scheme("sand.conf")}}) {
+            SCOPED_TRACE(std::string(styleName) + " in " + paletteName);
+            std::unique_ptr<QStyle> style(QStyleFactory::create(QString::fromLatin1(styleName)));
+            TintedCheckBox toggle(QStringLiteral("Mute All Sounds"), orange);
+            toggle.setStyle(style.get());
+            toggle.setPalette(palette);
+            const QColor fill = toggle.fillColour();
+            EXPECT_GE(TextStyle::contrastRatio(fill, palette.color(QPalette::Window)),
+                      TintedCheckBox::fillContrast)
+                << fill.name().toStdString();
+            EXPECT_NEAR(fill.hslHueF(), orange.hslHueF(), 0.02) << "still orange";
+            EXPECT_GE(TextStyle::contrastRatio(toggle.markColour(), fill), 4.5);
+            for (bool on : {false, true}) {
+                toggle.setChecked(on);
+                const QImage image = box(toggle);
+                int tinted = 0, marked = 0;
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x) {
+                        tinted += image.pixelColor(x, y) == fill;
+                        marked += image.pixelColor(x, y) == toggle.markColour();
+                    }
+                if (on) {
+                    EXPECT_GE(tinted, image.width() * image.height() / 3);
+                    EXPECT_GT(marked, 0) << "the check mark shows";
+                } else {
+                    EXPECT_EQ(tinted, 0);
                 }
-            if (on) {
-                EXPECT_GE(tinted, image.width() * image.height() / 3);
-                EXPECT_GT(marked, 0) << "the check mark shows";
-            } else {
-                EXPECT_EQ(tinted, 0);
             }
         }
     }
+    // Where the tint reads already, it is the tint.
+    TintedCheckBox dark(QStringLiteral("Mute All Sounds"), orange);
+    dark.setPalette(adwaitaDark());
+    EXPECT_EQ(dark.fillColour(), orange);
 }
 
 }  // namespace
