@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
@@ -260,6 +261,37 @@ TEST_F(BatteryTabTest, ARowsControlsAreNamedByWhatTheyDoAndDescribedByTheirThres
         }
     EXPECT_GT(covered, 0);
     EXPECT_LT(covered, drawn.width() * drawn.height() / 2) << "an outline, not a filled disc";
+}
+
+// "Add Threshold" pressed from the keyboard at the foot of a scrolled page: the new row comes in
+// above the button and pushes it down; the page follows, so the focused button and the new
+// row's first controls stay in sight.
+TEST_F(BatteryTabTest, AThresholdAddedFromTheKeyboardStaysInSightWithTheButton) {
+    build();
+    store->batteryThresholds = {at(20)};
+    auto& t = tab();
+    t.resize(600, 500);
+    QApplication::processEvents();
+    QApplication::setActiveWindow(&t);
+    t.verticalScrollBar()->setValue(t.verticalScrollBar()->maximum());
+    QPushButton& add = t.addThresholdButton();
+    add.setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    for (int press = 0; press < 3; ++press) {
+        SCOPED_TRACE(press);
+        QTest::keyClick(&add, Qt::Key_Space);
+        QApplication::processEvents();
+        ASSERT_EQ(t.thresholdRows().size(), std::size_t(press) + 2);
+        const QRect viewport = t.viewport()->rect();
+        auto inSight = [&](QWidget& w) {
+            return viewport.contains(QRect(w.mapTo(t.viewport(), QPoint()), w.size()));
+        };
+        EXPECT_EQ(QApplication::focusWidget(), &add);
+        EXPECT_TRUE(inSight(add));
+        ThresholdRow* added = t.thresholdRows().back();
+        EXPECT_TRUE(inSight(added->toggle()));
+        EXPECT_TRUE(inSight(added->stepper()));
+    }
 }
 
 TEST_F(BatteryTabTest, GroupSwitchOffAndOnShowsTheSameSections) {
