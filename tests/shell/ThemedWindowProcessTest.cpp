@@ -218,6 +218,21 @@ QStringList ThemedWindowProcessTest::checkShown(const AccessibleRef& window,
             << drawn.text.name().toStdString() << " on " << drawn.background.name().toStdString();
     }
     EXPECT_GT(texts, 0) << a11y->describe(window, 14);
+    // The page on show fits the window's width: its own scroll bars (not those of a list or a
+    // code box inside it) scroll it up and down only.
+    for (const auto& pane : a11y->descendants(window, 4)) {
+        if (a11y->roleName(pane) != QStringLiteral("layered pane")) continue;
+        for (const auto& page : a11y->children(pane)) {
+            if (!a11y->has(page, AtspiState::showing)) continue;
+            for (const auto& bar : a11y->descendants(page, 3)) {
+                const QRect r = a11y->extents(bar);
+                if (a11y->roleName(bar) == QStringLiteral("scroll bar") &&
+                    a11y->has(bar, AtspiState::showing) && r.width() > r.height())
+                    ADD_FAILURE() << "the page " << a11y->name(page).toStdString() << " in "
+                                  << file.filename().string() << " scrolls sideways";
+            }
+        }
+    }
     std::ostringstream line;
     line << std::fixed << std::setprecision(2) << "contrast " << c.theme.name << " x" << c.scale
          << " " << name << ": " << texts << " texts, least " << leastText << ":1 (\""
