@@ -59,7 +59,7 @@ std::error_code HookFile::backUp(const std::string& bytes) const {
     unsigned mode = newFileMode;
     auto status = fs::status(path_, ec);
     if (!ec) mode = static_cast<unsigned>(status.permissions() & fs::perms::mask);
-    return files_.writeAtomically(backup, bytes, mode);
+    return files_.writeAtomically(backup, bytes, {.newMode = mode});
 }
 
 HookResult HookFile::write(const nlohmann::ordered_json& root) const {
@@ -72,7 +72,7 @@ HookResult HookFile::write(const nlohmann::ordered_json& root) const {
     auto bytes = hookgroups::serialise(root);
     if (!bytes) return PlatformError{std::make_error_code(std::errc::illegal_byte_sequence), path_};
     *bytes += '\n';
-    if (auto error = files_.writeAtomically(path_, *bytes, newFileMode))
+    if (auto error = files_.writeAtomically(path_, *bytes, {.newMode = newFileMode}))
         return PlatformError{error, path_};
     return std::nullopt;
 }

@@ -40,7 +40,7 @@ HookResult OwnAgentFile::install(std::string_view contents) const {
     std::error_code ec;
     fs::create_directories(path_.parent_path(), ec);
     if (ec) return PlatformError{ec, path_.parent_path()};
-    if (auto error = files_.writeAtomically(path_, contents, newFileMode))
+    if (auto error = files_.writeAtomically(path_, contents, {.newMode = newFileMode}))
         return PlatformError{error, path_};
     return std::nullopt;
 }

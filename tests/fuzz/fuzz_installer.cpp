@@ -15,6 +15,7 @@
 #include "agents/OpenCodePluginInstaller.h"
 #include "agents/OwnAgentFile.h"
 #include "agents/SettingsFileHookInstaller.h"
+#include "support/MemoryFiles.h"
 
 namespace {
 
@@ -74,24 +75,7 @@ void exercise(const Shape& shape, const json& original) {
     (void)shape.uninstalled(original);
 }
 
-// Files in memory; only the folder of the own files is real (and empty).
-class MemoryFiles final : public Files {
-  public:
-    FileRead read(const fs::path& path) const override {
-        auto it = contents.find(path);
-        if (it == contents.end()) return {FileRead::Status::missing, {}, {}};
-        return {FileRead::Status::ok, it->second, {}};
-    }
-    std::error_code writeAtomically(const fs::path& path, std::string_view bytes,
-                                    unsigned) override {
-        contents[path] = std::string(bytes);
-        ++writes;
-        return {};
-    }
-    std::map<fs::path, std::string> contents;
-    int writes = 0;
-};
-
+// The files live in memory; only the folder of the own files is real (and empty).
 const fs::path& ownFolder() {
     static const fs::path folder = [] {
         char name[] = "/tmp/fuzz-own-file-XXXXXX";
@@ -104,22 +88,22 @@ const fs::path& ownFolder() {
 // backing the bytes up when they differ, and a second install writes nothing; removal backs
 // up a file that runs the tool but is not exactly ours.
 void exerciseOwnFile(std::string_view bytes, const std::string& ours) {
-    MemoryFiles files;
+    test::MemoryFiles files;
     const OwnAgentFile file(files, ownFolder() / "bellwick");
     const auto backup = file.backupPath();
     const bool runsTheTool = bytes.find(hookgroups::marker) != std::string_view::npos;
 
-    files.contents[file.path()] = std::string(bytes);
+    files.put(file.path(), std::string(bytes));
     require(file.uninstall(ours) == std::nullopt);
-    require(files.contents.count(backup) == (runsTheTool && bytes != ours ? 1u : 0u));
-    require(!files.contents.count(backup) || files.contents[backup] == bytes);
+    require(files.holds(backup) == (runsTheTool && bytes != ours));
+    require(!files.holds(backup) || files.files[backup].bytes == bytes);
 
-    files.contents.clear();
-    files.contents[file.path()] = std::string(bytes);
+    files.files.clear();
+    files.put(file.path(), std::string(bytes));
     require(file.install(ours) == std::nullopt);
-    require(files.contents[file.path()] == ours && file.isInstalled());
-    require(bytes == ours ? files.writes == 0 && !files.contents.count(backup)
-                          : files.contents[backup] == bytes);
+    require(files.files[file.path()].bytes == ours && file.isInstalled());
+    require(bytes == ours ? files.writes == 0 && !files.holds(backup)
+                          : files.files[backup].bytes == bytes);
     const int writes = files.writes;
     require(file.install(ours) == std::nullopt && files.writes == writes);
 }

@@ -116,7 +116,7 @@ bool XdgAutostartLoginItem::registerItem() {
     if (executable_.empty()) return false;
     std::error_code ec;
     fs::create_directories(file_.parent_path(), ec);
-    if (files_.writeAtomically(file_, desktopEntry(executable_), 0644)) return false;
+    if (files_.writeAtomically(file_, desktopEntry(executable_), {.newMode = 0644})) return false;
     return status() == LoginItemStatus::enabled;
 }
 
