@@ -25,6 +25,7 @@
 
 #include "BenchProcesses.h"
 #include "platform/linux/audio/FfmpegDecoder.h"
+#include "platform/linux/files/PosixFiles.h"
 #include "settings/BuiltInCatalogue.h"
 #include "support/MonitorRecorder.h"
 #include "support/ToneFiles.h"
@@ -353,8 +354,8 @@ void benchServer(Server& server, const fs::path& dir, const std::string& busAddr
 // How long each built-in clip of the trigger is silent before it reaches the level.
 std::vector<double> leadingSilence() {
     std::vector<double> lead;
-    for (const auto& path :
-         defaultSoundPaths(Resources{fs::path(BELLWICK_SHARE_DIR)}, "claude_needs_you")) {
+    for (const auto& path : defaultSoundPaths(PosixFiles(), Resources{fs::path(BELLWICK_SHARE_DIR)},
+                                              "claude_needs_you")) {
         auto clip = decodeAudioFile(path);
         if (!clip) continue;
         const auto& s = clip->samples;
@@ -384,8 +385,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot start dbus-daemon\n");
         return 1;
     }
-    const auto clips =
-        defaultSoundPaths(Resources{fs::path(BELLWICK_SHARE_DIR)}, "claude_needs_you");
+    const auto clips = defaultSoundPaths(PosixFiles(), Resources{fs::path(BELLWICK_SHARE_DIR)},
+                                         "claude_needs_you");
     if (clips.empty()) {
         std::fprintf(stderr, "no built-in sounds in %s\n", BELLWICK_SHARE_DIR);
         return 1;

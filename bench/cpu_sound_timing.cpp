@@ -12,6 +12,7 @@
 
 #include "monitors/CPUMonitor.h"
 #include "platform/linux/cpu/ScriptedProcStat.h"
+#include "platform/linux/files/PosixFiles.h"
 #include "platform/linux/session/QtMainQueue.h"
 #include "settings/SettingsStore.h"
 #include "support/FakeLoginItem.h"
@@ -34,9 +35,10 @@ int main(int argc, char** argv) {
 
     QtMainQueue queue;
     test::MemoryDefaults defaults;
+    PosixFiles files;
     test::FakeLoginItem loginItem;
     test::RecordingAppPresence appPresence;
-    SettingsStore store{SettingsPorts{defaults, queue, loginItem, appPresence, Resources{}}};
+    SettingsStore store{SettingsPorts{defaults, queue, loginItem, appPresence, files, Resources{}}};
     test::TimedSoundRequests requests;
     SystemClock clock;
     CPUMonitor monitor(store, requests, stat, queue, clock);

@@ -26,6 +26,7 @@
 #include "monitors/USBMonitor.h"
 #include "monitors/WiFiMonitor.h"
 #include "platform/linux/LinuxMonitorAdapters.h"
+#include "platform/linux/files/PosixFiles.h"
 #include "platform/linux/session/QtMainQueue.h"
 #include "settings/SettingsStore.h"
 #include "support/FakeLoginItem.h"
@@ -162,9 +163,10 @@ int main(int argc, char** argv) {
     });
 
     test::MemoryDefaults defaults;
+    PosixFiles files;
     test::FakeLoginItem loginItem;
     test::RecordingAppPresence appPresence;
-    SettingsStore store{SettingsPorts{defaults, queue, loginItem, appPresence, Resources{}}};
+    SettingsStore store{SettingsPorts{defaults, queue, loginItem, appPresence, files, Resources{}}};
     test::RecordingSoundRequests player;
 
     LinuxMonitorAdapters adapters(queue, clock, log, "127.0.0.1", port);

@@ -190,7 +190,7 @@ SettingsStore& Services::store() {
         p.loginItem = std::make_unique<XdgAutostartLoginItem>(
             p.files, p.locations.configHome(), XdgFileLocations::runningExecutable());
         p.store = std::make_unique<SettingsStore>(
-            SettingsPorts{*p.defaults, p.mainQueue, *p.loginItem, p.presence,
+            SettingsPorts{*p.defaults, p.mainQueue, *p.loginItem, p.presence, p.files,
                           Resources{p.locations.resourceDirectory()}, &p.log});
         SettingsStore& store = *p.store;
         store.setResetParticipants(ResetParticipants{
@@ -215,6 +215,7 @@ SoundLibrary& Services::library() {
         p.library = std::make_unique<SoundLibrary>(SoundLibraryPorts{settings,
                                                                      settings.defaults(),
                                                                      p.locations,
+                                                                     p.files,
                                                                      p.mainQueue,
                                                                      settings.resources(),
                                                                      p.log,

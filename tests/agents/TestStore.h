@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/linux/files/PosixFiles.h"
 #include "settings/SettingsStore.h"
 #include "support/FakeLoginItem.h"
 #include "support/MemoryDefaults.h"
@@ -11,10 +12,11 @@ namespace bellwick::test {
 // A real settings store on in-memory defaults and virtual time.
 struct TestStore {
     MemoryDefaults defaults;
+    PosixFiles files;
     VirtualQueue queue;
     FakeLoginItem loginItem;
     RecordingAppPresence presence;
-    SettingsStore store{SettingsPorts{defaults, queue, loginItem, presence, Resources{}}};
+    SettingsStore store{SettingsPorts{defaults, queue, loginItem, presence, files, Resources{}}};
 };
 
 }  // namespace bellwick::test

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/files/PosixFiles.h"
 #include "settings/SettingsStore.h"
 #include "shell/Application.h"
 #include "shell/ShellContext.h"
@@ -38,6 +39,7 @@ class ShellFixture : public ::testing::Test {
 
     std::vector<std::string> journal;
     MemoryDefaults defaults;
+    PosixFiles files;
     VirtualQueue queue;
     FakeLoginItem loginItem;
     CapturingLog log;

@@ -21,7 +21,7 @@ class SoundPlayerTest : public SoundsFixture {
         return temp.write("home/.local/share/Bellwick/CustomSounds/" + name, "ID3").string();
     }
     std::vector<std::string> usbDefaults() const {
-        return defaultSoundPaths(store->resources(), "usb_plug");
+        return defaultSoundPaths(store->files(), store->resources(), "usb_plug");
     }
 
     RecordingAudio audio;

@@ -38,7 +38,7 @@ class SoundsAheadTest : public SoundsFixture {
         return audio.prepared.empty() ? std::vector<std::string>{} : audio.prepared.back();
     }
     bool isDefault(const std::string& key, const std::string& path) const {
-        auto defaults = defaultSoundPaths(store->resources(), key);
+        auto defaults = defaultSoundPaths(store->files(), store->resources(), key);
         return std::find(defaults.begin(), defaults.end(), path) != defaults.end();
     }
 

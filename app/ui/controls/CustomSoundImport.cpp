@@ -19,7 +19,7 @@ void CustomSoundImport::run(UiServices& services, QWidget* parent, bool multiple
             if (!multiple) chosen.resize(1);
             std::vector<std::filesystem::path> added;
             for (const auto& file : chosen)
-                if (auto sound = services.library.importSound(file)) added.push_back(*sound);
+                if (auto sound = services.library.importSound(file).sound) added.push_back(*sound);
             if (!added.empty() && guard) imported(added);
         });
 }

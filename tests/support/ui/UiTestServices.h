@@ -16,6 +16,7 @@
 #include "support/CapturingLog.h"
 #include "support/RecordingAudio.h"
 #include "support/RecordingSoundRequests.h"
+#include "support/ScriptedFiles.h"
 #include "support/TempLocations.h"
 #include "ui/UiServices.h"
 
@@ -33,7 +34,7 @@ class UiTestServices {
     UiServices& services() { return *services_; }
 
     TempLocations locations;
-    PosixFiles files;
+    ScriptedFiles files;  // the real disk, with failures a test scripts
     CapturingLog log;
     RecordingAudio audio;
     RecordingSoundRequests sounds;  // the trigger sounds' player

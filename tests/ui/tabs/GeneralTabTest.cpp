@@ -128,7 +128,7 @@ class GeneralTabResetTest : public GeneralTabTest {
                                      [this] { return !ui->claude->uninstall(); },
                                      [this] { return !ui->codex->uninstall(); }});
         const auto source = temp.write("Downloads/Boing.mp3", "ID3 boing");
-        auto imported = ui->library->importSound(source);
+        auto imported = ui->library->importSound(source).sound;
         ASSERT_TRUE(imported);
         custom = *imported;
         store->globalMute = true;
