@@ -19,6 +19,7 @@
 #include "ui/controls/WrappingLabel.h"
 #include "ui/sheets/AudioFileDialog.h"
 #include "ui/sheets/DisclaimerSheet.h"
+#include "ui/sheets/ImportFailureAlert.h"
 #include "ui/sheets/RenameSheet.h"
 #include "ui/tabs/SoundListView.h"
 
@@ -124,7 +125,7 @@ void SoundsTab::importInBackground(std::vector<std::filesystem::path> files) {
     // Copying can take a while for long recordings; the window keeps painting meanwhile. The
     // library hands each new sound to the main thread itself; the next file waits until the
     // main thread has taken it in, so twenty quick copies do not arrive as one long burst.
-    // Failures are skipped.
+    // Files that could not be copied are named in one alert at the end.
     if (importer_.joinable()) importer_.join();
     importing_ = true;
     auto pace = std::make_shared<ImportPace>();
@@ -132,8 +133,10 @@ void SoundsTab::importInBackground(std::vector<std::filesystem::path> files) {
     QPointer<SoundsTab> self(this);
     SoundLibrary& library = services_.library;
     importer_ = std::thread([self, pace, &library, files = std::move(files)] {
+        std::vector<ImportFailure> failures;
         for (const auto& file : files) {
-            library.importSound(file);
+            if (auto result = library.importSound(file); !result.sound)
+                failures.push_back({file, result.error});
             std::unique_lock lock(pace->mutex);
             if (pace->stopping) break;
             pace->taken = false;
@@ -151,8 +154,10 @@ void SoundsTab::importInBackground(std::vector<std::filesystem::path> files) {
         }
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self] {
-                if (self) self->importing_ = false;
+            [self, failures = std::move(failures)]() mutable {
+                if (!self) return;
+                self->importing_ = false;
+                ImportFailureAlert::show(self->services_.alerts, self, std::move(failures));
             },
             Qt::QueuedConnection);
     });

@@ -232,6 +232,31 @@ TEST_F(SoundsTabTest, AddSoundAsksOnceThenImportsEveryChosenFileSkippingFailures
     }));
 }
 
+TEST_F(SoundsTabTest, FilesThatCouldNotBeImportedAreNamedInOneAlertWithWhy) {
+    build();
+    defaults->set("customSoundDisclaimerAcknowledged", true);
+    addCustom({"Beep.wav"});
+    ui->files.fail(ScriptedFiles::Operation::copy,
+                   std::make_error_code(std::errc::no_space_on_device), temp / "in/Beep.wav");
+    ui->chosenFiles = {temp.write("in/Beep.wav", "RIFF new"), temp / "in/gone.mp3",
+                       temp.write("in/Fine.mp3", "ID3 fine")};
+    tab().addSoundButton().click();
+    ASSERT_TRUE(queue.runUntil([&] {
+        QApplication::processEvents();
+        return !tab().isImporting();
+    }));
+    settleLibrary();
+    QApplication::processEvents();
+
+    ASSERT_EQ(alerts.ids(), std::vector<std::string>{"alert.soundImport"});
+    EXPECT_EQ(alerts.shown[0].message, "Couldn't import 2 sounds");
+    EXPECT_EQ(alerts.shown[0].informativeText,
+              "Beep.wav: No space left on device\ngone.mp3: No such file or directory");
+    std::ifstream kept(customDir() / "Beep.wav");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "ID3 Beep.wav");
+    EXPECT_EQ(rows().mid(rows().indexOf("# Custom")), (QStringList{"# Custom", "Beep", "Fine"}));
+}
+
 class RenameTest : public SoundsTabTest {
   protected:
     RenameSheet& openRename(const QString& name) {
