@@ -17,6 +17,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -24,6 +25,7 @@
 #include <nlohmann/json.hpp>
 
 #include "BenchProcesses.h"
+#include "GuardedMain.h"
 #include "platform/linux/audio/FfmpegDecoder.h"
 #include "platform/linux/files/PosixFiles.h"
 #include "settings/BuiltInCatalogue.h"
@@ -50,7 +52,7 @@ double percentile(std::vector<double> values, double fraction) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
     const auto index =
-        static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
+        static_cast<std::size_t>(std::lround(fraction * static_cast<double>(values.size() - 1)));
     return values[index];
 }
 
@@ -198,7 +200,8 @@ Server startPipeWire(const fs::path& dir) {
         R"(source "$0"; pids=(); start_pipewire "$1"; trap 'kill ${pids[*]}; exit 0' TERM; )"
         R"(echo "$BELLWICK_TEST_PIPEWIRE_PULSE_SERVER" > "$1/address"; wait)";
     server.daemon.pid = bench::spawnProcess(
-        {"/bin/bash", "-c", script, BELLWICK_SOURCE_DIR "/scripts/test-services.sh", dir.string()},
+        {"/bin/bash", "-c", script, std::string(BELLWICK_SOURCE_DIR) + "/scripts/test-services.sh",
+         dir.string()},
         {{"PATH", "/usr/bin:/bin"}}, dir / "start.log");
     for (int i = 0; i < 200 && server.daemon.address.empty(); ++i) {
         std::this_thread::sleep_for(50ms);
@@ -369,7 +372,7 @@ std::vector<double> leadingSilence() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int runBenchmark(int argc, char** argv) {
     Options options;
     if (argc > 1) options.runs = std::max(1, std::atoi(argv[1]));
     if (argc > 2) options.quietRuns = std::max(0, std::atoi(argv[2]));
@@ -420,3 +423,5 @@ int main(int argc, char** argv) {
     fs::remove_all(work, ec);
     return 0;
 }
+
+int main(int argc, char** argv) { return bellwick::bench::guardedMain(argc, argv, runBenchmark); }

@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
         "%.0f s); about %d s\n",
         episodes, store.cpuThresholdPercent.get(), store.cpuSustainedSeconds.get(),
         toSeconds(CPUMonitor::sampleInterval),
-        static_cast<int>((loads.size() + 1) * toSeconds(CPUMonitor::sampleInterval)));
+        static_cast<int>(static_cast<double>(loads.size() + 1) *
+                         toSeconds(CPUMonitor::sampleInterval)));
     std::fflush(stdout);
     monitor.start();
     QTimer poll;

@@ -11,7 +11,8 @@
 namespace bellwick::test {
 namespace {
 
-BatteryThreshold threshold(std::int64_t percentage, bool enabled = true, std::string tag = "") {
+BatteryThreshold threshold(std::int64_t percentage, bool enabled = true,
+                           const std::string& tag = "") {
     BatteryThreshold t;
     t.percentage = percentage;
     t.enabled = enabled;
@@ -20,7 +21,7 @@ BatteryThreshold threshold(std::int64_t percentage, bool enabled = true, std::st
     return t;
 }
 
-SoundRequest thresholdSound(std::int64_t percentage, std::string tag = "") {
+SoundRequest thresholdSound(std::int64_t percentage, const std::string& tag = "") {
     return {"shuffle",
             "Battery",
             "battery_" + std::to_string(percentage),

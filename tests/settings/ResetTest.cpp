@@ -117,7 +117,7 @@ TEST_F(Reset, AParticipantThatThrowsCountsAsFailed) {
 // The later agents go by their rows: each switch goes off only when its own removal succeeded.
 TEST_F(Reset, EachLaterAgentIsJudgedByItsOwnRemoval) {
     std::vector<std::string> removed;
-    auto removal = [&](Setting<bool> SettingsStore::*agent, std::string name, bool outcome) {
+    auto removal = [&](Setting<bool> SettingsStore::*agent, const std::string& name, bool outcome) {
         return AgentHookRemoval{agent, [&removed, name, outcome] {
                                     removed.push_back(name);
                                     return outcome;

@@ -9,7 +9,7 @@ ShellFixture::ShellFixture() {
     ensureWidgetApplication();
     presence = std::make_unique<QtAppPresence>();
     notifications = std::make_unique<AppNotifications>();
-    auto hook = [this](std::string name, std::optional<std::string>* error) -> HookAction {
+    auto hook = [this](const std::string& name, std::optional<std::string>* error) -> HookAction {
         return [this, name, error] {
             journal.push_back(name);
             return *error;

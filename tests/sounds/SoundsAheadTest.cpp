@@ -81,7 +81,7 @@ TEST_F(SoundsAheadTest, OnlyTheTriggersThatCanPlayArePrepared) {
     };
     auto none = [](const std::vector<std::string>& p) { return p.empty(); };
     // Only USB plugged in is on, in single mode with these paths.
-    auto usbPlugSingle = [&](PathList paths) {
+    auto usbPlugSingle = [&](const PathList& paths) {
         return [&, paths] {
             store->usbEnabled = true;
             store->usbUnplugSoundEnabled = false;

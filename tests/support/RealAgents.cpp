@@ -12,6 +12,7 @@
 #include "agents/HookTool.h"
 #include "agents/OpenCodePluginInstaller.h"
 #include "agents/SettingsFileHookInstaller.h"
+#include "support/EnvironmentEntry.h"
 
 namespace bellwick::test {
 namespace {
@@ -211,7 +212,10 @@ std::string RealAgentRun::commandLine() const {
     };
     for (const auto& [name, value] : agent_.environment) env[name] = expand(value);
     std::string line = "cd " + quoted(work.string()) + " && env -i";
-    for (const auto& [name, value] : env) line += " " + quoted(name + "=" + value);
+    for (const auto& [name, value] : env) {
+        line += ' ';
+        line += quoted(environmentEntry(name, value));
+    }
     // When the namespace's first process ends, the kernel ends every other one in it: the
     // terminal server, the agent and whatever it started. Its own /proc matches the pids its
     // programs see (the sanitizers' leak check reads it).

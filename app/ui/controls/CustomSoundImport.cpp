@@ -28,7 +28,7 @@ void CustomSoundImport::run(UiServices& services, QWidget* parent, bool multiple
                     failures.push_back({file, result.error});
             }
             if (!added.empty() && guard) imported(added);
-            ImportFailureAlert::show(services.alerts, guard, std::move(failures));
+            ImportFailureAlert::show(services.alerts, guard, failures);
         });
 }
 

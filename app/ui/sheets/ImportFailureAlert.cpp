@@ -24,7 +24,7 @@ Alert ImportFailureAlert::of(const std::vector<ImportFailure>& failures) {
 }
 
 void ImportFailureAlert::show(AlertPresenter& alerts, QObject* context,
-                              std::vector<ImportFailure> failures) {
+                              const std::vector<ImportFailure>& failures) {
     if (failures.empty() || !context) return;
     QPointer<QObject> guard(context);
     QMetaObject::invokeMethod(

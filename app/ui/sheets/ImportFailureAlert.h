@@ -24,7 +24,8 @@ class ImportFailureAlert {
     static Alert of(const std::vector<ImportFailure>& failures);
     // After the current event, while `context` lives: not from inside a file dialog's or a
     // worker's stack.
-    static void show(AlertPresenter& alerts, QObject* context, std::vector<ImportFailure> failures);
+    static void show(AlertPresenter& alerts, QObject* context,
+                     const std::vector<ImportFailure>& failures);
 };
 
 }  // namespace bellwick

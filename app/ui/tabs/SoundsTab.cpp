@@ -154,10 +154,10 @@ void SoundsTab::importInBackground(std::vector<std::filesystem::path> files) {
         }
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, failures = std::move(failures)]() mutable {
+            [self, failures = std::move(failures)] {
                 if (!self) return;
                 self->importing_ = false;
-                ImportFailureAlert::show(self->services_.alerts, self, std::move(failures));
+                ImportFailureAlert::show(self->services_.alerts, self, failures);
             },
             Qt::QueuedConnection);
     });

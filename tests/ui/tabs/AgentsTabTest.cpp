@@ -269,7 +269,7 @@ TEST_F(AgentsTabTest, EachLaterAgentIsASectionOfItsOwn) {
     build();
     for (const auto& a : agents) {
         SCOPED_TRACE(a.toggle);
-        AgentPanel& agent = tab().agent(a.index);
+        AgentPanel& agent = tab().agent(static_cast<int>(a.index));
         EXPECT_EQ(agent.toggle().text(), a.toggle);
         EXPECT_TRUE(shown(agent.snippetSection()));
         EXPECT_EQ(agent.snippet().text().toStdString(), ui->agents.at(a.name)->hooksSnippet());
@@ -330,7 +330,7 @@ TEST_F(AgentsTabTest, LaterAgentsWhoseFilesChangedWhileTheWindowWasClosedFollowT
         std::vector<std::string> reported;
         for (const auto& a : agents) {
             SCOPED_TRACE(a.name);
-            AgentPanel& agent = tab().agent(a.index);
+            AgentPanel& agent = tab().agent(static_cast<int>(a.index));
             EXPECT_EQ(agent.toggle().isChecked(), (*store.*a.enabled)());
             EXPECT_EQ(shown(agent.snippetSection()), !(*store.*a.enabled)());
             if (broken && !a.broken) {

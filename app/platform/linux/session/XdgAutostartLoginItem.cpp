@@ -85,9 +85,10 @@ std::string_view trimmed(std::string_view s) {
 
 }  // namespace
 
-XdgAutostartLoginItem::XdgAutostartLoginItem(Files& files, fs::path configHome, fs::path executable)
+XdgAutostartLoginItem::XdgAutostartLoginItem(Files& files, const fs::path& configHome,
+                                             fs::path executable)
     : files_(files),
-      file_(std::move(configHome) / "autostart" / "bellwick.desktop"),
+      file_(configHome / "autostart" / "bellwick.desktop"),
       executable_(std::move(executable)) {}
 
 std::string XdgAutostartLoginItem::desktopEntry(const fs::path& executable) {

@@ -155,13 +155,13 @@ TEST_F(PosixFilesTest, ACopyThatCannotBeMadeLeavesNothingBehind) {
 
 TEST_F(PosixFilesTest, ACopyCutShortByTheDiskLeavesNoPartialFile) {
     // The file-size limit stands in for a full disk: the write fails part of the way.
-    const auto source = write("in/long.wav", std::string(256 * 1024, 'x'));
+    const auto source = write("in/long.wav", std::string(std::size_t{256} * 1024, 'x'));
     const auto target = dir / "long.wav";
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{64 * 1024, 64 * 1024};
+        rlimit limit{rlim_t{64} * 1024, rlim_t{64} * 1024};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         auto error = PosixFiles().copy(source, target, std::nullopt);
         ::_exit(error == std::errc::file_too_large ? 0 : 1);
