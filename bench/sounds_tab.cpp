@@ -22,10 +22,10 @@
 
 #include "GuardedMain.h"
 #include "platform/Defaults.h"
+#include "qt/UiServices.h"
 #include "shell/Services.h"
 #include "sounds/SoundLibrary.h"
 #include "support/TempDir.h"
-#include "ui/UiServices.h"
 #include "ui/controls/SearchBar.h"
 #include "ui/sheets/DisclaimerSheet.h"
 #include "ui/tabs/AgentsTab.h"

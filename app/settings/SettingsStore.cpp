@@ -61,7 +61,7 @@ void SettingsStore::keepAsStored(std::string_view key) {
 
 void SettingsStore::wireChangeActions() {
     auto notify = [this] { changeObservers_.notify(); };
-    for (auto flag : storefields::flags) {
+    for (auto flag : storefields::switches()) {
         (this->*flag).setAfterWrite(notify);
         (this->*flag).setChangeAction(saveAction((this->*flag).key()));
     }
@@ -88,6 +88,8 @@ void SettingsStore::wireChangeActions() {
     }
     batteryThresholds.setAfterWrite(notify);
     batteryThresholds.setChangeAction(saveAction(batteryThresholds.key()));
+    agentsSwitchedOffFromTray.setAfterWrite(notify);
+    agentsSwitchedOffFromTray.setChangeAction(saveAction(agentsSwitchedOffFromTray.key()));
 }
 
 Subscription SettingsStore::subscribeToChanges(std::function<void()> observer) {
@@ -106,7 +108,7 @@ void SettingsStore::scheduleSave() {
 
 void SettingsStore::save() {
     std::vector<std::pair<std::string, DefaultsValue>> values;
-    for (auto flag : storefields::flags) {
+    for (auto flag : storefields::switches()) {
         const auto& s = this->*flag;
         values.emplace_back(std::string(s.key()), s.get());
     }
@@ -124,6 +126,8 @@ void SettingsStore::save() {
         const auto& paths = this->*row.paths;
         values.emplace_back(std::string(paths.key()), paths.get());
     }
+    values.emplace_back(std::string(agentsSwitchedOffFromTray.key()),
+                        agentsSwitchedOffFromTray.get());
     try {
         auto json = encodeBatteryThresholds(batteryThresholds.get());
         values.emplace_back(std::string(batteryThresholds.key()), Bytes(json.begin(), json.end()));

@@ -17,6 +17,7 @@
 #include "shell/SingleInstance.h"
 #include "shell/TerminationSignals.h"
 #include "shell/TrayIcon.h"
+#include "ui/controls/ContrastStyle.h"
 
 namespace bellwick {
 namespace {
@@ -54,6 +55,7 @@ int BellwickApp::run(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     initShellResources();
     QApplication::setWindowIcon(loadTrayIcon());
+    ContrastStyle::install();
 
     SingleInstance instance;
     if (instance.claim() == SingleInstance::Outcome::forwarded) return 0;

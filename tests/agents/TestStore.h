@@ -9,14 +9,17 @@
 
 namespace bellwick::test {
 
-// A real settings store on in-memory defaults and virtual time.
-struct TestStore {
+// A real settings store (or a test's store that keeps more settings) on in-memory defaults and
+// virtual time.
+template <typename Store = SettingsStore>
+struct BasicTestStore {
     MemoryDefaults defaults;
     PosixFiles files;
     VirtualQueue queue;
     FakeLoginItem loginItem;
     RecordingAppPresence presence;
-    SettingsStore store{SettingsPorts{defaults, queue, loginItem, presence, files, Resources{}}};
+    Store store{SettingsPorts{defaults, queue, loginItem, presence, files, Resources{}}};
 };
+using TestStore = BasicTestStore<>;
 
 }  // namespace bellwick::test

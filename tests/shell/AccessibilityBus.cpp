@@ -9,6 +9,7 @@
 #include <QDBusReply>
 #include <atomic>
 #include <deque>
+#include <functional>
 
 #include "support/QtLoop.h"
 
@@ -210,6 +211,55 @@ bool AccessibilityBus::pressKey(unsigned keysym) {
              QStringLiteral("org.a11y.atspi.DeviceEventController"),
              QStringLiteral("GenerateKeyboardEvent"), {int(keysym), QString(), keySym});
     return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+bool AccessibilityBus::typeText(const QString& text) {
+    constexpr uint keyString = 4;  // ATSPI_KEY_STRING
+    auto reply =
+        call(*bus_, {registry, QStringLiteral("/org/a11y/atspi/registry/deviceeventcontroller")},
+             QStringLiteral("org.a11y.atspi.DeviceEventController"),
+             QStringLiteral("GenerateKeyboardEvent"), {0, text, keyString});
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+bool AccessibilityBus::setText(const AccessibleRef& object, const QString& text) {
+    auto reply = call(*bus_, object, QStringLiteral("org.a11y.atspi.EditableText"),
+                      QStringLiteral("SetTextContents"), {text});
+    return !reply.arguments().isEmpty() && reply.arguments().front().toBool();
+}
+
+QRect AccessibilityBus::extents(const AccessibleRef& object) {
+    constexpr uint screen = 0;  // ATSPI_COORD_TYPE_SCREEN
+    auto reply = call(*bus_, object, QStringLiteral("org.a11y.atspi.Component"),
+                      QStringLiteral("GetExtents"), {screen});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+    const QDBusArgument argument = reply.arguments().front().value<QDBusArgument>();
+    int x = 0, y = 0, width = 0, height = 0;
+    argument.beginStructure();
+    argument >> x >> y >> width >> height;
+    argument.endStructure();
+    return {x, y, width, height};
+}
+
+std::vector<AccessibleRef> AccessibilityBus::descendants(const AccessibleRef& from, int depth) {
+    std::vector<AccessibleRef> out{from};
+    if (depth > 0)
+        for (const auto& child : children(from))
+            for (auto& below : descendants(child, depth - 1)) out.push_back(std::move(below));
+    return out;
+}
+
+std::string AccessibilityBus::describe(const AccessibleRef& from, int depth) {
+    std::string out;
+    std::function<void(const AccessibleRef&, int)> walk = [&](const AccessibleRef& node,
+                                                              int level) {
+        out += std::string(std::size_t(2 * level), ' ') + roleName(node).toStdString() + ": " +
+               name(node).toStdString() + "\n";
+        if (level < depth)
+            for (const auto& child : children(node)) walk(child, level + 1);
+    };
+    walk(from, 0);
+    return out;
 }
 
 void AccessibilityBus::listenFor(const QString& event) {

@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -79,6 +80,16 @@ class AccessibilityBus final : public QObject {
     bool doAction(const AccessibleRef& object, int index = 0);
     // Presses and releases a key, given as an X keysym, where the keyboard focus is.
     bool pressKey(unsigned keysym);
+    // Types the text where the keyboard focus is, as an on-screen keyboard does.
+    bool typeText(const QString& text);
+    // Replaces the text of an editable object (a line edit, an entry).
+    bool setText(const AccessibleRef& object, const QString& text);
+    // The object's rectangle on the screen, in pixels; empty when it has none.
+    QRect extents(const AccessibleRef& object);
+    // Every object below `from` (depth first, `from` included).
+    std::vector<AccessibleRef> descendants(const AccessibleRef& from, int depth = 16);
+    // "role: name" lines of the tree below `from`, indented by depth, for failure messages.
+    std::string describe(const AccessibleRef& from, int depth = 12);
 
     // Asks the applications to send this kind of event ("object:property-change:accessible-name").
     void listenFor(const QString& event);

@@ -278,7 +278,7 @@ TEST_F(SoundLibraryTest, ThePickerOffersTheTriggersOwnLinesEveryMemeAndWhatItUse
 
 TEST_F(SoundLibraryTest, TheSettingsResetBringsEverythingBack) {
     build();
-    store->setResetParticipants({[&] { library->resetLibrary(); }, {}, {}});
+    store->setResetParticipants({[&] { library->resetLibrary(); }, {}});
     auto clip =
         scanning([&] { return library->importSound(temp.write("in/mine.wav", "m")).sound; });
     library->removeBuiltInSound("Meme", builtIn("Meme/Thud.m4a"));
@@ -317,7 +317,7 @@ TEST_F(SoundLibraryTest, TheResetDeletesTheSoundsAndNothingElse) {
         fs::create_symlink(outside, folder / "link.mp3");
 
         build();
-        store->setResetParticipants({[&] { library->resetLibrary(); }, {}, {}});
+        store->setResetParticipants({[&] { library->resetLibrary(); }, {}});
         store->resetToDefaults();
         EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"folder.mp3", "notes.txt", "sub"}));
         EXPECT_TRUE(fs::exists(folder / "sub/c.mp3"));

@@ -95,7 +95,7 @@ QVariant PickerSoundsModel::data(const QModelIndex& index, int role) const {
     if (e.kind == Kind::heading) {
         if (role == Qt::FontRole && owner_) return TextStyle::caption(owner_);
         if (role == Qt::ForegroundRole && owner_)
-            return owner_->palette().brush(QPalette::PlaceholderText);
+            return QBrush(TextStyle::secondaryColor(owner_->palette()));
         if (role == Qt::AccessibleDescriptionRole) return QStringLiteral("heading");
         if (role == Qt::SizeHintRole && rowHeight_ > 0) return QSize(1, rowHeight_);
     } else if (role == Qt::CheckStateRole && toggled_) {

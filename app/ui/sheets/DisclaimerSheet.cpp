@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -87,11 +88,13 @@ void DisclaimerSheet::runAfterAcknowledgement(Defaults& defaults, QWidget* paren
     }
     QPointer<QWidget> presenter = parent;
     auto* sheet = new DisclaimerSheet({}, parent ? parent->window() : nullptr);
-    QPointer<DisclaimerSheet> self = sheet;
-    sheet->onAccept_ = [&defaults, presenter, self, then = std::move(then)] {
+    sheet->onAccept_ = [&defaults, presenter, sheet, then = std::move(then)]() mutable {
         defaults.set(std::string(acknowledgedKey), true);
-        if (self) self->accept();
-        if (presenter) then();
+        // What follows (a file dialog) runs an event loop of its own, which may delete the
+        // closed sheet, and this handler with it, while it runs (GTK's dialog does). It starts
+        // once the click has been handled, owning nothing of the sheet.
+        if (presenter) QTimer::singleShot(0, presenter, std::move(then));
+        sheet->accept();
     };
     sheet->open();
 }

@@ -39,9 +39,9 @@ class SoundListDelegate final : public QStyledItemDelegate {
             font.setBold(kind == SoundListModel::Kind::heading);
             painter->setFont(font);
             // Headings and notes are not selectable; they still read in the active colours.
-            painter->setPen(palette.color(QPalette::Active, kind == SoundListModel::Kind::note
-                                                                ? QPalette::PlaceholderText
-                                                                : QPalette::WindowText));
+            painter->setPen(kind == SoundListModel::Kind::note
+                                ? TextStyle::secondaryColor(palette)
+                                : palette.color(QPalette::Active, QPalette::WindowText));
             QRect text =
                 option.rect.adjusted(8, 0, -8, kind == SoundListModel::Kind::heading ? -3 : 0);
             const int align = static_cast<int>(

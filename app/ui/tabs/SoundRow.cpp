@@ -12,7 +12,8 @@ namespace {
 
 QToolButton* iconButton(std::string_view symbol, const QString& name, QWidget* parent) {
     auto* button = new QToolButton(parent);
-    button->setIcon(symbolIcon(symbol));
+    // On the list's base colour: the list's text colour.
+    button->setIcon(symbolIcon(symbol, QPalette::Text));
     button->setAutoRaise(true);
     button->setAccessibleName(name);
     button->setToolTip(name);

@@ -31,6 +31,10 @@ SoundsTab::SoundsTab(UiServices& services, QWidget* parent)
       add_(new QPushButton(QStringLiteral("Add Sound"), this)),
       counts_(new QLabel(this)) {
     setObjectName(QStringLiteral("soundsTab"));
+    // On the window's colour, as the other tabs' pages: the pane some styles draw under a page
+    // is far lighter in dark palettes, and the footer's small text would fade on it.
+    setBackgroundRole(QPalette::Window);
+    setAutoFillBackground(true);
     SoundListView::Actions actions;
     actions.play = [this](const SoundListModel::Sound& sound) {
         services_.preview.play(sound.path, float(services_.store.globalVolume.get()));
