@@ -63,21 +63,15 @@ void exercise(const Shape& shape, const json& original) {
     (void)shape.uninstalled(original);
 }
 
-// The files live in memory; only the folder of the own files is real (and empty).
-const fs::path& ownFolder() {
-    static const fs::path folder = [] {
-        char name[] = "/tmp/fuzz-own-file-XXXXXX";
-        return fs::path(::mkdtemp(name) ? name : "/tmp");
-    }();
-    return folder;
-}
+// Nothing of the disk is touched: the own files live in a folder in memory.
+const fs::path ownFolder = "/fuzz/agent";
 
 // A file of Bellwick's own found holding the bytes: install writes exactly its contents,
 // backing the bytes up when they differ, and a second install writes nothing; removal backs
 // up a file that runs the tool but is not exactly ours.
 void exerciseOwnFile(std::string_view bytes, const std::string& ours) {
     test::MemoryFiles files;
-    const OwnAgentFile file(files, ownFolder() / "bellwick");
+    const OwnAgentFile file(files, ownFolder / "bellwick");
     const auto backup = file.backupPath();
     const bool runsTheTool = bytes.find(hookgroups::marker) != std::string_view::npos;
 
@@ -85,6 +79,7 @@ void exerciseOwnFile(std::string_view bytes, const std::string& ours) {
     require(file.uninstall(ours) == std::nullopt);
     require(files.holds(backup) == (runsTheTool && bytes != ours));
     require(!files.holds(backup) || files.files[backup].bytes == bytes);
+    require(files.holds(file.path()) == !runsTheTool);
 
     files.files.clear();
     files.put(file.path(), std::string(bytes));

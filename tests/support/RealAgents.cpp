@@ -210,7 +210,7 @@ std::string RealAgentRun::expand(const std::string& text) const {
     std::string out = text;
     replaceAll(out, "{home}", home().string());
     // The tool as the installers' commands spell it: quoted, without the agent and event words.
-    auto tool = hookgroups::command(HookTool(locations_).installedPath(), "", "");
+    auto tool = hookgroups::command(HookTool(locations_, files_).installedPath(), "", "");
     tool.resize(tool.size() - 2);
     replaceAll(out, "{tool}", tool);
     return out;

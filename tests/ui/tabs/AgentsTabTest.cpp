@@ -92,6 +92,24 @@ TEST_F(AgentsTabTest, InvalidClaudeSettingsGiveTheAlertAndTheSwitchStaysOff) {
     EXPECT_EQ(readFile(claudeFile()), "{ \"hooks\": ") << "the user's file is left alone";
 }
 
+TEST_F(AgentsTabTest, AToolThatCannotBeMovedIntoPlaceGivesTheAlertAndChangesNothing) {
+    const auto tool = home() / ".bellwick/bin/bellwick-hook";
+    write(tool, "the tool of last time");
+    write(claudeFile(), "{\"theme\": \"dark\"}\n");
+    build();
+    ui->files.fail(ScriptedFiles::Operation::rename, std::make_error_code(std::errc::io_error),
+                   tool);
+    click(claude());
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].message, "Couldn't update agent settings");
+    EXPECT_EQ(alerts.shown[0].informativeText, tool.string() + ": Input/output error");
+    EXPECT_FALSE(claude().toggle().isChecked());
+    EXPECT_FALSE(store->claudeAgentEnabled.get());
+    EXPECT_EQ(readFile(tool), "the tool of last time");
+    EXPECT_EQ(readFile(claudeFile()), "{\"theme\": \"dark\"}\n");
+    EXPECT_FALSE(fs::exists(claudeFile().string() + ".bellwick.bak"));
+}
+
 TEST_F(AgentsTabTest, ClaudeOnConnectsShowsItsEventsAndOffRemovesExactlyWhatWasAdded) {
     const std::string before = "{\n    \"model\": \"opus\"\n}";
     write(claudeFile(), before);
