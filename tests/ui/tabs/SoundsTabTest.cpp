@@ -77,6 +77,13 @@ class SoundsTabTest : public UiFixture {
         EXPECT_TRUE(r) << name.toStdString();
         return *r;
     }
+    // Lets the background import run to its end.
+    bool importFinished() {
+        return queue.runUntil([&] {
+            QApplication::processEvents();
+            return !tab().isImporting();
+        });
+    }
     void settleLibrary() {
         queue.runUntil([&] { return false; }, std::chrono::milliseconds(50));
         queue.runPending();
@@ -214,10 +221,7 @@ TEST_F(SoundsTabTest, AddSoundAsksOnceThenImportsEveryChosenFileSkippingFailures
     flushDeletes();
     ASSERT_EQ(ui->chooserRequests.size(), 1u) << "accepting opens the file dialog at once";
     EXPECT_TRUE(ui->chooserRequests[0].multiple);
-    ASSERT_TRUE(queue.runUntil([&] {
-        QApplication::processEvents();
-        return !tab().isImporting();
-    }));
+    ASSERT_TRUE(importFinished());
     settleLibrary();
     EXPECT_EQ(rows().mid(rows().indexOf("# Custom")), (QStringList{"# Custom", "First", "Second"}));
     EXPECT_EQ(tab().counts().text(), QString("2 custom \u00B7 7 built-in"));
@@ -226,10 +230,7 @@ TEST_F(SoundsTabTest, AddSoundAsksOnceThenImportsEveryChosenFileSkippingFailures
     tab().addSoundButton().click();
     EXPECT_FALSE(disclaimer()) << "never again once accepted";
     EXPECT_EQ(ui->chooserRequests.size(), 2u);
-    ASSERT_TRUE(queue.runUntil([&] {
-        QApplication::processEvents();
-        return !tab().isImporting();
-    }));
+    ASSERT_TRUE(importFinished());
 }
 
 TEST_F(SoundsTabTest, FilesThatCouldNotBeImportedAreNamedInOneAlertWithWhy) {
@@ -241,10 +242,7 @@ TEST_F(SoundsTabTest, FilesThatCouldNotBeImportedAreNamedInOneAlertWithWhy) {
     ui->chosenFiles = {temp.write("in/Beep.wav", "RIFF new"), temp / "in/gone.mp3",
                        temp.write("in/Fine.mp3", "ID3 fine")};
     tab().addSoundButton().click();
-    ASSERT_TRUE(queue.runUntil([&] {
-        QApplication::processEvents();
-        return !tab().isImporting();
-    }));
+    ASSERT_TRUE(importFinished());
     settleLibrary();
     QApplication::processEvents();
 
@@ -350,10 +348,7 @@ TEST_F(SoundsTabTest, AddSoundTakesNamesOfTheLongestLengthTheFileSystemAllows) {
     ui->chosenFiles = {temp.write("in/" + longName, "ID3 long"),
                        temp.write("in/-rf.mp3", "ID3 dash")};
     tab().addSoundButton().click();
-    ASSERT_TRUE(queue.runUntil([&] {
-        QApplication::processEvents();
-        return !tab().isImporting();
-    }));
+    ASSERT_TRUE(importFinished());
     settleLibrary();
     EXPECT_TRUE(fs::exists(customDir() / longName));
     EXPECT_TRUE(fs::exists(customDir() / "-rf.mp3"));
