@@ -189,7 +189,8 @@ UiServices& Services::ui() {
                                                           {},
                                                           {},
                                                           {},
-                                                          soundPlayer()});
+                                                          soundPlayer(),
+                                                          p.mainQueue});
     }
     return *p.ui;
 }

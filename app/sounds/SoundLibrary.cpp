@@ -33,6 +33,17 @@ SoundList scan(const Files& files, const fs::path& directory) {
     return found;
 }
 
+// A folder of Bellwick's own, with what it holds; a link in it goes, never what it points at.
+void removeFolder(Files& files, const fs::path& folder) {
+    for (const auto& entry : files.list(folder).entries) {
+        if (entry.kind == FileKind::directory && !entry.symlink)
+            removeFolder(files, entry.path);
+        else
+            (void)files.remove(entry.path);
+    }
+    (void)files.remove(folder);
+}
+
 std::string trimmedBlanks(std::string_view name) {
     auto blank = [](char c) { return c == ' ' || c == '\t'; };
     while (!name.empty() && blank(name.front())) name.remove_prefix(1);
@@ -60,7 +71,10 @@ SoundLibrary::SoundLibrary(SoundLibraryPorts ports)
         fatal(missingDirectoryMessage);
     } else {
         directory_ = *support / "Bellwick" / "CustomSounds";
+        aside_ = *support / "Bellwick" / "RemovedSounds";
         (void)files_.createDirectories(directory_);
+        // What an earlier run still held for an undo was deleted as far as the user knows.
+        removeFolder(files_, aside_);
     }
     bundledSounds_ = loadBuiltInCatalogue(files_, resources_);
     if (auto stored = defaults_.get<StringList>(removedKeysKey))
@@ -152,6 +166,20 @@ void SoundLibrary::removeBuiltInSound(std::string_view category, const fs::path&
     store_.replaceSoundPath(url.string(), std::nullopt);
 }
 
+void SoundLibrary::restoreBuiltInSound(std::string_view category, const fs::path& url) {
+    auto keys = removedKeys_;
+    if (!keys.erase(removalKey(category, url))) return;
+    setRemovedKeys(std::move(keys));
+    defaults_.set(std::string(removedKeysKey),
+                  StringList(removedKeys_.begin(), removedKeys_.end()));
+}
+
+void SoundLibrary::restoreHiddenBuiltIns() {
+    if (removedKeys_.empty()) return;
+    setRemovedKeys({});
+    defaults_.remove(std::string(removedKeysKey));
+}
+
 void SoundLibrary::reload() {
     if (directory_.empty()) return;
     std::weak_ptr<Token> weak = token_;
@@ -179,16 +207,20 @@ ImportResult SoundLibrary::importSound(const fs::path& source) {
         (void)files_.remove(partial);
         return {std::nullopt, error};
     }
-    onMainThread([destination](SoundLibrary& library) {
+    showAdded(destination);
+    reload();
+    return {destination, {}};
+}
+
+void SoundLibrary::showAdded(const fs::path& sound) {
+    onMainThread([sound](SoundLibrary& library) {
         auto& current = library.customSounds_;
-        if (std::find(current.begin(), current.end(), destination) != current.end()) return;
+        if (std::find(current.begin(), current.end(), sound) != current.end()) return;
         auto sounds = current;
-        sounds.push_back(destination);
+        sounds.push_back(sound);
         sortByFileName(sounds);
         library.setCustomSounds(std::move(sounds));
     });
-    reload();
-    return {destination, {}};
 }
 
 std::optional<fs::path> SoundLibrary::renameCustomSound(const fs::path& sound,
@@ -224,7 +256,63 @@ void SoundLibrary::deleteCustomSound(const fs::path& sound) {
     reload();
 }
 
+std::optional<fs::path> SoundLibrary::setAsideCustomSound(const fs::path& sound) {
+    std::optional<fs::path> kept;
+    if (!aside_.empty() && !files_.createDirectories(aside_)) {
+        // A folder of its own keeps the file's name, however long, and never meets another.
+        // Bellwick runs once per user and the count only grows, so a folder that is there
+        // already is one an earlier run left: it is passed by.
+        static std::atomic<unsigned> removals{0};
+        fs::path folder;
+        for (int attempt = 0; attempt < 100 && folder.empty(); ++attempt) {
+            auto candidate = aside_ / std::to_string(removals++);
+            if (!files_.exists(candidate) && !files_.createDirectories(candidate))
+                folder = candidate;
+        }
+        if (!folder.empty()) {
+            if (!files_.rename(sound, folder / sound.filename(), IfExists::fail))
+                kept = folder / sound.filename();
+            else
+                (void)files_.remove(folder);
+        }
+    }
+    if (!kept) {
+        deleteCustomSound(sound);
+        return std::nullopt;
+    }
+    store_.replaceSoundPath(sound.string(), std::nullopt);
+    onMainThread([sound](SoundLibrary& library) {
+        auto sounds = library.customSounds_;
+        if (std::erase(sounds, sound) == 0) return;
+        library.setCustomSounds(std::move(sounds));
+    });
+    reload();
+    return kept;
+}
+
+std::optional<fs::path> SoundLibrary::restoreCustomSound(const fs::path& kept,
+                                                         const fs::path& sound) {
+    if (directory_.empty() || sound.parent_path() != directory_) return std::nullopt;
+    if (files_.status(kept).kind != FileKind::regular) return std::nullopt;
+    fs::path back = sound;
+    for (int n = 2; files_.rename(kept, back, IfExists::fail); ++n) {
+        if (n > 99) return std::nullopt;
+        back = directory_ /
+               (sound.stem().string() + " " + std::to_string(n) + sound.extension().string());
+    }
+    (void)files_.remove(kept.parent_path());
+    showAdded(back);
+    reload();
+    return back;
+}
+
+void SoundLibrary::discardSetAside(const fs::path& kept) {
+    if (aside_.empty() || kept.parent_path().parent_path() != aside_) return;
+    removeFolder(files_, kept.parent_path());
+}
+
 void SoundLibrary::resetLibrary() {
+    if (!aside_.empty()) removeFolder(files_, aside_);
     // The sounds only: whatever else the user keeps in the folder stays, and so does what a
     // sound kept as a symlink points at.
     if (!directory_.empty())

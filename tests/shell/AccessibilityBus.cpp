@@ -81,8 +81,9 @@ AccessibilityBus::AccessibilityBus(PrivateDesktop& desktop) {
         problem_ = "cannot connect to the accessibility bus";
         return;
     }
-    bus_->connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
-                  QStringLiteral("PropertyChange"), this, SLOT(propertyChanged(QDBusMessage)));
+    for (const char* member : {"PropertyChange", "StateChanged"})
+        bus_->connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+                      QString::fromLatin1(member), this, SLOT(propertyChanged(QDBusMessage)));
 }
 
 AccessibilityBus::~AccessibilityBus() {
@@ -110,6 +111,19 @@ QString AccessibilityBus::name(const AccessibleRef& object) {
 QString AccessibilityBus::roleName(const AccessibleRef& object) {
     auto reply = call(*bus_, object, accessibleInterface, QStringLiteral("GetRoleName"));
     return reply.arguments().isEmpty() ? QString() : reply.arguments().front().toString();
+}
+
+QString AccessibilityBus::description(const AccessibleRef& object) {
+    auto reply = call(*bus_, object, QStringLiteral("org.freedesktop.DBus.Properties"),
+                      QStringLiteral("Get"), {accessibleInterface, QStringLiteral("Description")});
+    if (reply.arguments().isEmpty()) return {};
+    return reply.arguments().front().value<QDBusVariant>().variant().toString();
+}
+
+bool AccessibilityBus::grabFocus(const AccessibleRef& object) {
+    auto reply = call(*bus_, object, QStringLiteral("org.a11y.atspi.Component"),
+                      QStringLiteral("GrabFocus"));
+    return !reply.arguments().isEmpty() && reply.arguments().front().toBool();
 }
 
 unsigned AccessibilityBus::role(const AccessibleRef& object) {
@@ -270,7 +284,8 @@ void AccessibilityBus::listenFor(const QString& event) {
 void AccessibilityBus::propertyChanged(const QDBusMessage& message) {
     const auto arguments = message.arguments();
     events.push_back({message.path(), message.member(),
-                      arguments.isEmpty() ? QString() : arguments.front().toString()});
+                      arguments.isEmpty() ? QString() : arguments.front().toString(),
+                      arguments.size() > 1 ? arguments[1].toInt() : 0, message.service()});
 }
 
 }  // namespace bellwick::test

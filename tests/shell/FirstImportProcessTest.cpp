@@ -32,7 +32,8 @@ class FirstImportProcessTest : public ::testing::TestWithParam<ImportCase> {
   protected:
     void SetUp() override {
         ensureWidgetApplication();
-        app = std::make_unique<AccessibleApp>();
+        // A screen tall enough for GTK's own dialog: on shorter ones the app takes Qt's.
+        app = std::make_unique<AccessibleApp>(QSize{1920, 1080});
         session = &app->session;
         a11y = &app->a11y;
         BELLWICK_REQUIRE_ACCESSIBLE_APP(*app);

@@ -14,6 +14,13 @@ class SymbolButton final : public QToolButton {
   public:
     SymbolButton(std::string_view symbol, const QString& name, const QString& toolTip,
                  QWidget* parent);
+
+    void setSymbol(std::string_view symbol);
+
+  private:
+    void tint();
+
+    std::string symbol_;
 };
 
 }  // namespace bellwick

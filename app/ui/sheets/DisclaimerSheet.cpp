@@ -65,6 +65,11 @@ DisclaimerSheet::DisclaimerSheet(std::function<void()> onAccept, QWidget* parent
 }
 
 void DisclaimerSheet::fitToText() {
+    // Styles size a button to its text with a few pixels to spare, and draw the default one's
+    // thicker frame into them: the text would touch the border.
+    const int padding = fontMetrics().averageCharWidth();
+    for (auto* button : findChildren<QPushButton*>())
+        button->setMinimumWidth(button->sizeHint().width() + 2 * padding);
     // A top-level layout does not size a wrapped label by its width; ask for the height the
     // whole text needs at this width, so no font cuts it off.
     const int width = std::max(380, layout()->minimumSize().width());

@@ -41,7 +41,7 @@ QCheckBox* toggle(const QString& label, std::string_view symbol, QWidget* parent
 }  // namespace
 
 GeneralTab::GeneralTab(UiServices& services, QWidget* parent)
-    : TabPage(parent), services_(services) {
+    : TabPage(services.mainQueue, parent), services_(services) {
     setObjectName(QStringLiteral("generalTab"));
     addSection(buildVolume());
     addSection(buildCooldown());
