@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +20,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "Units.h"
 
 namespace {
 
@@ -170,12 +173,14 @@ Timing timeRun(const std::vector<std::string>& args, const std::vector<std::stri
     }
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
     std::vector<std::string> argCopies = args;
+    std::vector<char*> argv;
+    argv.reserve(argCopies.size() + 1);
     for (auto& arg : argCopies) argv.push_back(arg.data());
     argv.push_back(nullptr);
     std::vector<std::string> envCopies = env;
     std::vector<char*> envp;
+    envp.reserve(envCopies.size() + 1);
     for (auto& entry : envCopies) envp.push_back(entry.data());
     envp.push_back(nullptr);
 
@@ -189,9 +194,9 @@ Timing timeRun(const std::vector<std::string>& args, const std::vector<std::stri
     posix_spawn_file_actions_destroy(&actions);
     if (input != nullptr) close(in[0]);
     if (spawned != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
-    auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
     return {std::chrono::duration<double, std::milli>(end - start).count(),
-            ms(usage.ru_utime) + ms(usage.ru_stime)};
+            bellwick::bench::milliseconds(usage.ru_utime) +
+                bellwick::bench::milliseconds(usage.ru_stime)};
 }
 
 struct Contender {
@@ -207,7 +212,7 @@ double percentile(std::vector<double> values, double fraction) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
     const auto index =
-        static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
+        static_cast<std::size_t>(std::lround(fraction * static_cast<double>(values.size() - 1)));
     return values[index];
 }
 

@@ -34,7 +34,7 @@ fs::path agentFilePath(const AgentRow& row, std::string_view file, const AgentPo
 }
 
 AgentInstaller::AgentInstaller(const AgentRow& row, AgentPorts ports)
-    : row_(row), ports_(std::move(ports)), tool_(ports_.locations) {}
+    : row_(row), ports_(std::move(ports)), tool_(ports_.locations, ports_.files) {}
 
 fs::path AgentInstaller::filePath() const { return agentFilePath(row_, ports_); }
 

@@ -39,10 +39,9 @@ HookResult OwnAgentFile::install(std::string_view contents) const {
         case FileRead::Status::missing:
             break;
     }
-    std::error_code ec;
-    fs::create_directories(path_.parent_path(), ec);
-    if (ec) return PlatformError{ec, path_.parent_path()};
-    if (auto error = files_.writeAtomically(path_, contents, rules_.newMode))
+    if (auto error = files_.createDirectories(path_.parent_path()))
+        return PlatformError{error, path_.parent_path()};
+    if (auto error = files_.writeAtomically(path_, contents, {.newMode = rules_.newMode}))
         return PlatformError{error, path_};
     return std::nullopt;
 }
@@ -64,9 +63,7 @@ HookResult OwnAgentFile::uninstall(std::string_view contents) const {
     if (current.bytes != contents)
         if (auto error = HookFile(files_, path_).backUp(current.bytes))
             return PlatformError{error, backupPath()};
-    std::error_code ec;
-    fs::remove(path_, ec);
-    if (ec) return PlatformError{ec, path_};
+    if (auto error = files_.remove(path_)) return PlatformError{error, path_};
     return std::nullopt;
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/AppPresence.h"
 #include "platform/Defaults.h"
+#include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/LoginItem.h"
 #include "platform/MainQueue.h"
@@ -40,6 +41,7 @@ struct SettingsPorts {
     MainQueue& mainQueue;
     LoginItem& loginItem;
     AppPresence& appPresence;
+    const Files& files;
     Resources resources;
     Log* log = nullptr;  // hears of stored values that cannot be used
 };
@@ -205,6 +207,7 @@ class SettingsStore {
     void setResetParticipants(ResetParticipants participants);
 
     const Resources& resources() const { return resources_; }
+    const Files& files() const { return files_; }
     Defaults& defaults() { return defaults_; }
     std::vector<BatteryThreshold> defaultThresholds() const;
 
@@ -237,6 +240,7 @@ class SettingsStore {
     MainQueue& mainQueue_;
     LoginItem& loginItem_;
     AppPresence& appPresence_;
+    const Files& files_;
     Resources resources_;
     Log* log_;
     std::set<std::string, std::less<>> keptAsStored_;

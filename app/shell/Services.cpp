@@ -125,7 +125,7 @@ SettingsStore& Services::store() {
             p.log.write("Bellwick: the login item started a build tree's copy; it now starts " +
                         executable.string());
         p.store = std::make_unique<SettingsStore>(
-            SettingsPorts{*p.defaults, p.mainQueue, *p.loginItem, p.presence,
+            SettingsPorts{*p.defaults, p.mainQueue, *p.loginItem, p.presence, p.files,
                           Resources{p.locations.resourceDirectory()}, &p.log});
         SettingsStore& store = *p.store;
         store.setResetParticipants(ResetParticipants{
@@ -148,6 +148,7 @@ SoundLibrary& Services::library() {
         p.library = std::make_unique<SoundLibrary>(SoundLibraryPorts{settings,
                                                                      settings.defaults(),
                                                                      p.locations,
+                                                                     p.files,
                                                                      p.mainQueue,
                                                                      settings.resources(),
                                                                      p.log,

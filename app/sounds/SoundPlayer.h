@@ -65,6 +65,7 @@ class SoundPlayer final : public SoundRequests {
     struct Token {
         SoundPlayer* player;
     };
+    bool fileExists(const std::string& path) const;
     // Muted, or inside the cooldown; says which in the debug log.
     bool silenced(std::string_view category, TimePoint now) const;
     bool playOrDefault(std::string_view category, std::string_view defaultKey,

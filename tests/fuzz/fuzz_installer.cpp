@@ -16,6 +16,7 @@
 #include "agents/OwnAgentFile.h"
 #include "agents/OwnHooksFileInstaller.h"
 #include "agents/PiExtensionInstaller.h"
+#include "support/MemoryFiles.h"
 
 namespace {
 
@@ -71,59 +72,37 @@ void exercise(const Shape& shape, const json& original, const json& inherited) {
     (void)shape.uninstalled(original, inherited);
 }
 
-// Files in memory; only the folder of the own files is real (and empty).
-class MemoryFiles final : public Files {
-  public:
-    FileRead read(const fs::path& path) const override {
-        auto it = contents.find(path);
-        if (it == contents.end()) return {FileRead::Status::missing, {}, {}};
-        return {FileRead::Status::ok, it->second, {}};
-    }
-    std::error_code writeAtomically(const fs::path& path, std::string_view bytes,
-                                    unsigned) override {
-        contents[path] = std::string(bytes);
-        ++writes;
-        return {};
-    }
-    std::map<fs::path, std::string> contents;
-    int writes = 0;
-};
-
-const fs::path& ownFolder() {
-    static const fs::path folder = [] {
-        char name[] = "/tmp/fuzz-own-file-XXXXXX";
-        return fs::path(::mkdtemp(name) ? name : "/tmp");
-    }();
-    return folder;
-}
+// Nothing of the disk is touched: the own files live in a folder in memory.
+const fs::path ownFolder = "/fuzz/agent";
 
 // A file of Bellwick's own found holding the bytes: install writes exactly its contents,
 // backing the bytes up when they differ, and a second install writes nothing; removal backs
 // up a file that runs the tool but is not exactly ours.
 void exerciseOwnFile(std::string_view bytes, const std::string& ours, OwnFileRules rules) {
-    MemoryFiles files;
-    const OwnAgentFile file(files, ownFolder() / "bellwick", rules);
+    test::MemoryFiles files;
+    const OwnAgentFile file(files, ownFolder / "bellwick", rules);
     const auto backup = file.backupPath();
     const bool runsTheTool = bytes.find(hookgroups::marker) != std::string_view::npos;
 
-    files.contents[file.path()] = std::string(bytes);
+    files.put(file.path(), std::string(bytes));
     require(file.uninstall(ours) == std::nullopt);
-    require(files.contents.count(backup) == (runsTheTool && bytes != ours ? 1u : 0u));
-    require(!files.contents.count(backup) || files.contents[backup] == bytes);
+    require(files.holds(backup) == (runsTheTool && bytes != ours));
+    require(!files.holds(backup) || files.files[backup].bytes == bytes);
+    require(files.holds(file.path()) == !runsTheTool);
 
-    files.contents.clear();
-    files.contents[file.path()] = std::string(bytes);
+    files.files.clear();
+    files.put(file.path(), std::string(bytes));
     if (rules.keepsForeignFile && !runsTheTool && !bytes.empty() && bytes != ours) {
         // The user's own file of that name: never replaced, nor backed up.
         const auto refused = file.install(ours);
         require(refused && refused->occupiedFile() && files.writes == 0 &&
-                files.contents[file.path()] == bytes && !files.contents.count(backup));
+                files.files[file.path()].bytes == bytes && !files.holds(backup));
         return;
     }
     require(file.install(ours) == std::nullopt);
-    require(files.contents[file.path()] == ours && file.isInstalled());
-    require(bytes == ours ? files.writes == 0 && !files.contents.count(backup)
-                          : files.contents[backup] == bytes);
+    require(files.files[file.path()].bytes == ours && file.isInstalled());
+    require(bytes == ours ? files.writes == 0 && !files.holds(backup)
+                          : files.files[backup].bytes == bytes);
     const int writes = files.writes;
     require(file.install(ours) == std::nullopt && files.writes == writes);
 }

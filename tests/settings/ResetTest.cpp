@@ -119,7 +119,7 @@ TEST_F(Reset, AParticipantThatThrowsCountsAsFailed) {
 // Each switch goes off only when its own removal succeeded.
 TEST_F(Reset, EachAgentIsJudgedByItsOwnRemoval) {
     std::vector<std::string> removed;
-    auto removal = [&](Setting<bool> SettingsStore::*agent, std::string name, bool outcome) {
+    auto removal = [&](Setting<bool> SettingsStore::*agent, const std::string& name, bool outcome) {
         return AgentHookRemoval{agent, [&removed, name, outcome] {
                                     removed.push_back(name);
                                     return outcome;

@@ -155,7 +155,7 @@ TEST_F(StoreLoad, ThresholdsFallBackOnlyWhenAbsentOrUndecodable) {
     defaults.values["batteryThresholds"] = bytes("[]");
     EXPECT_TRUE(make().batteryThresholds().empty());
     for (
-        DefaultsValue bad :
+        const DefaultsValue& bad :
         {DefaultsValue(bytes("not json")), DefaultsValue(bytes("")),
          DefaultsValue(bytes(
              R"([{"percentage":5,"enabled":true,"customSoundPaths":[],"customSoundMode":"Single"}])")),
@@ -194,7 +194,8 @@ TEST_F(StoreLoad, AStoredValueThatCannotBeUsedIsKeptWithOneLogLine) {
     EXPECT_EQ(s.batteryThresholds().size(), 5u);
     EXPECT_EQ(s.globalVolume(), 0.7);
     ASSERT_EQ(log.lines.size(), unusable.size());
-    for (const auto& [key, value] : unusable) {
+    for (const auto& entry : unusable) {
+        const auto& key = entry.first;
         auto naming = std::count_if(log.lines.begin(), log.lines.end(), [&](const auto& line) {
             return line.starts_with("Bellwick: ") && line.find('"' + key + '"') != line.npos;
         });

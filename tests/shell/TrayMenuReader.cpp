@@ -50,7 +50,7 @@ MenuEntry readEntry(const QDBusArgument& arg, std::vector<MenuEntry>* children) 
 }  // namespace
 
 TrayMenuReader::TrayMenuReader(QDBusConnection bus, QString service)
-    : bus_(bus), service_(std::move(service)) {}
+    : bus_(std::move(bus)), service_(std::move(service)) {}
 
 QVariant TrayMenuReader::itemProperty(const QString& name) const {
     auto call = QDBusMessage::createMethodCall(service_, itemPath,
@@ -74,7 +74,7 @@ std::vector<std::pair<int, int>> TrayMenuReader::iconPixmapSizes() const {
         arg.beginStructure();
         arg >> w >> h >> pixels;
         arg.endStructure();
-        if (!pixels.isEmpty() && pixels.size() == w * h * 4) sizes.emplace_back(w, h);
+        if (!pixels.isEmpty() && pixels.size() == qsizetype{w} * h * 4) sizes.emplace_back(w, h);
     }
     arg.endArray();
     return sizes;

@@ -11,6 +11,7 @@
 #include "agents/AgentInstallers.h"
 #include "agents/HookGroups.h"
 #include "agents/HookTool.h"
+#include "support/EnvironmentEntry.h"
 
 namespace bellwick::test {
 namespace {
@@ -320,7 +321,7 @@ std::string RealAgentRun::expand(const std::string& text) const {
     std::string out = text;
     replaceAll(out, "{home}", home().string());
     // The tool as the installers' commands spell it: quoted, without the agent and event words.
-    auto tool = hookgroups::command(HookTool(locations_).installedPath(), "", "");
+    auto tool = hookgroups::command(HookTool(locations_, files_).installedPath(), "", "");
     tool.resize(tool.size() - 2);
     replaceAll(out, "{tool}", tool);
     return out;
@@ -342,7 +343,10 @@ std::string RealAgentRun::commandLine() const {
     };
     for (const auto& [name, value] : agent_.environment) env[name] = expand(value);
     std::string line = "cd " + quoted(work.string()) + " && env -i";
-    for (const auto& [name, value] : env) line += " " + quoted(name + "=" + value);
+    for (const auto& [name, value] : env) {
+        line += ' ';
+        line += quoted(environmentEntry(name, value));
+    }
     // When the namespace's first process ends, the kernel ends every other one in it: the
     // terminal server, the agent and whatever it started. Its own /proc matches the pids its
     // programs see (the sanitizers' leak check reads it).

@@ -117,6 +117,24 @@ TEST_F(AgentsTabTest, InvalidClaudeSettingsGiveTheAlertAndTheSwitchStaysOff) {
     EXPECT_EQ(readFile(claudeFile()), "{ \"hooks\": ") << "the user's file is left alone";
 }
 
+TEST_F(AgentsTabTest, AToolThatCannotBeMovedIntoPlaceGivesTheAlertAndChangesNothing) {
+    const auto tool = home() / ".bellwick/bin/bellwick-hook";
+    write(tool, "the tool of last time");
+    write(claudeFile(), "{\"theme\": \"dark\"}\n");
+    build();
+    ui->files.fail(ScriptedFiles::Operation::rename, std::make_error_code(std::errc::io_error),
+                   tool);
+    click(claude());
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].message, "Couldn't update agent settings");
+    EXPECT_EQ(alerts.shown[0].informativeText, tool.string() + ": Input/output error");
+    EXPECT_FALSE(claude().toggle().isChecked());
+    EXPECT_FALSE(store->claudeAgentEnabled.get());
+    EXPECT_EQ(readFile(tool), "the tool of last time");
+    EXPECT_EQ(readFile(claudeFile()), "{\"theme\": \"dark\"}\n");
+    EXPECT_FALSE(fs::exists(claudeFile().string() + ".bellwick.bak"));
+}
+
 TEST_F(AgentsTabTest, ClaudeOnConnectsShowsItsEventsAndOffRemovesExactlyWhatWasAdded) {
     const std::string before = "{\n    \"model\": \"opus\"\n}";
     write(claudeFile(), before);
@@ -348,7 +366,7 @@ TEST_F(AgentsTabTest, EveryOtherAgentIsASectionOfItsOwn) {
     build();
     for (const auto& a : agents) {
         SCOPED_TRACE(a.toggle);
-        AgentPanel& agent = tab().agent(a.index);
+        AgentPanel& agent = tab().agent(static_cast<int>(a.index));
         EXPECT_EQ(agent.toggle().text(), a.toggle);
         EXPECT_TRUE(shown(agent.snippetSection()));
         EXPECT_EQ(agent.snippet().text().toStdString(), ui->installer(a.name).hooksSnippet());
@@ -430,7 +448,7 @@ TEST_F(AgentsTabTest, AgentsWhoseFilesChangedWhileTheWindowWasClosedFollowThemWh
         std::vector<std::string> reported;
         for (const auto& a : agents) {
             SCOPED_TRACE(a.name);
-            AgentPanel& agent = tab().agent(a.index);
+            AgentPanel& agent = tab().agent(static_cast<int>(a.index));
             EXPECT_EQ(agent.toggle().isChecked(), (*store.*a.enabled)());
             EXPECT_EQ(shown(agent.snippetSection()), !(*store.*a.enabled)());
             if (broken && !a.broken) {
@@ -464,7 +482,7 @@ TEST_F(AgentsTabTest, AgentsWhoseFilesChangedWhileTheWindowWasClosedFollowThemWh
 TEST_F(AgentsTabTest, ASeventhAgentsRowIsASectionOfItsOwn) {
     defaults = std::make_unique<JsonFileDefaults>(files, defaultsFile());
     SeventhAgentStore seventhStore(
-        SettingsPorts{*defaults, counting, loginItem, presence, Resources{temp / "share"}});
+        SettingsPorts{*defaults, counting, loginItem, presence, files, Resources{temp / "share"}});
     UiTestServices services(seventhStore, counting, alerts, temp.path(), tableWithSeventhAgent());
     const fs::path file = home() / ".seventh/hooks/bellwick.json";
     {

@@ -85,6 +85,7 @@ TEST_F(BatteryTabTest, AddThresholdTakesTheSmallestFreePercentage) {
     }
     // Every number taken: 50 (the button is hidden then, but the rule holds).
     std::vector<BatteryThreshold> all;
+    all.reserve(full.size());
     for (auto p : full) all.push_back(at(p));
     EXPECT_EQ(BatteryTab::freePercentage(all), 50);
 }
@@ -92,7 +93,8 @@ TEST_F(BatteryTabTest, AddThresholdTakesTheSmallestFreePercentage) {
 TEST_F(BatteryTabTest, TheButtonShowsUpToNineRecordsAndALoneRecordCannotBeDeleted) {
     build();
     std::vector<BatteryThreshold> ten;
-    for (int p = 1; p <= 10; ++p) ten.push_back(at(p * 5));
+    ten.reserve(10);
+    for (std::int64_t p = 1; p <= 10; ++p) ten.push_back(at(p * 5));
     store->batteryThresholds = ten;
     EXPECT_TRUE(tab().addThresholdButton().isHidden());
     tab().thresholdRows()[3]->deleteButton().click();
