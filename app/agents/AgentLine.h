@@ -21,6 +21,8 @@ namespace bellwick {
 struct AgentLine {
     static constexpr std::string_view version = "bellwick1";
     static constexpr std::size_t maxBytes = 1024;  // the newline included
+    // Where ssh forwards the desktop's socket on another machine, below the home folder.
+    static constexpr std::string_view forwardedPath = ".bellwick/agent.sock";
 
     const AgentRow* agent = nullptr;
     const AgentEvent* event = nullptr;

@@ -56,7 +56,8 @@ std::vector<std::string> HookProcess::environment(
 
 HookResult HookProcess::run(const std::vector<std::string>& args,
                             const std::vector<std::string>& environment, const HookInputPlan& input,
-                            const std::function<void(pid_t)>& whileRunning) {
+                            const std::function<void(pid_t)>& whileRunning,
+                            const std::string& workingFolder) {
     // A writer whose reader died must see an error, not die.
     ::signal(SIGPIPE, SIG_IGN);
 
@@ -71,6 +72,8 @@ HookResult HookProcess::run(const std::vector<std::string>& args,
     posix_spawn_file_actions_adddup2(&actions, pipe[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out, 1);
     posix_spawn_file_actions_adddup2(&actions, err, 2);
+    if (!workingFolder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
 
     std::vector<char*> argv;
     std::string program = BELLWICK_HOOK_PATH;

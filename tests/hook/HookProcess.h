@@ -33,10 +33,12 @@ class HookProcess {
     static std::vector<std::string> environment(
         const std::map<std::string, std::string>& variables);
 
-    // `whileRunning` is called with the child's pid before it is waited for.
+    // `whileRunning` is called with the child's pid before it is waited for. The tool runs in
+    // `workingFolder` when one is given, as agents run it in their project's.
     static HookResult run(const std::vector<std::string>& args,
                           const std::vector<std::string>& environment, const HookInputPlan& input,
-                          const std::function<void(pid_t)>& whileRunning = {});
+                          const std::function<void(pid_t)>& whileRunning = {},
+                          const std::string& workingFolder = {});
 };
 
 }  // namespace bellwick::test
