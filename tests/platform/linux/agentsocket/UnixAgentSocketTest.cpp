@@ -24,49 +24,13 @@
 #include "platform/PumpedQueue.h"
 #include "support/CapturingLog.h"
 #include "support/TempDir.h"
+#include "support/UnixClient.h"
 
 namespace bellwick::test {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-sockaddr_un addressOf(const fs::path& path) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    return address;
-}
-
-// A connected client socket, or -1; non-blocking on request.
-int connectTo(const fs::path& path, bool nonBlocking = false) {
-    const int fd =
-        ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | (nonBlocking ? SOCK_NONBLOCK : 0), 0);
-    const sockaddr_un address = addressOf(path);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-bool sendAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-// What a hook run does: connect, write one line, close.
-bool sendLine(const fs::path& path, const std::string& line) {
-    const int fd = connectTo(path);
-    if (fd < 0) return false;
-    const bool sent = sendAll(fd, line);
-    ::close(fd);
-    return sent;
-}
 
 mode_t modeOf(const fs::path& path) {
     struct stat info {};
@@ -106,7 +70,7 @@ class UnixAgentSocketTest : public ::testing::Test {
     // The real event every test ends with: it must still come through.
     void expectTheNextRealEventHeard() {
         const std::size_t before = heard.size();
-        ASSERT_TRUE(sendLine(socketPath(), "bellwick1 claude needs_you project=real\n"));
+        ASSERT_TRUE(sendOnce(socketPath(), "bellwick1 claude needs_you project=real\n"));
         EXPECT_TRUE(pumpUntil([&] { return heard.size() > before; }));
         if (heard.size() > before) {
             EXPECT_EQ(heard.back(), "claude.needs_you real");
@@ -126,11 +90,11 @@ TEST_F(UnixAgentSocketTest, MakesAPrivateSocketInAPrivateFolderAndTakesItsEvents
     fs::permissions(socketPath().parent_path(), fs::perms(0755));
     {
         const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        const sockaddr_un address = addressOf(socketPath());
+        const sockaddr_un address = unixAddress(socketPath());
         ASSERT_EQ(::bind(stale, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
         ::close(stale);
     }
-    EXPECT_EQ(connectTo(socketPath()), -1) << "the earlier run's socket refuses";
+    EXPECT_EQ(connectUnix(socketPath()), -1) << "the earlier run's socket refuses";
     ASSERT_TRUE(socket().isListening()) << (log.lines.empty() ? "" : log.lines.back());
     EXPECT_EQ(modeOf(socketPath().parent_path()), 0700u);
     EXPECT_EQ(modeOf(socketPath()), 0600u);
@@ -138,7 +102,7 @@ TEST_F(UnixAgentSocketTest, MakesAPrivateSocketInAPrivateFolderAndTakesItsEvents
     ASSERT_EQ(::lstat(socketPath().c_str(), &info), 0);
     EXPECT_TRUE(S_ISSOCK(info.st_mode));
 
-    ASSERT_TRUE(sendLine(socketPath(), "bellwick1 codex done project=api\n"));
+    ASSERT_TRUE(sendOnce(socketPath(), "bellwick1 codex done project=api\n"));
     ASSERT_TRUE(pumpUntil([&] { return !heard.empty(); }));
     EXPECT_EQ(heard, (std::vector<std::string>{"codex.done api"}));
     EXPECT_TRUE(pumpUntil([&] { return socket().openConnections() == 0; }))
@@ -150,7 +114,7 @@ TEST_F(UnixAgentSocketTest, RemovesItsFileWhenObservationEndsButNotALaterRunsSoc
     socket().removeAllObservers();
     EXPECT_FALSE(socket().isListening());
     EXPECT_FALSE(fs::exists(fs::symlink_status(socketPath())));
-    EXPECT_EQ(connectTo(socketPath()), -1);
+    EXPECT_EQ(connectUnix(socketPath()), -1);
 
     // Listening again, then a later run puts its own socket there: leaving, this one keeps it.
     ASSERT_TRUE(socket().addObserver("com.bellwick.agent.claude.done", [](const auto&) {}));
@@ -158,7 +122,7 @@ TEST_F(UnixAgentSocketTest, RemovesItsFileWhenObservationEndsButNotALaterRunsSoc
     ASSERT_TRUE(later.addObserver("com.bellwick.agent.claude.done", [](const auto&) {}));
     socket().removeAllObservers();
     EXPECT_TRUE(fs::exists(fs::symlink_status(socketPath())));
-    const int fd = connectTo(socketPath());
+    const int fd = connectUnix(socketPath());
     EXPECT_GE(fd, 0) << "the later run's socket still answers";
     if (fd >= 0) ::close(fd);
 }
@@ -216,7 +180,7 @@ TEST_F(UnixAgentSocketTest, AConnectionOfAnotherUserSaysNothing) {
     const pid_t child = ::fork();
     if (child == 0) {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
-        const int fd = connectTo(socketPath());
+        const int fd = connectUnix(socketPath());
         if (fd < 0) ::_exit(3);
         const char line[] = "bellwick1 claude done project=intruder\n";
         const bool sent = ::send(fd, line, sizeof line - 1, MSG_NOSIGNAL) == sizeof line - 1;
@@ -238,7 +202,7 @@ TEST_F(UnixAgentSocketTest, AConnectionOfAnotherUserSaysNothing) {
 
 TEST_F(UnixAgentSocketTest, AMebibyteLineIsDroppedAndTheNextLineComesThrough) {
     ASSERT_TRUE(socket().isListening());
-    const int fd = connectTo(socketPath());
+    const int fd = connectUnix(socketPath());
     ASSERT_GE(fd, 0);
     std::thread writer([fd] {
         sendAll(fd, "bellwick1 claude done project=" + std::string(1 << 20, 'a') + "\n" +
@@ -253,7 +217,7 @@ TEST_F(UnixAgentSocketTest, AMebibyteLineIsDroppedAndTheNextLineComesThrough) {
 
 TEST_F(UnixAgentSocketTest, AHundredThousandLinesASecondAreHeldToTheRate) {
     ASSERT_TRUE(socket().isListening());
-    const int fd = connectTo(socketPath());
+    const int fd = connectUnix(socketPath());
     ASSERT_GE(fd, 0);
     std::atomic<bool> done{false};
     std::thread writer([fd, &done] {
@@ -282,7 +246,7 @@ TEST_F(UnixAgentSocketTest, AThousandConnectionsHeldOpenLeaveRoomForTheNextRealO
     // Connections beyond the kernel's queue wait until the socket has taken some: virtual
     // time moves on meanwhile, so that the accept rate lets them in.
     while (held.size() < 1000) {
-        const int fd = connectTo(socketPath(), true);
+        const int fd = connectUnix(socketPath(), true);
         if (fd >= 0) {
             held.push_back(fd);
             continue;
@@ -310,7 +274,7 @@ TEST_F(UnixAgentSocketTest, AThousandConnectionsHeldOpenLeaveRoomForTheNextRealO
 
 TEST_F(UnixAgentSocketTest, UnknownAgentsAndControlCharactersNeverBecomeMore) {
     ASSERT_TRUE(socket().isListening());
-    ASSERT_TRUE(sendLine(socketPath(),
+    ASSERT_TRUE(sendOnce(socketPath(),
                          "bellwick1 nosuchagent done\n"
                          "bellwick1 claude reboot\n"
                          "bellwick1 codex done project=a%0D%0Ab%1B%5D0%3Bowned%07c%00d\n"));
