@@ -10,8 +10,7 @@ constexpr std::string_view done = "done";
 
 // The event of the row with that member; none when the agent has no such event.
 std::optional<HookEvent> eventOf(const AgentRow& agent, std::string_view member) {
-    for (const auto& event : agent.events)
-        if (event.member == member) return HookEvent{&agent, &event};
+    if (const AgentEvent* event = findEvent(agent, member)) return HookEvent{&agent, event};
     return std::nullopt;
 }
 

@@ -87,12 +87,6 @@ std::string_view fitting(std::string_view value, std::size_t room) {
     return value.substr(0, end);
 }
 
-const AgentEvent* findEvent(const AgentRow& agent, std::string_view member) {
-    for (const auto& event : agent.events)
-        if (event.member == member) return &event;
-    return nullptr;
-}
-
 std::optional<AgentLine> refuse(std::string_view* problem, std::string_view why) {
     if (problem) *problem = why;
     return std::nullopt;

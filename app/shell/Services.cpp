@@ -108,11 +108,7 @@ AgentInstallers& Services::agents() {
     Parts& p = *parts_;
     if (!p.agents)
         p.agents = std::make_unique<AgentInstallers>(
-            agentTable(), AgentPorts{p.locations, p.files, &p.log, [](std::string_view name) {
-                                         const char* value = std::getenv(std::string(name).c_str());
-                                         return value ? std::optional<std::string>(value)
-                                                      : std::nullopt;
-                                     }});
+            agentTable(), AgentPorts{p.locations, p.files, &p.log, XdgFileLocations::variable});
     return *p.agents;
 }
 
