@@ -25,8 +25,18 @@ constexpr int backlog = 128;
 
 std::string reason() { return std::strerror(errno); }
 
-// The folder exists, is no link, is ours and is 0700.
-bool prepareFolder(const fs::path& folder, std::string& error) {
+std::optional<unsigned> peerUid(int fd) {
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 ||
+        size != sizeof credentials)
+        return std::nullopt;
+    return credentials.uid;
+}
+
+}  // namespace
+
+bool UnixAgentSocket::prepareFolder(const fs::path& folder, std::string& error) {
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
         error = "cannot make " + folder.string() + ": " + reason();
         return false;
@@ -46,17 +56,6 @@ bool prepareFolder(const fs::path& folder, std::string& error) {
     ::close(fd);
     return ok;
 }
-
-std::optional<unsigned> peerUid(int fd) {
-    ucred credentials{};
-    socklen_t size = sizeof credentials;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 ||
-        size != sizeof credentials)
-        return std::nullopt;
-    return credentials.uid;
-}
-
-}  // namespace
 
 std::optional<fs::path> UnixAgentSocket::defaultPath() {
     fs::path runtime;

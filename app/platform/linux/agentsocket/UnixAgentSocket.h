@@ -25,6 +25,9 @@ class UnixAgentSocket final : public AgentBus {
   public:
     // $XDG_RUNTIME_DIR/bellwick/agent.sock; none without a runtime folder to put it in.
     static std::optional<std::filesystem::path> defaultPath();
+    // Makes the socket's folder when it is missing: it must be a folder, no link, ours, and it
+    // is made 0700. False with the reason otherwise.
+    static bool prepareFolder(const std::filesystem::path& folder, std::string& error);
 
     UnixAgentSocket(std::filesystem::path path, MainQueue& queue, Clock& clock, Log* log,
                     AgentSocketLimits limits = {});
