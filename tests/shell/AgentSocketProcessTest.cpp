@@ -1,14 +1,19 @@
 // The real bellwick's agent socket, heard at a null sink: a hook in a container stand-in (its
 // own mount, user and network namespaces, no session bus, the socket bind-mounted), and bad
 // input of every kind, after each of which the next real event still plays.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -81,27 +86,77 @@ class AgentSocketProcessTest : public ::testing::Test {
     MonitorRecorder recorder{sink.monitor()};
 };
 
-TEST_F(AgentSocketProcessTest, AHookInAContainerWithTheSocketMountedIsHeard) {
-    // The container's /run is its own; the desktop's socket is bind-mounted into it, and the
-    // hook runs as the container's root, mapped to the desktop's user.
+// What `bellwick remote container` tells docker to do: "--mount type=bind,source=S,target=T
+// -e BELLWICK_AGENT_SOCKET=V".
+struct ContainerAdvice {
+    std::string source, target, variable;
+};
+
+std::optional<ContainerAdvice> containerAdvice(const std::string& printed) {
+    const auto mount = printed.find("--mount type=bind,source=");
+    const auto target = printed.find(",target=", mount);
+    const auto variable = printed.find(" -e BELLWICK_AGENT_SOCKET=", target);
+    const auto end = printed.find('\n', variable);
+    if (mount == std::string::npos || target == std::string::npos ||
+        variable == std::string::npos || end == std::string::npos)
+        return std::nullopt;
+    const auto sourceStart = mount + std::string("--mount type=bind,source=").size();
+    return ContainerAdvice{printed.substr(sourceStart, target - sourceStart),
+                           printed.substr(target + 8, variable - target - 8),
+                           printed.substr(variable + 4, end - variable - 4)};
+}
+
+TEST_F(AgentSocketProcessTest, AHookInAContainerSetUpAsTheCommandSaysIsHeardAcrossARestart) {
+    auto env = session.desktop.environment(session.home());
+    env.erase("DISPLAY");
+    const fs::path printed = session.desktop.dir() / "container-advice";
+    ChildProcess command({BELLWICK_APP_PATH, "remote", "container"}, env, printed);
+    ASSERT_EQ(command.waitForExit(20s), 0);
+    std::ifstream in(printed);
+    const std::string advice((std::istreambuf_iterator<char>(in)), {});
+    const auto mount = containerAdvice(advice);
+    ASSERT_TRUE(mount) << advice;
+    EXPECT_EQ(mount->source, socket().parent_path().string());
+
+    // The container's /run is its own, the folder of the desktop's socket is mounted into it as
+    // the command says, and the hook runs as the container's root, mapped to the desktop's user.
+    // Between its two runs the desktop's Bellwick restarts.
+    const fs::path go = session.desktop.dir() / "go";
+    ASSERT_EQ(::mkfifo(go.c_str(), 0600), 0);
     const std::string script =
         "set -e\n"
         "mount -t tmpfs tmpfs /run\n"
-        "mkdir -p /run/bellwick\n"
-        "touch /run/bellwick/agent.sock\n"
-        "mount --bind \"$1\" /run/bellwick/agent.sock\n"
+        "mkdir -p \"$2\"\n"
+        "mount --bind \"$1\" \"$2\"\n"
         "test ! -e /run/user\n"
-        "exec env -i HOME=/nonexistent PATH=/usr/bin:/bin "
-        "BELLWICK_AGENT_SOCKET=/run/bellwick/agent.sock \"$2\" claude done\n";
-    const auto mark = recorder.mark();
-    ChildProcess container(
-        {"/usr/bin/unshare", "--mount", "--user", "--map-root-user", "--net", "--fork", "--",
-         "/bin/sh", "-c", script, "sh", socket().string(), BELLWICK_HOOK_PATH},
-        {{"PATH", "/usr/bin:/bin"}}, session.desktop.dir() / "container.log");
-    ASSERT_EQ(container.waitForExit(20s), 0) << session.desktop.dir() / "container.log";
-    EXPECT_TRUE(heardSince(mark)) << session.output();
-    EXPECT_EQ(session.terminate(), 0);
+        "variable=$3 tool=$4\n"
+        "hook() { env -i HOME=/nonexistent PATH=/usr/bin:/bin \"$variable\" \"$tool\" claude done; "
+        "}\n"
+        "hook\n"
+        "read again < \"$5\"\n"
+        "hook\n";
+    auto mark = recorder.mark();
+    ChildProcess container({"/usr/bin/unshare", "--mount", "--user", "--map-root-user", "--net",
+                            "--fork", "--", "/bin/sh", "-c", script, "sh", mount->source,
+                            mount->target, mount->variable, BELLWICK_HOOK_PATH, go.string()},
+                           {{"PATH", "/usr/bin:/bin"}}, session.desktop.dir() / "container.log");
+    ASSERT_TRUE(heardSince(mark)) << session.output();
+
+    ASSERT_EQ(session.terminate(), 0);
     EXPECT_FALSE(fs::exists(socket())) << "the socket goes with the app";
+    session.start();
+    ASSERT_TRUE(session.waitForTrayItem()) << session.output();
+    ASSERT_TRUE(runQtLoopUntil([&] { return fs::exists(socket()); }, 10s));
+    mark = recorder.mark();
+    // The container waits for this; a container that has ended reads nothing.
+    int fifo = -1;
+    ASSERT_TRUE(runQtLoopUntil([&] {
+        return (fifo = ::open(go.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0;
+    })) << session.desktop.dir() / "container.log";
+    EXPECT_EQ(::write(fifo, "again\n", 6), 6);
+    ::close(fifo);
+    EXPECT_EQ(container.waitForExit(20s), 0) << session.desktop.dir() / "container.log";
+    EXPECT_TRUE(heardSince(mark)) << "the new socket, through the same mount\n" << session.output();
 }
 
 TEST_F(AgentSocketProcessTest, AfterEachKindOfBadInputTheNextRealEventPlays) {
