@@ -19,13 +19,16 @@
 namespace bellwick {
 
 // How much the agent socket takes. A hook run is one connection with one line; these leave
-// room for many agents on many machines and none for a runaway.
+// room for many agents on many machines and none for a runaway. Taking a connection costs a
+// few microseconds: the accept rate bounds what a connection flood costs, and is high enough
+// that the kernel's queue of 128 drains in some 30 ms, so a real hook run caught behind one is
+// still heard promptly.
 struct AgentSocketLimits {
-    std::size_t connections = 64;   // open at once; a new one closes the longest silent
-    double acceptBurst = 256;       // connections accepted at once,
-    double acceptsPerSecond = 128;  // then this many a second
-    double lineBurst = 8;           // lines of one connection at once,
-    double linesPerSecond = 4;      // then this many a second
+    std::size_t connections = 64;    // open at once; a new one closes the longest silent
+    double acceptBurst = 512;        // connections accepted at once,
+    double acceptsPerSecond = 4096;  // then this many a second
+    double lineBurst = 8;            // lines of one connection at once,
+    double linesPerSecond = 4;       // then this many a second
 };
 
 // Every decision of the agent socket, apart from the socket itself: who may connect, how many
