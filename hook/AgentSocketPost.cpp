@@ -1,6 +1,5 @@
 #include "AgentSocketPost.h"
 
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -9,32 +8,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "SocketWrite.h"
 #include "agents/AgentLine.h"
 
 namespace bellwick {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-bool writeAll(int fd, std::string_view bytes, Clock::time_point deadline) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-            pollfd p{fd, POLLOUT, 0};
-            if (left.count() > 0 && ::poll(&p, 1, static_cast<int>(left.count())) > 0 &&
-                (p.revents & POLLOUT) != 0)
-                continue;
-        }
-        return false;
-    }
-    return true;
-}
 
 // The socket file as it is now, when it is a socket of ours.
 std::optional<ino_t> ownSocket(const std::string& path) {

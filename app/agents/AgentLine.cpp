@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "agents/PercentEncoding.h"
+
 namespace bellwick {
 namespace {
 
@@ -19,58 +21,7 @@ constexpr std::array<Field, 4> fields{{
     {"message", &AgentEventContext::message, AgentEventContext::messageLimit},
 }};
 
-bool isUnreserved(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
-           c == '_' || c == '~' || c == '-';
-}
-
 bool isKeyCharacter(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; }
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::optional<std::string> percentDecoded(std::string_view value) {
-    std::string out;
-    out.reserve(value.size());
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        const char c = value[i];
-        if (isUnreserved(c)) {
-            out.push_back(c);
-            continue;
-        }
-        if (c != '%' || i + 2 >= value.size()) return std::nullopt;
-        const int high = hexValue(value[i + 1]);
-        const int low = hexValue(value[i + 2]);
-        if (high < 0 || low < 0) return std::nullopt;
-        out.push_back(static_cast<char>(high * 16 + low));
-        i += 2;
-    }
-    return out;
-}
-
-void percentEncode(std::string_view bytes, std::string& out) {
-    constexpr char hex[] = "0123456789ABCDEF";
-    for (const char c : bytes) {
-        if (isUnreserved(c)) {
-            out.push_back(c);
-            continue;
-        }
-        const auto byte = static_cast<unsigned char>(c);
-        out.push_back('%');
-        out.push_back(hex[byte >> 4]);
-        out.push_back(hex[byte & 0x0F]);
-    }
-}
-
-std::size_t encodedSize(std::string_view bytes) {
-    std::size_t size = 0;
-    for (const char c : bytes) size += isUnreserved(c) ? 1 : 3;
-    return size;
-}
 
 // The longest start of a bounded (valid UTF-8) value whose encoding fits in `room` bytes.
 std::string_view fitting(std::string_view value, std::size_t room) {
@@ -79,7 +30,7 @@ std::string_view fitting(std::string_view value, std::size_t room) {
         std::size_t next = end + 1;
         while (next < value.size() && (static_cast<unsigned char>(value[next]) & 0xC0) == 0x80)
             ++next;
-        const std::size_t cost = encodedSize(value.substr(end, next - end));
+        const std::size_t cost = percentEncodedSize(value.substr(end, next - end));
         if (used + cost > room) break;
         used += cost;
         end = next;
@@ -123,7 +74,7 @@ std::optional<AgentLine> AgentLine::parse(std::string_view line, std::span<const
             const std::string_view key = word.substr(0, equals);
             for (const char c : key)
                 if (!isKeyCharacter(c)) return refuse(problem, "malformed line");
-            const auto value = percentDecoded(word.substr(equals + 1));
+            const auto value = percentDecoded(word.substr(equals + 1), true);
             if (!value) return refuse(problem, "malformed value");
             for (std::size_t i = 0; i < fields.size(); ++i) {
                 if (fields[i].key != key) continue;

@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 namespace bellwick::test {
 namespace {
 
@@ -126,6 +128,14 @@ HookResult HookProcess::run(const std::vector<std::string>& args,
     ::close(out);
     ::close(err);
     return result;
+}
+
+void expectQuickAndSilent(const HookResult& result) {
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+    EXPECT_LT(result.elapsed.count(), 250);
 }
 
 }  // namespace bellwick::test

@@ -26,6 +26,9 @@ struct HookResult {
     std::size_t inputWritten = 0;
 };
 
+// What every run of the tool must be, whatever befell it: exited 0, silent, within 250 ms.
+void expectQuickAndSilent(const HookResult& result);
+
 // Runs the built bellwick-hook as agents do: a child process with a pipe on standard input.
 class HookProcess {
   public:

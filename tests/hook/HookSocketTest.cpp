@@ -108,14 +108,6 @@ class HookSocketTest : public ::testing::Test {
                                 HookInputPlan{input, true}, {}, folder);
     }
 
-    static void expectQuickAndSilent(const HookResult& result) {
-        EXPECT_TRUE(result.exited);
-        EXPECT_EQ(result.status, 0);
-        EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, "");
-        EXPECT_LT(result.elapsed.count(), 250);
-    }
-
     PrivateBus& bus_ = PrivateBus::shared();
     TempDir home_;
     TempDir scratch_;

@@ -10,9 +10,7 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -22,6 +20,7 @@
 #include "support/MonitorRecorder.h"
 #include "support/PrivateSink.h"
 #include "support/QtLoop.h"
+#include "support/TempDir.h"
 #include "support/ToneFiles.h"
 #include "support/UnixClient.h"
 #include "support/ui/WidgetApplication.h"
@@ -112,8 +111,7 @@ TEST_F(AgentSocketProcessTest, AHookInAContainerSetUpAsTheCommandSaysIsHeardAcro
     const fs::path printed = session.desktop.dir() / "container-advice";
     ChildProcess command({BELLWICK_APP_PATH, "remote", "container"}, env, printed);
     ASSERT_EQ(command.waitForExit(20s), 0);
-    std::ifstream in(printed);
-    const std::string advice((std::istreambuf_iterator<char>(in)), {});
+    const std::string advice = readFile(printed);
     const auto mount = containerAdvice(advice);
     ASSERT_TRUE(mount) << advice;
     EXPECT_EQ(mount->source, socket().parent_path().string());

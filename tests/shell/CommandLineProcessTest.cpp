@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "support/MonitorRecorder.h"
 #include "support/PrivateSink.h"
 #include "support/QtLoop.h"
+#include "support/TempDir.h"
 #include "support/ToneFiles.h"
 #include "support/ui/WidgetApplication.h"
 
@@ -20,13 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 struct Typed {
     std::optional<int> status;
