@@ -14,7 +14,7 @@ int failure(CommandContext& context, const std::string& message) {
 
 std::string shownPath(const std::filesystem::path& path, const FileLocations& locations) {
     const std::string home = locations.home().string();
-    const std::string text = path.string();
+    std::string text = path.string();
     if (!home.empty() && home != "/" && text.starts_with(home + "/"))
         return "~" + text.substr(home.size());
     return text;

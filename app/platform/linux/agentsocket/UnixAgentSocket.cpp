@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 // Work per turn of the event loop, so that a flood leaves the loop its turn: connections
 // taken, and bytes read from one connection.
 constexpr int acceptsPerTurn = 32;
-constexpr std::size_t bytesPerTurn = 16 * 1024;
+constexpr std::size_t bytesPerTurn = std::size_t{16} * 1024;
 // A queue of connections the kernel holds for us while we are busy.
 constexpr int backlog = 128;
 
