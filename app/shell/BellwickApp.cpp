@@ -22,6 +22,7 @@
 #include "shell/cli/CommandLineMain.h"
 #include "shell/cli/CommandService.h"
 #include "sounds/SoundPlayer.h"
+#include "ui/controls/ContrastStyle.h"
 
 namespace bellwick {
 namespace {
@@ -52,6 +53,8 @@ int BellwickApp::run(int argc, char** argv) {
     // them in their own mappings, so an evicted clip's memory goes back to the system instead
     // of staying in the heap (glibc otherwise raises the threshold after the first free).
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    // Under the GTK platform theme, GTK's own accessibility bridge registers a second
+    // "bellwick" beside Qt's. It stays: it is what lets a screen reader read GTK's file dialog.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Bellwick"));
     // No display name: Qt would append it to every window title ("Bellwick Settings — Bellwick");
@@ -61,6 +64,7 @@ int BellwickApp::run(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     initShellResources();
     QApplication::setWindowIcon(loadTrayIcon());
+    ContrastStyle::install();
 
     // The command line's methods are there before the name, so that whoever sees the name can
     // call them; calls wait in the event loop until the services below are built.

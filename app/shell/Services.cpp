@@ -188,7 +188,8 @@ UiServices& Services::ui() {
                                                           {},
                                                           {},
                                                           {},
-                                                          soundPlayer()});
+                                                          soundPlayer(),
+                                                          p.mainQueue});
     }
     return *p.ui;
 }

@@ -3,11 +3,14 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 
 #include "UiFixture.h"
+#include "settings/TriggerTable.h"
+#include "ui/controls/ContrastStyle.h"
 #include "ui/controls/FittingTabs.h"
 #include "ui/controls/LinkButton.h"
 #include "ui/tabs/GeneralTab.h"
@@ -136,6 +139,82 @@ TEST_F(SettingsViewTest, EveryTabStaysReadableFromTheNarrowestWindowAndWithLarge
     int shown = 0;
     for (int i = 0; i < bar->count(); ++i) shown += bar->rect().contains(bar->tabRect(i));
     EXPECT_TRUE(arrows || shown == bar->count());
+    QApplication::setFont(original);
+}
+
+// Whole labels as drawn, under the styles of the desktops: Fusion, Adwaita and qt6ct's, each
+// under the application's own style as it runs (and, in the run under qt6ct's platform theme,
+// the style that theme names). A style lays labels out by its own padding when it sits under
+// other proxies; the tabs measure where it puts them.
+TEST_F(SettingsViewTest, TabLabelsAreDrawnWholeUnderEveryStyleFrom550To1000Pixels) {
+    build();
+    QStyle* original = QApplication::style();
+    const QString originalName = original->name();
+    const QFont originalFont = QApplication::font();
+    QStringList styles{QStringLiteral("Fusion"), QStringLiteral("Adwaita"),
+                       QStringLiteral("qt6ct-style")};
+    if (!styles.contains(originalName, Qt::CaseInsensitive)) styles.prepend(originalName);
+    for (const QString& name : styles) {
+        QStyle* style = QStyleFactory::create(name);
+        ASSERT_TRUE(style) << name.toStdString() << " is installed with the suite";
+        QApplication::setStyle(style);
+        ContrastStyle::install();
+        for (int points : {9, 10, 11}) {
+            QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), points));
+            open();
+            auto& tabs = static_cast<FittingTabs&>(view->tabs());
+            for (int width = 550; width <= 1000; width += 50) {
+                view->resize(width, 500);
+                QApplication::processEvents();
+                const std::string context = name.toStdString() + ", DejaVu Sans " +
+                                            std::to_string(points) + " pt at " +
+                                            std::to_string(width) + " px";
+                expectEveryTabReadable(tabs, context);
+                for (int i = 0; i < tabs.count(); ++i)
+                    EXPECT_EQ(tabs.drawnLabel(i).toStdString(), tabs.tabText(i).toStdString())
+                        << context;
+            }
+        }
+    }
+    QApplication::setFont(originalFont);
+    QApplication::setStyle(QStyleFactory::create(originalName));
+}
+
+// Every page fits the window's width, from the narrowest window on and at larger fonts: a row
+// with a single-sound picker (its label, the pop-up, "Add", the preview) shrinks its pop-up
+// rather than push the page into scrolling sideways, also one nested in a battery threshold.
+TEST_F(SettingsViewTest, NoPageScrollsSidewaysFromTheNarrowestWindowAndWithLargerFonts) {
+    build();
+    for (const TriggerRow& row : triggerTable()) (*store).*row.mode = SoundSelectionMode::single;
+    auto thresholds = store->batteryThresholds.get();
+    for (auto& record : thresholds) record.customSoundMode = SoundSelectionMode::single;
+    store->batteryThresholds = thresholds;
+    store->claudeAgentEnabled = true;
+    const QFont original = QApplication::font();
+    for (int points : {9, 10, 11, 12}) {
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), points));
+        open();
+        for (int width : {550, 600}) {
+            view->resize(width, 500);
+            for (int i = 0; i < view->tabs().count(); ++i) {
+                view->tabs().setCurrentIndex(i);
+                QApplication::processEvents();
+                QWidget* tab = view->tabs().widget(i);
+                const std::string context = view->tabs().tabText(i).toStdString() +
+                                            ", DejaVu Sans " + std::to_string(points) + " pt at " +
+                                            std::to_string(width) + " px";
+                auto* page = tab->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+                if (auto* itself = qobject_cast<QScrollArea*>(tab)) page = itself;
+                if (!page) {  // the Sounds tab: its list scrolls, the tab does not
+                    EXPECT_LE(tab->minimumSizeHint().width(), tab->width()) << context;
+                    continue;
+                }
+                EXPECT_EQ(page->horizontalScrollBar()->maximum(), 0)
+                    << context << ": the page is " << page->widget()->minimumSizeHint().width()
+                    << " px wide in " << page->viewport()->width();
+            }
+        }
+    }
     QApplication::setFont(original);
 }
 

@@ -21,7 +21,7 @@ namespace {
 
 QString text(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
-// Tints that read on light and dark backgrounds alike.
+// The hues of the notes; each palette gets them as light or dark as it needs to read.
 const QColor connectedGreen(0x2E, 0xA0, 0x43);
 const QColor restartOrange(0xE0, 0x7B, 0x00);
 

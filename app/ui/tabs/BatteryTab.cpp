@@ -1,13 +1,15 @@
 #include "ui/tabs/BatteryTab.h"
 
+#include <QCheckBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <set>
 
 #include "settings/SettingsStore.h"
 #include "ui/controls/FormSection.h"
-#include "ui/controls/TabOrder.h"
+#include "ui/page/PageUpkeep.h"
 #include "ui/tabs/ThresholdRow.h"
 
 namespace bellwick {
@@ -60,6 +62,14 @@ void BatteryTab::addThreshold() {
     list.push_back(std::move(record));
     services_.store.batteryThresholds = std::move(list);
     services_.store.scheduleSave();
+    // The new row comes in above the button and pushes it down: the page follows, keeping the
+    // button (which may hold the focus) and the new row's first line in sight.
+    QTimer::singleShot(0, this, [this] {
+        auto* upkeep = PageUpkeep::of(this);
+        if (!upkeep || rows_.empty()) return;
+        if (add_->isVisible()) upkeep->reveal(add_);
+        upkeep->reveal(&rows_.back()->toggle());
+    });
 }
 
 void BatteryTab::syncRows() {
@@ -98,7 +108,7 @@ void BatteryTab::syncRows() {
             row->setVisible(true);  // at once, also in a tab on screen
         }
         rows_ = std::move(kept);
-        TabOrder::byLayout(widget());
+        PageUpkeep::of(this)->refreshNow();
     }
     add_->setVisible(records.size() <= maxRecordsForAdding);
 }
