@@ -64,8 +64,9 @@ bool SoundPlayer::playOrDefault(std::string_view category, std::string_view defa
                    std::string(defaultKey));
         return false;
     }
+    const bool started = start(*chosen, now, category);
     drawNext(defaultKey, candidates, nullptr);
-    return start(*chosen, now, category);
+    return started;
 }
 
 void SoundPlayer::playShuffle(std::string_view category, std::string_view defaultKey,
@@ -80,9 +81,10 @@ void SoundPlayer::playShuffle(std::string_view category, std::string_view defaul
         return;
     }
     // Only a pick that started counts as the last one heard; the next is drawn either way, so
-    // a pick that would not start is not drawn again at once.
-    drawNext(defaultKey, choices, &*chosen);
+    // a pick that would not start is not drawn again at once. Drawn once the sound is on its
+    // way: preparing the next one wakes the audio engine's worker.
     if (start(*chosen, now, category)) lastPathByName_[std::string(defaultKey)] = *chosen;
+    drawNext(defaultKey, choices, &*chosen);
 }
 
 std::optional<std::string> SoundPlayer::upcoming(const SoundChoices& choices,
