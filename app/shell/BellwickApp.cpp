@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "platform/linux/files/JsonFileDefaults.h"
+#include "platform/linux/files/XdgFileLocations.h"
 #include "qt/Symbols.h"
 #include "settings/SettingsStore.h"
 #include "shell/Application.h"
@@ -45,6 +47,10 @@ int BellwickApp::run(int argc, char** argv) {
     // them in their own mappings, so an evicted clip's memory goes back to the system instead
     // of staying in the heap (glibc otherwise raises the threshold after the first free).
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    // Parsed while Qt starts: with a thousand custom sounds in every trigger the file is the
+    // longest single piece of work before the tray item.
+    auto defaultsAhead =
+        JsonFileDefaults::readAhead(JsonFileDefaults::defaultFile(XdgFileLocations()));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Bellwick"));
     // No display name: Qt would append it to every window title ("Bellwick Settings — Bellwick");
@@ -59,7 +65,7 @@ int BellwickApp::run(int argc, char** argv) {
     if (instance.claim() == SingleInstance::Outcome::forwarded) return 0;
 
     TerminationSignals terminationSignals([](int) { QCoreApplication::quit(); });
-    Services services([] { QCoreApplication::quit(); });
+    Services services([] { QCoreApplication::quit(); }, std::move(defaultsAhead));
     Application application(services.context());
     servicesAtExit = &services;
     static const bool registered = std::atexit(savePendingSettingsAtExit) == 0;
