@@ -317,21 +317,10 @@ struct Bellwick {
         panel = std::make_unique<bench::FakeTrayWatcher>();
         if (!panel->serveOn(bus.address)) return false;
         const fs::path home = dir / "home";
-        // No monitor may play, and none may probe the network.
         nlohmann::json defaults = bench::everyTriggerShuffling(
             bench::customSounds(home, sounds, std::vector<fs::path>{clip}));
-        for (const auto& [key, value] :
-             std::initializer_list<std::pair<const char*, nlohmann::json>>{
-                 {"claudeAgentEnabled", true},
-                 {"agentAnnouncementShown", true},
-                 {"cooldownSeconds", 0.0},
-                 {"globalVolume", 1.0},
-                 {"batteryEnabled", false},
-                 {"cpuEnabled", false},
-                 {"wifiEnabled", false},
-                 {"usbEnabled", false},
-                 {"codexAgentEnabled", false}})
-            defaults[key] = value;
+        defaults.update(bench::onlyAgentsSound());
+        defaults.update({{"claudeAgentEnabled", true}, {"codexAgentEnabled", false}});
         fs::create_directories(home / ".config/bellwick");
         std::ofstream(home / ".config/bellwick/defaults.json") << defaults.dump(2);
         hookEnv = bench::hookEnvironment(home, bus.address);
