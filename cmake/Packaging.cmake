@@ -32,7 +32,8 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "Bellwick sits in the tray and plays short, funny voice clips when the"
   "charger is plugged in or pulled, the battery is full or low, the CPU stays"
   "pegged, Wi-Fi connects, drops or lags, a USB device comes or goes, and when"
-  "Claude Code or Codex need you or have finished.")
+  "your coding agents (Claude Code, Codex, Gemini CLI, Qwen Code, GitHub"
+  "Copilot CLI, OpenCode) need you or have finished.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
@@ -42,7 +43,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # SVGs, drawn by the svg icon engine and image format plugins of libqt6svg6. The xcb platform
 # plugin ships in libqt6gui6, which the binary links anyway.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6 (>= 6.4)")
-# The first-run announcement carries an emoji, an empty box without a colour emoji font.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse, upower, fonts-noto-color-emoji")
+# The first-run announcement carries an emoji, which is left out without a colour emoji font.
+# Qt's Wayland platform is recommended, not required: without it Qt runs on X11 (XWayland on a
+# Wayland desktop), and the tray item is the same StatusNotifierItem on both.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "pulseaudio | pipewire-pulse, upower, fonts-noto-color-emoji, qt6-wayland")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -80,9 +80,11 @@ relations_known() {
 }
 relations_known Depends "$depends"
 relations_known Recommends "$(field Recommends)"
-# Without a colour emoji font the first-run announcement shows an empty box.
-grep -Eq '(^|, )fonts-noto-color-emoji(,|$)' <<<"$(field Recommends)" ||
-  fail "Recommends lacks fonts-noto-color-emoji"
+# Without a colour emoji font the first-run announcement loses its emoji; without Qt's Wayland
+# platform the app runs through XWayland.
+for recommended in fonts-noto-color-emoji qt6-wayland; do
+  grep -Eq "(^|, )$recommended(,|\$)" <<<"$(field Recommends)" || fail "Recommends lacks $recommended"
+done
 
 # Debian's own check: errors fail, warnings are shown.
 lintian_errors=0

@@ -5,9 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 scripts/deps.sh test
-# The real coding agents for their end-to-end tests, from the npm registry into a cache that
-# later runs reuse; without them those tests skip.
-scripts/agents.sh || echo "The real agents could not be installed; their tests skip"
+# The real coding agents for their end-to-end tests, and the Node they run on, from the npm
+# registry into a cache that later runs reuse. Without them those tests skip, or on CI fail
+# (BELLWICK_ALLOW_AGENT_SKIP=1 lets them skip there).
+scripts/agents.sh || echo "Some real agents cannot run here; the summary at the end says why"
 
 jobs=$(nproc)
 fuzz_seconds=${BELLWICK_FUZZ_SECONDS:-60}
@@ -66,16 +67,24 @@ done
 # program until its tray item registers.
 scripts/package-check.sh build/release || status=1
 
-# CTest's summary of the sanitizer build closes the run.
+# The sanitizer build's tests run last; a summary of what did not run, and why, closes the run.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-ctest --test-dir build/release -j "$jobs" --repeat until-pass:2 --output-on-failure || status=1
+# Each run leaves JUnit results beside its build, for the summary of what did not run.
+rm -f build/{release,tsan,dev}/ctest-results.xml
+ctest --test-dir build/release -j "$jobs" --repeat until-pass:2 --output-on-failure \
+  --output-junit "$root/build/release/ctest-results.xml" || status=1
 # One at a time: several instrumented engines at once starve their streams, and the test of
 # what reaches the sink then hears dropouts.
 echo "ThreadSanitizer build (the audio engine):"
 TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} \
-  ctest --test-dir build/tsan --repeat until-pass:2 --output-on-failure || status=1
+  ctest --test-dir build/tsan --repeat until-pass:2 --output-on-failure \
+  --output-junit "$root/build/tsan/ctest-results.xml" || status=1
 echo "Sanitizer build (AddressSanitizer + UBSan):"
-ctest --test-dir build/dev -j "$jobs" --repeat until-pass:2 --output-on-failure || status=1
+ctest --test-dir build/dev -j "$jobs" --repeat until-pass:2 --output-on-failure \
+  --output-junit "$root/build/dev/ctest-results.xml" || status=1
 
+echo "Tests that did not run:"
+python3 scripts/skipped-tests.py release="$root/build/release/ctest-results.xml" \
+  tsan="$root/build/tsan/ctest-results.xml" dev="$root/build/dev/ctest-results.xml" || status=1
 exit $status

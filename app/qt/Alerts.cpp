@@ -4,15 +4,19 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "qt/DrawableText.h"
+
 namespace bellwick {
 
 std::size_t MessageBoxAlerts::run(const Alert& alert) {
     QMessageBox box;
     box.setObjectName(QString::fromStdString(alert.id));
     box.setIcon(alert.warning ? QMessageBox::Warning : QMessageBox::Information);
-    box.setWindowTitle(QString::fromStdString(alert.message));
-    box.setText(QString::fromStdString(alert.message));
-    box.setInformativeText(QString::fromStdString(alert.informativeText));
+    // The title is drawn by the window manager from the same fonts.
+    const QString message = drawableText(QString::fromStdString(alert.message));
+    box.setWindowTitle(message);
+    box.setText(message);
+    box.setInformativeText(drawableText(QString::fromStdString(alert.informativeText)));
     std::vector<QPushButton*> buttons;
     for (const auto& title : alert.buttons) {
         auto role = buttons.empty() ? QMessageBox::AcceptRole : QMessageBox::RejectRole;

@@ -60,7 +60,7 @@ void SettingsStore::keepAsStored(std::string_view key) {
 
 void SettingsStore::wireChangeActions() {
     auto notify = [this] { changeObservers_.notify(); };
-    for (auto flag : storefields::flags) {
+    for (auto flag : storefields::switches()) {
         (this->*flag).setAfterWrite(notify);
         (this->*flag).setChangeAction(saveAction((this->*flag).key()));
     }
@@ -87,6 +87,8 @@ void SettingsStore::wireChangeActions() {
     }
     batteryThresholds.setAfterWrite(notify);
     batteryThresholds.setChangeAction(saveAction(batteryThresholds.key()));
+    agentsSwitchedOffFromTray.setAfterWrite(notify);
+    agentsSwitchedOffFromTray.setChangeAction(saveAction(agentsSwitchedOffFromTray.key()));
 }
 
 Subscription SettingsStore::subscribeToChanges(std::function<void()> observer) {
@@ -105,7 +107,7 @@ void SettingsStore::scheduleSave() {
 
 void SettingsStore::save() {
     std::vector<std::pair<std::string, DefaultsValue>> values;
-    for (auto flag : storefields::flags) {
+    for (auto flag : storefields::switches()) {
         const auto& s = this->*flag;
         values.emplace_back(std::string(s.key()), s.get());
     }
@@ -123,6 +125,8 @@ void SettingsStore::save() {
         const auto& paths = this->*row.paths;
         values.emplace_back(std::string(paths.key()), paths.get());
     }
+    values.emplace_back(std::string(agentsSwitchedOffFromTray.key()),
+                        agentsSwitchedOffFromTray.get());
     try {
         auto json = encodeBatteryThresholds(batteryThresholds.get());
         values.emplace_back(std::string(batteryThresholds.key()), Bytes(json.begin(), json.end()));

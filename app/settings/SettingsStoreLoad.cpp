@@ -1,6 +1,5 @@
 // Construction: the one-time voice-folder migration and loading every setting.
 
-#include <algorithm>
 #include <exception>
 
 #include "settings/SettingsStore.h"
@@ -30,10 +29,9 @@ bool renameVoiceFolder(std::vector<std::string>& paths) {
     return changed;
 }
 
-// The agent triggers came after the folder was renamed; their keys never held the old name.
+// No agent trigger's key ever held the old folder name.
 bool takesPartInMigration(const TriggerRow& row) {
-    return std::find(storefields::agentSwitches.begin(), storefields::agentSwitches.end(),
-                     row.groupSwitch) == storefields::agentSwitches.end();
+    return !storefields::isAgentSwitch(row.groupSwitch);
 }
 
 std::optional<std::vector<BatteryThreshold>> storedThresholds(const Defaults& defaults,
@@ -82,7 +80,7 @@ void SettingsStore::migrateCheekyIrishMan() {
 }
 
 void SettingsStore::load() {
-    for (auto flag : storefields::flags) {
+    for (auto flag : storefields::switches()) {
         auto& s = this->*flag;
         s.load(typed<bool>(s.key()).value_or(s.get()));
     }
@@ -96,6 +94,8 @@ void SettingsStore::load() {
         defaults_.set(std::string(storefields::launchAtLoginConfiguredKey), true);
     }
     launchAtLogin.load(loginItem_.status() == LoginItemStatus::enabled);
+    agentsSwitchedOffFromTray.load(typed<StringList>(agentsSwitchedOffFromTray.key())
+                                       .value_or(agentsSwitchedOffFromTray.get()));
 
     // One index of the built-ins for every list: a custom sound is then never looked up.
     const SoundRelocation relocation(allSoundFiles(loadBuiltInCatalogue(resources_)));

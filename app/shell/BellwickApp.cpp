@@ -19,6 +19,7 @@
 #include "shell/SingleInstance.h"
 #include "shell/TerminationSignals.h"
 #include "shell/TrayIcon.h"
+#include "ui/controls/ContrastStyle.h"
 
 namespace bellwick {
 namespace {
@@ -51,6 +52,8 @@ int BellwickApp::run(int argc, char** argv) {
     // longest single piece of work before the tray item.
     auto defaultsAhead =
         JsonFileDefaults::readAhead(JsonFileDefaults::defaultFile(XdgFileLocations()));
+    // Under the GTK platform theme, GTK's own accessibility bridge registers a second
+    // "bellwick" beside Qt's. It stays: it is what lets a screen reader read GTK's file dialog.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Bellwick"));
     // No display name: Qt would append it to every window title ("Bellwick Settings — Bellwick");
@@ -60,6 +63,7 @@ int BellwickApp::run(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     initShellResources();
     QApplication::setWindowIcon(loadTrayIcon());
+    ContrastStyle::install();
 
     SingleInstance instance;
     if (instance.claim() == SingleInstance::Outcome::forwarded) return 0;

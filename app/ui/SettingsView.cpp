@@ -1,6 +1,7 @@
 #include "ui/SettingsView.h"
 
 #include <QAccessible>
+#include <QLabel>
 #include <QPixmap>
 #include <QShortcut>
 #include <QTabBar>
@@ -64,9 +65,11 @@ SettingsView::SettingsView(UiServices& services, QWidget* parent)
     layout->addWidget(tabs_);
     setMinimumSize(550, 400);
     tabs_->setIconSize(QSize(16, 16));
+    tabs_->tabBar()->setAccessibleName(QStringLiteral("Settings tabs"));
     for (const TabRow& row : tabRows) {
         // Each page is a holder; the tab's own content moves in when it is first shown.
         auto* holder = new QWidget(tabs_);
+        holder->setAccessibleName(QString::fromLatin1(row.label));
         auto* holderLayout = new QVBoxLayout(holder);
         holderLayout->setContentsMargins(0, 0, 0, 0);
         tabs_->addTab(holder, symbolIcon(row.symbol), QString::fromLatin1(row.label));
@@ -89,6 +92,18 @@ SettingsView::SettingsView(UiServices& services, QWidget* parent)
 }
 
 QTabWidget& SettingsView::tabs() { return *tabs_; }
+
+void SettingsView::showNote(const QString& text) {
+    if (!note_) {
+        note_ = new QLabel(this);
+        note_->setObjectName(QStringLiteral("noTrayNote"));
+        note_->setWordWrap(true);
+        note_->setContentsMargins(12, 12, 12, 0);
+        static_cast<QVBoxLayout*>(layout())->insertWidget(0, note_);
+    }
+    note_->setText(text);
+    note_->show();  // the window may be up already
+}
 
 void SettingsView::prepareFrom(std::size_t step) {
     if (step >= preparationOrder.size() || !window()->isVisible()) return;
@@ -133,6 +148,7 @@ void SettingsView::showAgentsLabel(bool seen) {
     const QString label = seen ? QStringLiteral("Agents") : QStringLiteral("Agents (NEW)");
     if (tabs_->tabText(agentsTab) == label) return;
     tabs_->setTabText(agentsTab, label);
+    tabs_->widget(agentsTab)->setAccessibleName(label);
     tabs_->refit();
     // QTabBar renames silently; screen readers would keep the old name.
     QAccessibleEvent renamed(tabs_->tabBar(), QAccessible::NameChanged);

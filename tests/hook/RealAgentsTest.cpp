@@ -27,7 +27,7 @@ TEST_P(RealAgentsTest, AsksAndFinishesOnTheBus) {
     AgentTestHome home;
     home.locations.helper = std::filesystem::path(BELLWICK_HOOK_PATH);
     RealAgentRun run(agent, home.locations, home.files, bus.address());
-    if (auto why = run.unavailable(); !why.empty()) GTEST_SKIP() << why;
+    if (auto why = run.unavailable(); !why.empty()) BELLWICK_REAL_AGENT_CANNOT_RUN(why);
     ASSERT_EQ(run.install(), "");
 
     BusObserver observer(bus.address());

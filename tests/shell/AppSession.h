@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include <QImage>
+
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -16,11 +18,23 @@
 
 namespace bellwick::test {
 
+// Defaults under which only the agents make sounds, each at once and at full volume: no
+// monitor plays or probes the network, no cooldown holds a sound, no announcement waits.
+inline nlohmann::json agentsOnlyDefaults() {
+    return {{"agentAnnouncementShown", true},
+            {"cooldownSeconds", 0.0},
+            {"globalVolume", 1.0},
+            {"batteryEnabled", false},
+            {"cpuEnabled", false},
+            {"wifiEnabled", false},
+            {"usbEnabled", false}};
+}
+
 // The real bellwick in a desktop of its own, with a temp HOME and a fake panel.
 class AppSession {
   public:
     // With panelFirst false the fake panel comes up only when startPanel() is called.
-    explicit AppSession(bool panelFirst = true);
+    explicit AppSession(bool panelFirst = true, QSize screen = {1280, 800});
     void startPanel();
     ~AppSession();
 
@@ -52,6 +66,8 @@ class AppSession {
 
     // Saves a picture of the whole screen into <build>/screenshots.
     void screenshot(const std::string& name);
+    // The whole screen as it is now; null when it could not be read.
+    QImage grabScreen();
     // Stops the app with SIGTERM and returns its exit status.
     std::optional<int> terminate(int signal = SIGTERM);
     // The app's exit status once it has ended by itself; none while it still runs at the limit.

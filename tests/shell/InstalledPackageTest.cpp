@@ -39,8 +39,15 @@ class InstalledPackageTest : public ::testing::Test {
     std::unique_ptr<AppSession> session;
 };
 
-TEST_F(InstalledPackageTest, RegistersItsTrayItemAndInstallsTheHookFromLibexec) {
-    session->writeDefaults({{"agentAnnouncementShown", true}, {"claudeAgentEnabled", true}});
+TEST_F(InstalledPackageTest, RegistersItsTrayItemInstallsTheHookAndTakesOverABuildsLoginItem) {
+    // A build tree's bellwick ran first and registered itself at login.
+    session->writeDefaults({{"agentAnnouncementShown", true},
+                            {"claudeAgentEnabled", true},
+                            {"launchAtLoginConfigured", true}});
+    const fs::path autostart = session->home() / ".config/autostart/bellwick.desktop";
+    fs::create_directories(autostart.parent_path());
+    std::ofstream(autostart) << "[Desktop Entry]\nType=Application\nName=Bellwick\nExec=\""
+                             << BELLWICK_APP_PATH << "\"\nTryExec=" << BELLWICK_APP_PATH << "\n";
     session->start(executable);
     ASSERT_TRUE(session->waitForTrayItem(std::chrono::seconds(15))) << session->output();
 
@@ -59,6 +66,9 @@ TEST_F(InstalledPackageTest, RegistersItsTrayItemAndInstallsTheHookFromLibexec) 
         EXPECT_EQ(contents(copy), contents(packaged)) << "the copy is the packaged tool";
     }
     EXPECT_TRUE(fs::exists(session->home() / ".claude/settings.json"));
+    const auto entry = contents(autostart);
+    EXPECT_NE(entry.find("\nTryExec=" + executable.string() + "\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nExec=\"" + executable.string() + "\"\n"), std::string::npos) << entry;
 
     EXPECT_EQ(session->terminate(), 0) << session->output();
 }

@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* announcementTitle = "New: Voice for Claude Code";
+constexpr const char* announcementTitle = "New: Voice for Coding Agents";
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path);

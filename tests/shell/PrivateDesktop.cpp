@@ -104,7 +104,7 @@ std::optional<std::string> startWithPipe(std::optional<ChildProcess>& child,
 
 }  // namespace
 
-PrivateDesktop::PrivateDesktop() {
+PrivateDesktop::PrivateDesktop(bool withXDisplay, QSize screen) {
     const auto config = dir_.write(
         "bus.conf", "<busconfig><type>session</type><listen>unix:path=" + (dir_ / "bus").string() +
                         "</listen><auth>EXTERNAL</auth>"
@@ -120,15 +120,19 @@ PrivateDesktop::PrivateDesktop() {
         return;
     }
     busAddress_ = *address;
-    auto display = startWithPipe(xServer_,
-                                 {"/usr/bin/Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen",
-                                  "0", "1280x800x24", "-nolock"},
-                                 dir_ / "xvfb.log");
-    if (!display) {
-        error_ = "Xvfb did not start";
-        return;
+    if (withXDisplay) {
+        const std::string size =
+            std::to_string(screen.width()) + "x" + std::to_string(screen.height()) + "x24";
+        auto display = startWithPipe(xServer_,
+                                     {"/usr/bin/Xvfb", "-displayfd", "3", "-nolisten", "tcp",
+                                      "-screen", "0", size, "-nolock"},
+                                     dir_ / "xvfb.log");
+        if (!display) {
+            error_ = "Xvfb did not start";
+            return;
+        }
+        display_ = ":" + *display;
     }
-    display_ = ":" + *display;
     ChildProcess probe(command("/bin/true"), {{"PATH", "/usr/bin:/bin"}}, dir_ / "unshare.log");
     if (probe.waitForExit(std::chrono::seconds(10)) != 0) {
         error_ = "cannot start programs in a network namespace of their own (unshare --net)";

@@ -53,16 +53,16 @@ class RealAgentSoundTest : public ::testing::TestWithParam<RealAgent> {};
 TEST_P(RealAgentSoundTest, AsksAndFinishesAloudThroughARunningBellwick) {
     ensureWidgetApplication();
     const auto& agent = GetParam();
-    if (!std::getenv("PULSE_SERVER")) GTEST_SKIP() << "needs PULSE_SERVER";
-    if (!haveFfmpeg()) GTEST_SKIP() << "needs ffmpeg for the tones";
+    if (!std::getenv("PULSE_SERVER")) BELLWICK_REAL_AGENT_CANNOT_RUN("needs PULSE_SERVER");
+    if (!haveFfmpeg()) BELLWICK_REAL_AGENT_CANNOT_RUN("needs ffmpeg for the tones");
     AppSession session;
-    if (auto p = session.problem(); !p.empty()) GTEST_SKIP() << p;
+    if (auto p = session.problem(); !p.empty()) BELLWICK_REAL_AGENT_CANNOT_RUN(p);
     FakeFileLocations locations;
     locations.homePath = session.home();
     locations.helper = fs::path(BELLWICK_HOOK_PATH);
     PosixFiles files;
     RealAgentRun run(agent, locations, files, session.desktop.busAddress());
-    if (auto why = run.unavailable(); !why.empty()) GTEST_SKIP() << why;
+    if (auto why = run.unavailable(); !why.empty()) BELLWICK_REAL_AGENT_CANNOT_RUN(why);
     ASSERT_EQ(run.install(), "");
 
     const auto needsYouTone = session.home() / "tones/needs-you.wav";
@@ -73,18 +73,13 @@ TEST_P(RealAgentSoundTest, AsksAndFinishesAloudThroughARunningBellwick) {
     MonitorRecorder recorder{sink.monitor()};
     ASSERT_TRUE(recorder.start());
 
-    session.writeDefaults({{"agentAnnouncementShown", true},
-                           {"cooldownSeconds", 0.0},
-                           {"globalVolume", 1.0},
-                           {"batteryEnabled", false},
-                           {"cpuEnabled", false},
-                           {"wifiEnabled", false},
-                           {"usbEnabled", false},
-                           {agent.name + "AgentEnabled", true},
-                           {agent.name + "NeedsYouSoundMode", "single"},
-                           {agent.name + "NeedsYouSoundPaths", {needsYouTone.string()}},
-                           {agent.name + "DoneSoundMode", "single"},
-                           {agent.name + "DoneSoundPaths", {doneTone.string()}}});
+    auto defaults = agentsOnlyDefaults();
+    defaults.update({{agent.name + "AgentEnabled", true},
+                     {agent.name + "NeedsYouSoundMode", "single"},
+                     {agent.name + "NeedsYouSoundPaths", {needsYouTone.string()}},
+                     {agent.name + "DoneSoundMode", "single"},
+                     {agent.name + "DoneSoundPaths", {doneTone.string()}}});
+    session.writeDefaults(defaults);
     session.extraEnvironment = {{"PULSE_SERVER", std::getenv("PULSE_SERVER")},
                                 {"PULSE_SINK", sink.name()}};
     session.start();

@@ -8,11 +8,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 std::vector<std::string> names(const Catalogue& catalogue) {
     std::vector<std::string> out;
     for (auto& [category, urls] : catalogue)
@@ -237,7 +232,7 @@ TEST_F(SoundLibraryTest, ThePickerOffersTheTriggersOwnLinesEveryMemeAndWhatItUse
 
 TEST_F(SoundLibraryTest, TheSettingsResetBringsEverythingBack) {
     build();
-    store->setResetParticipants({[&] { library->resetLibrary(); }, {}, {}});
+    store->setResetParticipants({[&] { library->resetLibrary(); }, {}});
     auto clip = scanning([&] { return library->importSound(temp.write("in/mine.wav", "m")); });
     library->removeBuiltInSound("Meme", builtIn("Meme/Thud.m4a"));
     store->usbPlugSoundPaths = {clip->string()};

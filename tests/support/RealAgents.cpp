@@ -5,13 +5,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <system_error>
 
-#include "agents/CopilotHookInstaller.h"
+#include "agents/AgentInstallers.h"
 #include "agents/HookGroups.h"
 #include "agents/HookTool.h"
-#include "agents/OpenCodePluginInstaller.h"
-#include "agents/SettingsFileHookInstaller.h"
 
 namespace bellwick::test {
 namespace {
@@ -41,6 +40,11 @@ void writeFile(const fs::path& path, const std::string& text) {
 
 std::string failure(const HookResult& result) { return result ? result->description() : ""; }
 
+// The agent's installer as the application makes it.
+std::string install(const char* name, const FileLocations& locations, Files& files) {
+    return failure(makeInstaller(agent(name), {locations, files})->install());
+}
+
 void replaceAll(std::string& text, const std::string& from, const std::string& to) {
     for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
@@ -57,7 +61,7 @@ std::vector<RealAgent> makeAgents() {
         [](const FileLocations& locations, Files& files) {
             writeFile(locations.home() / ".gemini/settings.json",
                       R"({"security": {"auth": {"selectedType": "gemini-api-key"}}})");
-            return failure(SettingsFileHookInstaller::gemini(locations, files).install());
+            return install("gemini", locations, files);
         },
         {{"GEMINI_API_KEY", "dummy"},
          {"GEMINI_CLI_TRUST_WORKSPACE", "true"},
@@ -82,7 +86,7 @@ std::vector<RealAgent> makeAgents() {
         [](const FileLocations& locations, Files& files) {
             writeFile(locations.home() / ".qwen/settings.json",
                       R"({"security": {"auth": {"selectedType": "openai"}}})");
-            return failure(SettingsFileHookInstaller::qwen(locations, files).install());
+            return install("qwen", locations, files);
         },
         {{"OPENAI_API_KEY", "dummy"},
          {"OPENAI_BASE_URL", kStandIn},
@@ -103,7 +107,7 @@ std::vector<RealAgent> makeAgents() {
         "copilot/node_modules/.bin/copilot",
         {},
         [](const FileLocations& locations, Files& files) {
-            return failure(CopilotHookInstaller(locations, files, std::nullopt).install());
+            return install("copilot", locations, files);
         },
         {{"COPILOT_PROVIDER_BASE_URL", kStandIn},
          {"COPILOT_PROVIDER_API_KEY", "dummy"},
@@ -123,9 +127,7 @@ std::vector<RealAgent> makeAgents() {
         "opencode/node_modules/opencode-linux-x64/bin/opencode",
         {"opencode-plugin/node_modules/@opencode-ai/plugin"},
         [](const FileLocations& locations, Files& files) {
-            if (auto error = failure(OpenCodePluginInstaller(locations, files).install());
-                !error.empty())
-                return error;
+            if (auto error = install("opencode", locations, files); !error.empty()) return error;
             // Offline it cannot fetch the helper package a plugin folder asks for; with the
             // package, its manifest and its lock file in place it does not try.
             const auto config = locations.configHome() / "opencode";
@@ -166,17 +168,34 @@ fs::path realAgentsCache() {
     return fs::path(home ? home : "/nonexistent") / ".cache/bellwick-agents";
 }
 
+fs::path realAgentsNodeBin() { return realAgentsCache() / "node/bin"; }
+
+bool realAgentsMustRun() {
+    const auto is = [](const char* name, std::string_view value) {
+        const char* set = std::getenv(name);
+        return set && value == set;
+    };
+    return is("CI", "true") && !is("BELLWICK_ALLOW_AGENT_SKIP", "1");
+}
+
 RealAgentRun::RealAgentRun(const RealAgent& agent, const FileLocations& locations, Files& files,
                            std::string busAddress)
     : agent_(agent), locations_(locations), files_(files), busAddress_(std::move(busAddress)) {}
 
 std::string RealAgentRun::unavailable() const {
+    // What scripts/agents.sh found wrong: not installed, or the pinned Node too old for it.
+    const auto cache = realAgentsCache();
+    if (auto why = readAll(cache / agent_.name / ".unusable"); !why.empty()) {
+        if (why.back() == '\n') why.pop_back();
+        return agent_.name + ": " + why;
+    }
     std::vector<fs::path> needs = agent_.needs;
     needs.push_back(agent_.binary);
     for (const auto& part : needs)
-        if (!fs::exists(realAgentsCache() / part))
-            return agent_.name + " is not in " + realAgentsCache().string() +
-                   " (scripts/agents.sh)";
+        if (!fs::exists(cache / part))
+            return agent_.name + " is not in " + cache.string() + " (scripts/agents.sh)";
+    if (!fs::exists(realAgentsNodeBin() / "node"))
+        return "the pinned Node is not in " + realAgentsNodeBin().string() + " (scripts/agents.sh)";
     if (std::system("unshare -n -p -f -m --mount-proc --kill-child true >/dev/null 2>&1") != 0)
         return "cannot make network, process and mount namespaces here (unshare -n -p -m)";
     if (agent_.terminal && std::system("command -v tmux >/dev/null 2>&1") != 0)
@@ -200,7 +219,8 @@ std::string RealAgentRun::commandLine() const {
     const auto work = home() / "project";
     fs::create_directories(work);
     std::map<std::string, std::string> env = {
-        {"PATH", "/usr/local/bin:/usr/bin:/bin"},
+        // The pinned Node before the system's, which may be too old for the agents.
+        {"PATH", realAgentsNodeBin().string() + ":/usr/local/bin:/usr/bin:/bin"},
         {"HOME", home().string()},
         {"XDG_CONFIG_HOME", locations_.configHome().string()},
         {"XDG_DATA_HOME", (home() / ".local/share").string()},

@@ -55,6 +55,23 @@ inline void PrintTo(const RealAgent& agent, std::ostream* out) { *out << agent.n
 
 const std::vector<RealAgent>& realAgents();
 std::filesystem::path realAgentsCache();
+// The pinned Node the agents run on, from the same cache.
+std::filesystem::path realAgentsNodeBin();
+
+// On CI (CI=true) a real-agent test that cannot run fails, so a run that never drove them
+// cannot pass for one that did; BELLWICK_ALLOW_AGENT_SKIP=1 lets it skip there too.
+bool realAgentsMustRun();
+
+// Ends a real-agent test that cannot run here with the reason: a skip, or a failure where
+// realAgentsMustRun().
+#define BELLWICK_REAL_AGENT_CANNOT_RUN(why)                                               \
+    do {                                                                                  \
+        if (::bellwick::test::realAgentsMustRun())                                        \
+            FAIL() << (why)                                                               \
+                   << " (CI=true: the real agents must run; BELLWICK_ALLOW_AGENT_SKIP=1 " \
+                      "lets them skip)";                                                  \
+        GTEST_SKIP() << (why);                                                            \
+    } while (false)
 
 // One run of an agent in a temp HOME whose hook tool signals on the given bus.
 class RealAgentRun {

@@ -3,15 +3,18 @@
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "../FocusWalk.h"
 #include "../Screenshots.h"
 #include "../UiFixture.h"
-#include "agents/ClaudeHookInstaller.h"
-#include "agents/CodexHookInstaller.h"
+#include "support/SeventhAgent.h"
+#include "ui/controls/DisclosureButton.h"
 #include "ui/controls/SnippetBox.h"
 #include "ui/controls/SymbolLabel.h"
 #include "ui/tabs/AgentEventSection.h"
@@ -67,9 +70,29 @@ TEST_F(AgentsTabTest, BothOffShowTheSnippetsAndNoEvents) {
     EXPECT_EQ(claude().toggle().text(), "Enable voice for Claude Code");
     EXPECT_FALSE(claude().toggle().isChecked());
     EXPECT_TRUE(shown(claude().snippetSection()));
-    EXPECT_EQ(claude().snippet().text().toStdString(), ui->claude->hooksSnippet());
-    EXPECT_EQ(codex().snippet().text().toStdString(), ui->codex->hooksSnippet());
-    EXPECT_EQ(claude().snippet().height(), 160);
+    EXPECT_EQ(claude().snippet().text().toStdString(), ui->installer("claude").hooksSnippet());
+    EXPECT_EQ(codex().snippet().text().toStdString(), ui->installer("codex").hooksSnippet());
+    // A long snippet shows eight lines and scrolls; "Expand" shows it whole.
+    auto& box = claude().snippet();
+    EXPECT_EQ(box.visibleLines(), SnippetBox::shownLines);
+    const int lineHeight = QFontMetrics(box.view().font()).lineSpacing();
+    EXPECT_LE(box.view().height(), (SnippetBox::shownLines + 3) * lineHeight);
+    ASSERT_TRUE(shown(box.expandButton()));
+    EXPECT_EQ(box.expandButton().text(), "Expand");
+    EXPECT_EQ(box.expandButton().accessibleDescription(), "What gets added to your Claude config");
+    box.expandButton().click();
+    QApplication::processEvents();
+    const std::string snippet = ui->installer("claude").hooksSnippet();
+    const int lines = int(std::count(snippet.begin(), snippet.end(), '\n')) + 1;
+    EXPECT_EQ(box.visibleLines(), lines);
+    EXPECT_GE(box.view().height(), lines * lineHeight);
+    EXPECT_EQ(box.view().verticalScrollBar()->maximum(), 0)
+        << "all of it, no scrolling: " << lines << " lines, " << box.view().height() << " px, "
+        << box.view().viewport()->height() << " viewport, " << lineHeight << " a line, "
+        << box.view().horizontalScrollBar()->isVisible();
+    EXPECT_EQ(box.expandButton().text(), "Collapse");
+    box.expandButton().click();
+    EXPECT_EQ(box.visibleLines(), SnippetBox::shownLines);
     EXPECT_TRUE(claude().snippet().view().isReadOnly());
     EXPECT_FALSE(shown(claude().event(0)));
     EXPECT_FALSE(shown(claude().connectedLabel()));
@@ -107,7 +130,7 @@ TEST_F(AgentsTabTest, ClaudeOnConnectsShowsItsEventsAndOffRemovesExactlyWhatWasA
     EXPECT_TRUE(shown(claude().event(0)));
     EXPECT_TRUE(shown(claude().event(1)));
     EXPECT_EQ(claude().event(0).box().title(), "When Claude needs you");
-    EXPECT_TRUE(ui->claude->isInstalled());
+    EXPECT_TRUE(ui->installer("claude").isInstalled());
     letSave();
     EXPECT_EQ(nlohmann::json::parse(storedText())["claudeAgentEnabled"], true) << "saved";
 
@@ -120,7 +143,7 @@ TEST_F(AgentsTabTest, ClaudeOnConnectsShowsItsEventsAndOffRemovesExactlyWhatWasA
 TEST_F(AgentsTabTest, CodexWhoseEntriesWentWhileTheWindowWasClosedSwitchesOffWhenShown) {
     build();
     store->codexAgentEnabled = true;
-    ASSERT_FALSE(ui->codex->install());
+    ASSERT_FALSE(ui->installer("codex").install());
     write(codexFile(), "{}");
     tab();
     EXPECT_FALSE(store->codexAgentEnabled.get());
@@ -167,7 +190,7 @@ TEST_F(AgentsTabTest, TestFollowsThePlayRule) {
 TEST_F(AgentsTabTest, FollowsSwitchesMadeElsewhereAtOnce) {
     build();
     tab();
-    ASSERT_FALSE(ui->claude->install());
+    ASSERT_FALSE(ui->installer("claude").install());
     store->claudeAgentEnabled = true;  // as the tray's Agents item does
     EXPECT_TRUE(claude().toggle().isChecked());
     EXPECT_TRUE(shown(claude().connectedLabel()));
@@ -204,7 +227,7 @@ TEST_F(AgentsTabTest, KeyboardReachesTheSwitchesInOrderAndSpaceFlipsThem) {
     claude().toggle().setFocus();
     QTest::keyClick(&claude().toggle(), Qt::Key_Space);
     EXPECT_TRUE(store->claudeAgentEnabled.get());
-    EXPECT_TRUE(ui->claude->isInstalled());
+    EXPECT_TRUE(ui->installer("claude").isInstalled());
     // Tab goes on through Claude's events to the Codex switch, in the order they are shown.
     QWidget* w = &claude().toggle();
     std::vector<QWidget*> order;
@@ -213,11 +236,51 @@ TEST_F(AgentsTabTest, KeyboardReachesTheSwitchesInOrderAndSpaceFlipsThem) {
         if (w->isVisibleTo(&tab()) && (w->focusPolicy() & Qt::TabFocus)) order.push_back(w);
     }
     ASSERT_EQ(w, &codex().toggle());
-    ASSERT_FALSE(order.empty());
-    EXPECT_EQ(order.front(), &claude().event(0).enabled());
+    ASSERT_GE(order.size(), 2u);
+    EXPECT_EQ(order[0], claude().event(0).disclosure()) << "the section's folding title";
+    EXPECT_EQ(order[1], &claude().event(0).enabled());
     for (std::size_t i = 1; i < order.size(); ++i)
         EXPECT_LE(order[i - 1]->mapTo(&tab(), QPoint()).y(), order[i]->mapTo(&tab(), QPoint()).y())
             << "top to bottom";
+}
+
+// Two agents on, their events' blocks built as the tab showed them: Tab walks the whole page
+// top to bottom, every control once, and each one it reaches is scrolled into view.
+TEST_F(AgentsTabTest, WithTwoAgentsOnTabWalksThePageInScreenOrder) {
+    build();
+    ASSERT_FALSE(ui->installer("claude").install());
+    ASSERT_FALSE(ui->installer("codex").install());
+    store->claudeAgentEnabled = true;
+    store->codexAgentEnabled = true;
+    store->codexDoneSoundMode = SoundSelectionMode::single;
+    tab().resize(600, 500);
+    tab().activateWindow();
+    QApplication::processEvents();
+    auto walk = tabWalk(tab(), &claude().toggle());
+    auto all = reachable(tab());
+    EXPECT_EQ(walk.size(), all.size()) << "every control once: " << spokenNames(walk);
+    EXPECT_EQ(outOfScreenOrder(tab(), walk).join(", ").toStdString(), "");
+    ASSERT_GT(walk.size(), 20u);
+    EXPECT_EQ(walk[1], claude().event(0).disclosure());
+    EXPECT_EQ(walk[2], &claude().event(0).enabled());
+    EXPECT_EQ(walk.back()->window(), &tab());
+
+    // Switching an event off and on again keeps its block in place.
+    claude().event(0).enabled().click();
+    claude().event(0).enabled().click();
+    QApplication::processEvents();
+    EXPECT_EQ(outOfScreenOrder(tab(), tabWalk(tab(), &claude().toggle())).join(", ").toStdString(),
+              "");
+
+    claude().toggle().setFocus(Qt::TabFocusReason);
+    for (std::size_t i = 1; i < walk.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused);
+        const QRect place(focused->mapTo(tab().viewport(), QPoint()), focused->size());
+        EXPECT_TRUE(tab().viewport()->rect().intersects(place))
+            << focused->accessibleName().toStdString() << " at y " << place.y();
+    }
 }
 
 TEST_F(AgentsTabTest, Screenshots) {
@@ -232,8 +295,8 @@ TEST_F(AgentsTabTest, Screenshots) {
         });
     };
     shoot("agents-tab-off");
-    ASSERT_FALSE(ui->claude->install());
-    ASSERT_FALSE(ui->codex->install());
+    ASSERT_FALSE(ui->installer("claude").install());
+    ASSERT_FALSE(ui->installer("codex").install());
     store->claudeAgentEnabled = true;
     store->codexAgentEnabled = true;
     store->codexDoneSoundMode = SoundSelectionMode::single;
@@ -246,9 +309,9 @@ TEST_F(AgentsTabTest, Screenshots) {
 namespace bellwick::test {
 namespace {
 
-// The agents that came later are sections like Claude Code's: each switch writes and removes
-// exactly its own file, shows its events while on and its snippet while off.
-TEST_F(AgentsTabTest, EachLaterAgentIsASectionOfItsOwn) {
+// Gemini CLI, Qwen Code, Copilot CLI and OpenCode are sections like Claude Code's: each switch
+// writes and removes exactly its own file, shows its events while on and its snippet while off.
+TEST_F(AgentsTabTest, EveryOtherAgentIsASectionOfItsOwn) {
     const struct {
         std::size_t index;
         const char* name;
@@ -272,7 +335,7 @@ TEST_F(AgentsTabTest, EachLaterAgentIsASectionOfItsOwn) {
         AgentPanel& agent = tab().agent(a.index);
         EXPECT_EQ(agent.toggle().text(), a.toggle);
         EXPECT_TRUE(shown(agent.snippetSection()));
-        EXPECT_EQ(agent.snippet().text().toStdString(), ui->agents.at(a.name)->hooksSnippet());
+        EXPECT_EQ(agent.snippet().text().toStdString(), ui->installer(a.name).hooksSnippet());
         click(agent);
         EXPECT_TRUE((*store.*a.enabled)());
         EXPECT_TRUE(fs::exists(home() / a.file));
@@ -289,9 +352,9 @@ TEST_F(AgentsTabTest, EachLaterAgentIsASectionOfItsOwn) {
     EXPECT_FALSE(fs::exists(claudeFile())) << "the others are left alone";
 }
 
-// While the window was closed, the user's files changed under the later agents that are on:
-// showing the tab brings each switch in line with its file, as the launch does.
-TEST_F(AgentsTabTest, LaterAgentsWhoseFilesChangedWhileTheWindowWasClosedFollowThemWhenShown) {
+// While the window was closed, the user's files changed under the agents that are on and follow
+// their files: showing the tab brings each switch in line with its file, as the launch does.
+TEST_F(AgentsTabTest, AgentsWhoseFilesChangedWhileTheWindowWasClosedFollowThemWhenShown) {
     const struct {
         std::size_t index;
         const char* name;
@@ -320,7 +383,7 @@ TEST_F(AgentsTabTest, LaterAgentsWhoseFilesChangedWhileTheWindowWasClosedFollowT
         build();
         for (const auto& a : agents) {
             (*store.*a.enabled) = true;
-            ASSERT_FALSE(ui->agents.at(a.name)->install()) << a.name;
+            ASSERT_FALSE(ui->installer(a.name).install()) << a.name;
             if (broken && !a.broken) continue;
             write(home() / a.file, broken ? a.broken : a.emptied);
         }
@@ -357,6 +420,45 @@ TEST_F(AgentsTabTest, LaterAgentsWhoseFilesChangedWhileTheWindowWasClosedFollowT
         EXPECT_EQ(alerted, reported);
         alerts.shown.clear();
     }
+}
+
+// An agent added as a row of the table gets its section, its switch writes and removes its
+// file, and showing the tab brings it in line with its file: nothing but the row is needed.
+TEST_F(AgentsTabTest, ASeventhAgentsRowIsASectionOfItsOwn) {
+    defaults = std::make_unique<JsonFileDefaults>(files, defaultsFile());
+    SeventhAgentStore seventhStore(
+        SettingsPorts{*defaults, counting, loginItem, presence, Resources{temp / "share"}});
+    UiTestServices services(seventhStore, counting, alerts, temp.path(), tableWithSeventhAgent());
+    const fs::path file = home() / ".seventh/hooks/bellwick.json";
+    {
+        AgentsTab tab(services.services());
+        tab.resize(600, 700);
+        tab.show();
+        QApplication::processEvents();
+        ASSERT_EQ(tab.agentCount(), 7);
+        AgentPanel& agent = tab.agent(6);
+        EXPECT_EQ(agent.header().box().title(), "Seventh Agent");
+        EXPECT_EQ(agent.toggle().text(), "Enable voice for Seventh Agent");
+        EXPECT_EQ(agent.snippet().text().toStdString(),
+                  services.installer("seventh").hooksSnippet());
+        click(agent);
+        EXPECT_TRUE(seventhStore.seventhAgentEnabled());
+        EXPECT_EQ(readFile(file), services.installer("seventh").hooksSnippet());
+        EXPECT_TRUE(shown(agent.connectedLabel()));
+        EXPECT_EQ(agent.event(0).box().title(), "When Seventh Agent needs you");
+        EXPECT_TRUE(shown(agent.event(1)));
+        agent.event(0).testButton().click();
+        EXPECT_EQ(services.sounds.keys(), std::vector<std::string>{"seventh_needs_you"});
+    }
+    // Gone while the window was closed: the next showing turns it off.
+    fs::remove(file);
+    AgentsTab again(services.services());
+    again.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(seventhStore.seventhAgentEnabled());
+    EXPECT_FALSE(again.agent(6).toggle().isChecked());
+    EXPECT_TRUE(shown(again.agent(6).snippetSection()));
+    EXPECT_TRUE(alerts.shown.empty());
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "Screenshots.h"
 #include "UiFixture.h"
 #include "WidgetActions.h"
+#include "ui/controls/DisclosureButton.h"
+#include "ui/controls/FormSection.h"
 #include "ui/sheets/DisclaimerSheet.h"
 #include "ui/tabs/AgentsTab.h"
 #include "ui/tabs/BatteryTab.h"
@@ -66,6 +68,14 @@ TEST_F(TabScreenshotsTest, BatteryWithThreeThresholdsAShuffleAndASingleBlock) {
     off.enabled = false;
     store->batteryThresholds = {low, mid, off};
     shoot("battery", [this](QWidget* w) { return new BatteryTab(services(), w); });
+    shoot("battery-folded", [this](QWidget* w) {
+        auto* tab = new BatteryTab(services(), w);
+        tab->ensureBuilt();
+        for (auto* section : tab->findChildren<FormSection*>())
+            if (section->disclosure() && section->box().title() != "Charger Unplugged")
+                section->disclosure()->click();
+        return tab;
+    });
 }
 
 TEST_F(TabScreenshotsTest, CPUWiFiAndUSB) {
@@ -85,7 +95,7 @@ namespace {
 
 TEST_F(TabScreenshotsTest, AgentsWithGeminiOnAndTheOthersOff) {
     build();
-    ASSERT_EQ(ui->agents.at("gemini")->install(), std::nullopt);
+    ASSERT_EQ(ui->installer("gemini").install(), std::nullopt);
     store->geminiAgentEnabled = true;
     shoot("agents", [&](QWidget* parent) { return new AgentsTab(services(), parent); });
 }

@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <optional>
 #include <sstream>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -83,6 +85,13 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
+// The value of a key=value line, when the line is one.
+std::optional<std::pair<std::string_view, std::string_view>> keyValue(std::string_view text) {
+    auto eq = text.find('=');
+    if (eq == std::string_view::npos) return std::nullopt;
+    return std::pair{trimmed(text.substr(0, eq)), trimmed(text.substr(eq + 1))};
+}
+
 }  // namespace
 
 XdgAutostartLoginItem::XdgAutostartLoginItem(Files& files, fs::path configHome, fs::path executable)
@@ -126,6 +135,47 @@ bool XdgAutostartLoginItem::unregisterItem() {
     return !ec;
 }
 
+bool XdgAutostartLoginItem::inBuildTree(const fs::path& executable) {
+    std::error_code ec;
+    const auto tree = executable.parent_path().parent_path();
+    return executable.parent_path().filename() == "bin" &&
+           fs::is_regular_file(tree / "CMakeCache.txt", ec);
+}
+
+bool XdgAutostartLoginItem::repointEntryFromBuildTree() {
+    if (executable_.empty() || inBuildTree(executable_)) return false;
+    auto read = files_.read(file_);
+    if (read.status != FileRead::Status::ok) return false;
+    // Lines as they are, each with its end; only the main group's Exec and TryExec change.
+    std::string out;
+    std::optional<fs::path> program;
+    bool inMainGroup = false;
+    std::string_view rest = read.bytes;
+    while (!rest.empty()) {
+        const auto end = rest.find('\n');
+        const auto lineEnd = end == std::string_view::npos ? rest.size() : end + 1;
+        std::string_view line = rest.substr(0, lineEnd);
+        rest.remove_prefix(lineEnd);
+        const auto text = trimmed(line.substr(0, line.find('\n')));
+        if (!text.empty() && text.front() == '[') inMainGroup = text == "[Desktop Entry]";
+        const auto pair =
+            inMainGroup && !text.empty() && text.front() != '#' ? keyValue(text) : std::nullopt;
+        if (pair && pair->first == "TryExec") {
+            program = fs::path(unescapeString(pair->second));
+            out += "TryExec=" + escapeString(executable_.string()) + "\n";
+        } else if (pair && pair->first == "Exec") {
+            out += "Exec=" + execArgument(executable_.string()) + "\n";
+        } else {
+            out += line;
+        }
+    }
+    // Only an entry whose program is known: a build's, or gone with a moved checkout.
+    if (!program || program->is_relative() || *program == executable_) return false;
+    std::error_code ec;
+    if (!inBuildTree(*program) && fs::exists(*program, ec)) return false;
+    return !files_.writeAtomically(file_, out, 0644);
+}
+
 LoginItemStatus XdgAutostartLoginItem::status() const {
     auto read = files_.read(file_);
     if (read.status == FileRead::Status::missing) return LoginItemStatus::notRegistered;
@@ -145,10 +195,9 @@ LoginItemStatus XdgAutostartLoginItem::status() const {
             continue;
         }
         if (!inMainGroup) continue;
-        auto eq = text.find('=');
-        if (eq == std::string_view::npos) continue;
-        auto key = trimmed(text.substr(0, eq));
-        auto value = trimmed(text.substr(eq + 1));
+        const auto pair = keyValue(text);
+        if (!pair) continue;
+        const auto [key, value] = *pair;
         if (key == "Hidden" && value == "true") return LoginItemStatus::notRegistered;
         if (key == "X-GNOME-Autostart-enabled" && value == "false")
             return LoginItemStatus::notRegistered;

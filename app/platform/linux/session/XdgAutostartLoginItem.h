@@ -22,6 +22,17 @@ class XdgAutostartLoginItem final : public LoginItem {
 
     const std::filesystem::path& file() const { return file_; }
 
+    // An entry that a build tree's bellwick wrote starts that build, and stops working once
+    // the checkout moves. Run by an installed copy, this points such an entry, or one whose
+    // program is gone, at this program instead, keeping every other line (a desktop's
+    // Hidden=true among them). An entry of another installed copy is left alone. True when the
+    // entry was rewritten.
+    bool repointEntryFromBuildTree();
+
+    // Whether a bellwick executable lies in a build tree: <tree>/bin/bellwick beside the
+    // tree's CMakeCache.txt.
+    static bool inBuildTree(const std::filesystem::path& executable);
+
     // The entry's text for an executable; the Exec value is quoted as desktop entries require.
     static std::string desktopEntry(const std::filesystem::path& executable);
 

@@ -95,6 +95,73 @@ TEST(XdgAutostartLoginItem, ExecQuotesReservedCharacters) {
         EXPECT_EQ(line(XdgAutostartLoginItem::desktopEntry(exe), "Exec"), exec) << exe;
 }
 
+TEST(XdgAutostartLoginItem, AnEntryOfABuildTreeIsRepointedAtTheInstalledProgram) {
+    test::TempDir dir;
+    PosixFiles files;
+    const auto installed = program(dir, "usr/bin/bellwick");
+    dir.write("checkout/build/release/CMakeCache.txt", "");
+    const auto built = program(dir, "checkout/build/release/bin/bellwick");
+    const auto other = program(dir, "opt/bellwick/bin/bellwick");
+    const auto gone = dir.path() / "moved-away/build/release/bin/bellwick";
+    const auto entryOf = [](const fs::path& exe) {
+        return XdgAutostartLoginItem::desktopEntry(exe);
+    };
+    struct Case {
+        const char* what;
+        std::string entry;
+        fs::path running;
+        bool repointed;
+        std::string after;  // the entry afterwards; empty: as it was
+    };
+    const std::string hidden = entryOf(built) + "Hidden=true\n";
+    const std::vector<Case> cases{
+        {"a build's entry", entryOf(built), installed, true, entryOf(installed)},
+        {"a moved checkout's entry", entryOf(gone), installed, true, entryOf(installed)},
+        // What the desktop or the user set stays: the entry stays off.
+        {"a build's entry the desktop hides", hidden, installed, true,
+         entryOf(installed) + "Hidden=true\n"},
+        {"the installed program's own entry", entryOf(installed), installed, false, ""},
+        {"another installed copy's entry", entryOf(other), installed, false, ""},
+        {"started from a build tree itself", entryOf(gone), built, false, ""},
+        {"no TryExec to tell the program", "[Desktop Entry]\nExec=\"" + built.string() + "\"\n",
+         installed, false, ""},
+        {"a program named without a path", "[Desktop Entry]\nExec=bellwick\nTryExec=bellwick\n",
+         installed, false, ""},
+        {"Exec and TryExec of another group",
+         "[Desktop Entry]\nName=Bellwick\n[Desktop Action x]\nTryExec=" + built.string() + "\n",
+         installed, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        XdgAutostartLoginItem item(files, dir.path() / "config", c.running);
+        dir.write("config/autostart/bellwick.desktop", c.entry);
+        EXPECT_EQ(item.repointEntryFromBuildTree(), c.repointed);
+        EXPECT_EQ(files.read(item.file()).bytes, c.after.empty() ? c.entry : c.after);
+    }
+
+    // No entry, none made; one that cannot be read is left as it is.
+    XdgAutostartLoginItem item(files, dir.path() / "elsewhere", installed);
+    EXPECT_FALSE(item.repointEntryFromBuildTree());
+    EXPECT_FALSE(fs::exists(item.file()));
+    fs::create_directories(item.file());
+    EXPECT_FALSE(item.repointEntryFromBuildTree());
+    EXPECT_TRUE(fs::is_directory(item.file()));
+}
+
+TEST(XdgAutostartLoginItem, ABuildTreeIsTheBinFolderBesideACMakeCache) {
+    test::TempDir dir;
+    dir.write("tree/CMakeCache.txt", "");
+    const std::vector<std::pair<fs::path, bool>> cases{
+        {dir.path() / "tree/bin/bellwick", true},
+        {dir.path() / "tree/bellwick", false},
+        {dir.path() / "tree/libexec/bellwick", false},
+        {dir.path() / "other/bin/bellwick", false},
+        {"/usr/bin/bellwick", false},
+    };
+    for (const auto& [exe, inTree] : cases)
+        EXPECT_EQ(XdgAutostartLoginItem::inBuildTree(exe), inTree) << exe;
+}
+
 // desktop-file-validate's verdict on a file: its output, empty when it is clean.
 std::optional<std::string> validatorComplaints(const fs::path& file) {
     const std::string command = "desktop-file-validate '" + file.string() + "' 2>&1";

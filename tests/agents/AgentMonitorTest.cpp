@@ -1,0 +1,227 @@
+#include "agents/AgentMonitor.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <thread>
+
+#include "TestStore.h"
+#include "support/RecordingSoundRequests.h"
+#include "support/SeventhAgent.h"
+
+namespace bellwick::test {
+namespace {
+
+// Delivers names the way a notification center would, counting registrations.
+class FakeAgentBus final : public AgentBus {
+  public:
+    bool addObserver(const std::string& name, std::function<void()> handler) override {
+        registrations.push_back(name);
+        observers.emplace(name, std::move(handler));
+        return true;
+    }
+    void removeAllObservers() override {
+        ++removals;
+        observers.clear();
+    }
+    void deliver(const std::string& name) {
+        auto [first, last] = observers.equal_range(name);
+        for (auto it = first; it != last; ++it) it->second();
+    }
+
+    std::multimap<std::string, std::function<void()>> observers;
+    std::vector<std::string> registrations;
+    int removals = 0;
+};
+
+class AgentMonitorTest : public ::testing::Test {
+  protected:
+    AgentMonitorTest() {
+        store.claudeAgentEnabled = true;
+        store.codexAgentEnabled = true;
+    }
+
+    TestStore settings;
+    SettingsStore& store = settings.store;
+    VirtualQueue& queue = settings.queue;
+    RecordingSoundRequests player;
+    FakeAgentBus bus;
+    AgentMonitor monitor{store, player, bus, queue};
+};
+
+TEST_F(AgentMonitorTest, StartRegistersEveryAgentsNamesOnceAndStopRemovesThemAtOnce) {
+    EXPECT_FALSE(monitor.isObserving());
+    EXPECT_TRUE(bus.registrations.empty()) << "construction registers nothing";
+    monitor.start();
+    monitor.start();
+    EXPECT_EQ(bus.registrations,
+              (std::vector<std::string>{
+                  "com.bellwick.agent.claude.needs_you", "com.bellwick.agent.claude.done",
+                  "com.bellwick.agent.codex.needs_you", "com.bellwick.agent.codex.done",
+                  "com.bellwick.agent.gemini.needs_you", "com.bellwick.agent.gemini.done",
+                  "com.bellwick.agent.qwen.needs_you", "com.bellwick.agent.qwen.done",
+                  "com.bellwick.agent.copilot.needs_you", "com.bellwick.agent.copilot.done",
+                  "com.bellwick.agent.opencode.needs_you", "com.bellwick.agent.opencode.done"}));
+    bus.deliver("com.bellwick.agent.claude.done");
+    queue.runPending();
+    EXPECT_EQ(player.requests.size(), 1u);
+
+    monitor.stop();
+    monitor.stop();
+    EXPECT_EQ(bus.removals, 1);
+    EXPECT_FALSE(monitor.isObserving());
+    bus.deliver("com.bellwick.agent.claude.done");
+    queue.runPending();
+    EXPECT_EQ(player.requests.size(), 1u);
+}
+
+TEST_F(AgentMonitorTest, EachNotificationFollowsItsAgentsSwitchesAndThePlayRule) {
+    struct Case {
+        const char* name;
+        std::function<void(SettingsStore&)> arrange;
+        std::string notification;
+        std::vector<SoundRequest> expected;
+    };
+    const std::vector<std::string> three{"/a.wav", "/b.mp3", "/c.m4a"};
+    const Case cases[] = {
+        {"an agent off by default", [](auto&) {}, "com.bellwick.agent.gemini.done", {}},
+        {"an agent switched on",
+         [&](auto& s) {
+             s.opencodeAgentEnabled = true;
+             s.opencodeNeedsYouSoundMode = SoundSelectionMode::shuffle;
+             s.opencodeNeedsYouSoundPaths = three;
+         },
+         "com.bellwick.agent.opencode.needs_you",
+         {{"shuffle", "OpenCode", "opencode_needs_you", three}}},
+        {"an agent's event off",
+         [](auto& s) {
+             s.qwenAgentEnabled = true;
+             s.qwenDoneSoundEnabled = false;
+         },
+         "com.bellwick.agent.qwen.done",
+         {}},
+        {"agent off, event on",
+         [](auto& s) { s.claudeAgentEnabled = false; },
+         "com.bellwick.agent.claude.needs_you",
+         {}},
+        {"agent on, event off",
+         [](auto& s) { s.claudeDoneSoundEnabled = false; },
+         "com.bellwick.agent.claude.done",
+         {}},
+        {"single with an empty list",
+         [](auto& s) {
+             s.codexDoneSoundMode = SoundSelectionMode::single;
+             s.codexDoneSoundPaths = {};
+         },
+         "com.bellwick.agent.codex.done",
+         {{"single", "Codex", "codex_done", {}}}},
+        {"shuffle with three paths",
+         [&](auto& s) {
+             s.claudeNeedsYouSoundMode = SoundSelectionMode::shuffle;
+             s.claudeNeedsYouSoundPaths = three;
+         },
+         "com.bellwick.agent.claude.needs_you",
+         {{"shuffle", "Claude", "claude_needs_you", three}}},
+        {"single with three paths",
+         [&](auto& s) {
+             s.codexNeedsYouSoundMode = SoundSelectionMode::single;
+             s.codexNeedsYouSoundPaths = three;
+         },
+         "com.bellwick.agent.codex.needs_you",
+         {{"single", "Codex", "codex_needs_you", {"/a.wav"}}}},
+        {"settings read when it arrives",
+         [&](auto& s) { s.claudeDoneSoundPaths = {"/late.wav"}; },
+         "com.bellwick.agent.claude.done",
+         {{"shuffle", "Claude", "claude_done", {"/late.wav"}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestStore fresh;
+        fresh.store.claudeAgentEnabled = true;
+        fresh.store.codexAgentEnabled = true;
+        RecordingSoundRequests recorder;
+        FakeAgentBus freshBus;
+        AgentMonitor subject(fresh.store, recorder, freshBus, fresh.queue);
+        subject.start();
+        freshBus.deliver(c.notification);
+        c.arrange(fresh.store);
+        EXPECT_TRUE(recorder.requests.empty()) << "nothing happens before the main queue runs";
+        fresh.queue.runPending();
+        EXPECT_EQ(recorder.requests, c.expected);
+    }
+}
+
+// An agent added as a row is heard with no change to the monitor.
+TEST(AgentMonitorRowsTest, ASeventhAgentsRowIsObservedAndJudgedByItsOwnSwitches) {
+    BasicTestStore<SeventhAgentStore> settings;
+    SeventhAgentStore& store = settings.store;
+    RecordingSoundRequests player;
+    FakeAgentBus bus;
+    AgentMonitor monitor(store, player, bus, settings.queue, tableWithSeventhAgent());
+    monitor.start();
+    ASSERT_EQ(bus.registrations.size(), 14u);
+    EXPECT_EQ(bus.registrations[12], "com.bellwick.agent.seventh.needs_you");
+    EXPECT_EQ(bus.registrations[13], "com.bellwick.agent.seventh.done");
+
+    bus.deliver("com.bellwick.agent.seventh.done");
+    settings.queue.runPending();
+    EXPECT_TRUE(player.requests.empty()) << "its switch is off";
+
+    store.seventhAgentEnabled = true;
+    store.seventhNeedsYouSoundPaths = {"/a.wav", "/b.wav"};
+    store.seventhDoneSoundEnabled = false;
+    bus.deliver("com.bellwick.agent.seventh.needs_you");
+    bus.deliver("com.bellwick.agent.seventh.done");
+    settings.queue.runPending();
+    EXPECT_EQ(player.requests,
+              (std::vector<SoundRequest>{
+                  {"shuffle", "Seventh", "seventh_needs_you", {"/a.wav", "/b.wav"}}}));
+}
+
+TEST_F(AgentMonitorTest, BothAgentsAtOnceAreJudgedBySeparateSwitches) {
+    monitor.start();
+    store.codexAgentEnabled = false;
+    bus.deliver("com.bellwick.agent.claude.done");
+    bus.deliver("com.bellwick.agent.codex.done");
+    bus.deliver("com.bellwick.agent.codex.needs_you");
+    bus.deliver("com.bellwick.agent.claude.needs_you");
+    queue.runPending();
+    EXPECT_EQ(player.keys(), (std::vector<std::string>{"claude_done", "claude_needs_you"}));
+}
+
+TEST_F(AgentMonitorTest, NotificationsWhileTheirHopWaitsAreFoldedIntoIt) {
+    monitor.start();
+    const auto saving = queue.scheduledCount();
+    std::thread sender([&] {
+        for (int i = 0; i < 1000; ++i) bus.deliver("com.bellwick.agent.codex.needs_you");
+        bus.deliver("com.bellwick.agent.claude.done");
+    });
+    sender.join();
+    EXPECT_EQ(queue.scheduledCount(), saving + 2) << "one waiting hop per name";
+    queue.runPending();
+    EXPECT_EQ(player.keys(), (std::vector<std::string>{"codex_needs_you", "claude_done"}));
+
+    // Once the hop has run, the next notification gets one of its own.
+    bus.deliver("com.bellwick.agent.codex.needs_you");
+    queue.runPending();
+    EXPECT_EQ(player.keys(),
+              (std::vector<std::string>{"codex_needs_you", "claude_done", "codex_needs_you"}));
+}
+
+TEST_F(AgentMonitorTest, QueuedWorkOfADestroyedMonitorIsDropped) {
+    TestStore fresh;
+    fresh.store.claudeAgentEnabled = true;
+    RecordingSoundRequests recorder;
+    FakeAgentBus freshBus;
+    {
+        AgentMonitor subject(fresh.store, recorder, freshBus, fresh.queue);
+        subject.start();
+        freshBus.deliver("com.bellwick.agent.claude.done");
+    }
+    EXPECT_EQ(freshBus.removals, 1);
+    fresh.queue.runPending();
+    EXPECT_TRUE(recorder.requests.empty());
+}
+
+}  // namespace
+}  // namespace bellwick::test
