@@ -39,8 +39,6 @@ class FakeTrayWatcher {
         sd_bus_flush_close_unref(bus_);
     }
 
-    int itemsRegistered() const { return items_; }
-
   private:
     static constexpr const char* kInterface = "org.kde.StatusNotifierWatcher";
 
@@ -56,8 +54,7 @@ class FakeTrayWatcher {
             SD_BUS_VTABLE_END};
         return table;
     }
-    static int registerItem(sd_bus_message* message, void* raw, sd_bus_error*) {
-        ++static_cast<FakeTrayWatcher*>(raw)->items_;
+    static int registerItem(sd_bus_message* message, void*, sd_bus_error*) {
         return sd_bus_reply_method_return(message, "");
     }
     static int registerHost(sd_bus_message* message, void*, sd_bus_error*) {
@@ -80,7 +77,6 @@ class FakeTrayWatcher {
     sd_bus_slot* slot_ = nullptr;
     std::thread thread_;
     std::atomic<bool> stopping_{false};
-    std::atomic<int> items_{0};
 };
 
 }  // namespace bellwick::bench

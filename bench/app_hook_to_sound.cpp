@@ -336,8 +336,7 @@ struct Bellwick {
     }
     void stop() {
         if (pid > 0)
-            std::printf("  %s: tray item registered %d time(s); exit status after SIGTERM: %d\n",
-                        name, panel ? panel->itemsRegistered() : 0,
+            std::printf("  %s exit status after SIGTERM: %d\n", name,
                         bench::stopProcess(pid).value_or(-1));
         panel.reset();
         bench::stopProcess(bus.pid);
@@ -438,9 +437,12 @@ void benchServer(Server& server, const fs::path& dir, const Options& options, co
             waitForSilence(onsets, 1200ms, 10s);
             hook(*app);
         }
-    // Round by round, each player once, so a change of load on the machine meets them all.
+    // Round by round, each player once, so a change of load on the machine meets them all; the
+    // order turns each round, so none always follows the same one (on PulseAudio the sink's
+    // latency, which the last stream set, moves the estimate).
     for (int i = 0; i < options.runs; ++i)
-        for (auto& player : players) {
+        for (std::size_t turn = 0; turn < players.size(); ++turn) {
+            auto& player = players[(turn + static_cast<std::size_t>(i)) % players.size()];
             waitForSilence(onsets, 1200ms, 10s);
             if (auto heard = player.run()) {
                 player.figures.push_back(heard->ms);
@@ -489,8 +491,14 @@ void benchServer(Server& server, const fs::path& dir, const Options& options, co
         fastest = median(players[4].figures);
         fastestName = players[4].label;
     }
-    std::printf("  verdict: 1,000 sounds %.1f ms = %.2fx the 1-sound %.1f ms, goal <= 1.15x: %s\n",
-                large, large / mine, mine, verdict(large <= 1.15 * mine));
+    std::printf(
+        "  verdict: 1,000 sounds %.1f ms = %.2fx (%+.1f ms) the 1-sound %.1f ms, goal <= 1.15x: "
+        "%s\n",
+        large, large / mine, large - mine, mine, verdict(large <= 1.15 * mine));
+    if (!pipeWire)
+        std::printf(
+            "  (PulseAudio's null sink mixes a new stream into the block it is already playing, "
+            "so a first sample can be dated up to a block, some 2 ms here, before its request)\n");
     if (pipeWire) {
         std::printf(
             "  verdict: hook to first sample %.1f ms = %.2fx the fastest fresh client (%s, %.1f "
