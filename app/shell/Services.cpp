@@ -57,6 +57,7 @@ struct Services::Parts {
     MessageBoxAlerts alerts;
     AppNotifications notifications;
     XdgFileLocations locations;
+    std::future<DefaultsFileContents> defaultsAhead;
     std::unique_ptr<JsonFileDefaults> defaults;
     std::unique_ptr<XdgAutostartLoginItem> loginItem;
     std::unique_ptr<SettingsStore> store;
@@ -73,10 +74,15 @@ struct Services::Parts {
     std::unique_ptr<UiServices> ui;
 };
 
-Services::Services(std::function<void()> quit) : parts_(std::make_unique<Parts>()) {
+Services::Services(std::function<void()> quit)
+    : Services(std::move(quit), std::future<DefaultsFileContents>()) {}
+
+Services::Services(std::function<void()> quit, std::future<DefaultsFileContents> defaultsAhead)
+    : parts_(std::make_unique<Parts>()) {
     assert(!currentServices);
     currentServices = this;
     Parts& p = *parts_;
+    p.defaultsAhead = std::move(defaultsAhead);
     context_ = std::unique_ptr<ShellContext>(new ShellContext{
         [this]() -> SettingsStore& { return store(); },
         p.mainQueue,
@@ -115,8 +121,9 @@ AgentInstallers& Services::agents() {
 SettingsStore& Services::store() {
     Parts& p = *parts_;
     if (!p.store) {
-        p.defaults = std::make_unique<JsonFileDefaults>(
-            p.files, JsonFileDefaults::defaultFile(p.locations), &p.log);
+        p.defaults =
+            std::make_unique<JsonFileDefaults>(p.files, JsonFileDefaults::defaultFile(p.locations),
+                                               &p.log, std::move(p.defaultsAhead));
         const auto executable = XdgFileLocations::runningExecutable();
         p.loginItem =
             std::make_unique<XdgAutostartLoginItem>(p.files, p.locations.configHome(), executable);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <future>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@ class SettingsStore;
 class SoundLibrary;
 class SoundPlayer;
 class Audio;
+struct DefaultsFileContents;
 struct UiServices;
 
 // The production wiring: the Linux adapters and the long-lived services, each created on
@@ -21,6 +23,8 @@ struct UiServices;
 class Services {
   public:
     explicit Services(std::function<void()> quit);
+    // defaultsAhead: the defaults file as read ahead (JsonFileDefaults::readAhead).
+    Services(std::function<void()> quit, std::future<DefaultsFileContents> defaultsAhead);
     ~Services();
     Services(const Services&) = delete;
     Services& operator=(const Services&) = delete;
