@@ -134,6 +134,34 @@ TEST_F(SoundPlayerListsTest, FilesGoneOrBackByHandCountAtTheNextRequest) {
     EXPECT_EQ(heard(request, 5), (std::set<std::string>{abc[1]}));
 }
 
+TEST_F(SoundPlayerListsTest, ARequestLooksOnlyAtTheFilesItDraws) {
+    Paths many;
+    for (int i = 0; i < 300; ++i) many.push_back(custom("sound " + std::to_string(i) + ".mp3"));
+    const std::set<std::string> listed(many.begin(), many.end());
+    store->usbPlugSoundMode = SoundSelectionMode::shuffle;
+    store->usbPlugSoundPaths = many;
+    auto lookedAt = [&] {
+        std::vector<std::string> paths;
+        for (const auto& call : files.callsOf(ScriptedFiles::Operation::status))
+            paths.push_back(call.path.string());
+        files.calls.clear();
+        return paths;
+    };
+    lookedAt();
+    // The first request, which makes the list ready, looks at no more: no custom sound could
+    // be a built-in that moved.
+    const int requests = 20;
+    for (int i = 0; i < requests; ++i) {
+        playTrigger(*player, *store, trigger("usb_plug"));
+        auto paths = lookedAt();
+        SCOPED_TRACE(i);
+        // The pick drawn ahead, and the next one drawn (again when it was the one just heard).
+        EXPECT_LE(paths.size(), 3u);
+        for (const auto& path : paths) EXPECT_TRUE(listed.count(path)) << path;
+    }
+    EXPECT_EQ(audio.plays.size(), std::size_t(requests));
+}
+
 TEST_F(SoundPlayerListsTest, HidingADefaultSoundTakesItOutOfTheDrawAtOnce) {
     auto request = [&] { player->playSingle("USB", "usb_plug", std::nullopt); };
     auto defaults = defaultsOf("usb_plug");
