@@ -27,7 +27,7 @@ class FakeTrayWatcher {
             while (!stopping_) {
                 while (sd_bus_process(bus_, nullptr) > 0) {
                 }
-                sd_bus_wait(bus_, 100 * 1000);
+                sd_bus_wait(bus_, 100'000);  // 0.1 s, in microseconds
             }
         });
         return true;

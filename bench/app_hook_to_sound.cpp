@@ -252,6 +252,7 @@ long wakeUps(const std::vector<pid_t>& pids) {
 std::vector<double> wakeUpsPerSecond(const std::vector<std::vector<pid_t>>& groups,
                                      std::chrono::seconds over) {
     std::vector<long> before;
+    before.reserve(groups.size());
     for (const auto& group : groups) before.push_back(wakeUps(group));
     std::this_thread::sleep_for(over);
     std::vector<double> rates;

@@ -145,7 +145,7 @@ fs::path frozenProcStat(const fs::path& dir) {
     std::ifstream in("/proc/stat");
     std::stringstream text;
     text << in.rdbuf();
-    const auto file = dir / "frozen-stat";
+    auto file = dir / "frozen-stat";
     std::ofstream(file) << text.str();
     return file;
 }
@@ -248,6 +248,7 @@ static int runBenchmark(int argc, char** argv) {
     // with no cooldown, each hook notification playing the next unplayed one it draws. Then
     // the same app idles.
     std::vector<std::string> paths;
+    paths.reserve(sounds.size());
     for (const auto& sound : sounds) paths.push_back(sound.string());
     TempDir home;
     writeDefaults(home.path(), {{"agentAnnouncementShown", true},
@@ -293,7 +294,7 @@ static int runBenchmark(int argc, char** argv) {
             label, megabytes(f.anonKb), megabytes(f.fileKb), megabytes(f.shmemKb),
             megabytes(f.pssKb), megabytes(f.uniqueKb));
     std::printf("verdict: resident after every built-in sound %.1f MB, goal <= 50 MB: %s\n",
-                megabytes(afterSounds.rssKb), verdict(afterSounds.rssKb <= 50 * 1024));
+                megabytes(afterSounds.rssKb), verdict(afterSounds.rssKb <= 50L * 1024));
 
     // Past the last sound and the decode helper's idle time, so the figure is the app alone.
     runQtLoopFor(std::chrono::seconds(15));
