@@ -1,8 +1,8 @@
 #pragma once
 
-// Homes for benchmarks: defaults under which only the agents sound, and, to compare a library
-// of one custom sound with one of a thousand, the custom sounds themselves and defaults in
-// which every trigger (the battery thresholds too) shuffles over all of them.
+// Homes for benchmarks that compare a library of one custom sound with one of a thousand: the
+// custom sounds themselves, and defaults in which every trigger (the battery thresholds too)
+// shuffles over all of them.
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -18,18 +18,6 @@
 #include "support/RecordingAppPresence.h"
 
 namespace bellwick::bench {
-
-// No cooldown, the volume full, and every monitor off, so that none plays or probes the
-// network; the benchmark turns on the agents it drives.
-inline nlohmann::json onlyAgentsSound() {
-    return {{"agentAnnouncementShown", true},
-            {"cooldownSeconds", 0.0},
-            {"globalVolume", 1.0},
-            {"batteryEnabled", false},
-            {"cpuEnabled", false},
-            {"wifiEnabled", false},
-            {"usbEnabled", false}};
-}
 
 // `count` custom sounds in the home's custom folder, named "sound 0001.<ext>" and on, of the
 // given files in turn (hard links where the file system allows, copies otherwise); their

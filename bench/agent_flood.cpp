@@ -31,8 +31,8 @@
 
 #include "BenchProcesses.h"
 #include "GuardedMain.h"
-#include "LibraryHome.h"
 #include "SinkInputCounter.h"
+#include "support/AgentsOnlyDefaults.h"
 #include "support/MonitorRecorder.h"
 #include "support/ToneFiles.h"
 #include "support/UnixClient.h"
@@ -338,7 +338,7 @@ static int runBenchmark(int argc, char** argv) {
     const std::string tone = (sounds / "Tone.wav").string();
     const std::string hush = (sounds / "Hush.wav").string();
     // No cooldown, so that every request that gets through replaces the playing sound.
-    nlohmann::json defaults = bench::onlyAgentsSound();
+    nlohmann::json defaults = test::agentsOnlyDefaults();
     defaults.update({{"claudeAgentEnabled", true},
                      {"codexAgentEnabled", true},
                      {"claudeNeedsYouSoundMode", "shuffle"},

@@ -38,6 +38,7 @@
 #include "GuardedMain.h"
 #include "LibraryHome.h"
 #include "PipeWireMonitor.h"
+#include "support/AgentsOnlyDefaults.h"
 #include "support/MonitorRecorder.h"
 #include "support/ToneFiles.h"
 
@@ -323,7 +324,7 @@ struct Bellwick {
         const fs::path home = dir / "home";
         nlohmann::json defaults = bench::everyTriggerShuffling(
             bench::customSounds(home, sounds, std::vector<fs::path>{clip}));
-        defaults.update(bench::onlyAgentsSound());
+        defaults.update(test::agentsOnlyDefaults());
         defaults.update({{"claudeAgentEnabled", true}, {"codexAgentEnabled", false}});
         fs::create_directories(home / ".config/bellwick");
         std::ofstream(home / ".config/bellwick/defaults.json") << defaults.dump(2);
