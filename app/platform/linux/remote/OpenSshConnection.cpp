@@ -160,8 +160,10 @@ RemoteRun OpenSshConnection::runFresh(std::string_view script) {
 
 bool OpenSshConnection::forward(const std::string& remotePath, const std::string& localPath,
                                 std::string& error) {
-    auto argv = throughMaster();
-    argv.insert(argv.end(), {"-O", "forward", "-R", remotePath + ":" + localPath, "--", host_});
+    // Not through throughMaster(): ClearAllForwardings would clear this -R too.
+    auto argv = base();
+    argv.insert(argv.end(), {"-o", "ControlPath=" + configPath(folder_ / "master"), "-O", "forward",
+                             "-R", remotePath + ":" + localPath, "--", host_});
     const auto result = runProcess(argv, {}, kControlTime);
     if (result.started && !result.timedOut && result.status == 0) return true;
     error = trimmed(result.err);
@@ -169,8 +171,9 @@ bool OpenSshConnection::forward(const std::string& remotePath, const std::string
 }
 
 bool OpenSshConnection::cancelForward(const std::string& remotePath, const std::string& localPath) {
-    auto argv = throughMaster();
-    argv.insert(argv.end(), {"-O", "cancel", "-R", remotePath + ":" + localPath, "--", host_});
+    auto argv = base();
+    argv.insert(argv.end(), {"-o", "ControlPath=" + configPath(folder_ / "master"), "-O", "cancel",
+                             "-R", remotePath + ":" + localPath, "--", host_});
     const auto result = runProcess(argv, {}, kControlTime);
     return result.started && !result.timedOut && result.status == 0;
 }
