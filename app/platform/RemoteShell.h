@@ -45,6 +45,8 @@ class RemoteConnection : public RemoteShell {
     virtual bool forward(const std::string& remotePath, const std::string& localPath,
                          std::string& error) = 0;
     virtual bool cancelForward(const std::string& remotePath, const std::string& localPath) = 0;
+    // Logs out.
+    virtual void close() = 0;
 };
 
 }  // namespace bellwick

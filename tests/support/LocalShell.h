@@ -10,17 +10,20 @@
 namespace bellwick::test {
 
 // This machine as the "remote" one, without ssh: each script reaches a login shell (sh, or the
-// one given) as the very command line sshd would hand it, with the script on standard input.
+// one given) as the very command line sshd would hand it, with the script on standard input,
+// and with HOME set to the given folder when there is one.
 class LocalShell final : public RemoteShell {
   public:
-    explicit LocalShell(std::string loginShell = "/bin/sh") : loginShell_(std::move(loginShell)) {}
+    explicit LocalShell(std::string loginShell = "/bin/sh", std::string home = {})
+        : loginShell_(std::move(loginShell)), home_(std::move(home)) {}
 
     RemoteRun run(std::string_view script, std::string_view input = {}) override {
         std::string stdinBytes(script);
         stdinBytes.append(input);
-        const auto result =
-            runProcess({loginShell_, "-c", OpenSshConnection::scriptCommand(script.size())},
-                       stdinBytes, std::chrono::seconds(60));
+        std::vector<std::string> argv{loginShell_, "-c",
+                                      OpenSshConnection::scriptCommand(script.size())};
+        if (!home_.empty()) argv.insert(argv.begin(), {"/usr/bin/env", "HOME=" + home_});
+        const auto result = runProcess(argv, stdinBytes, std::chrono::seconds(60));
         ++runs;
         RemoteRun run;
         run.outcome = result.started && !result.timedOut ? RemoteRun::Outcome::ran
@@ -35,6 +38,7 @@ class LocalShell final : public RemoteShell {
 
   private:
     std::string loginShell_;
+    std::string home_;
 };
 
 }  // namespace bellwick::test

@@ -39,7 +39,7 @@ class OpenSshConnection final : public RemoteConnection {
                  std::string& error) override;
     bool cancelForward(const std::string& remotePath, const std::string& localPath) override;
 
-    void close();
+    void close() override;
 
   private:
     std::vector<std::string> base() const;

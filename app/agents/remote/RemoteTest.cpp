@@ -1,0 +1,118 @@
+#include "agents/remote/RemoteTest.h"
+
+#include "agents/AgentTable.h"
+#include "agents/HookGroups.h"
+#include "agents/remote/RemoteHostRecords.h"
+#include "agents/remote/ShellWords.h"
+#include "agents/remote/SshConfigFiles.h"
+
+namespace bellwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view forwardFailed = "remote port forwarding failed";
+
+std::int64_t millisecondsOf(std::chrono::system_clock::time_point at) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count();
+}
+
+}  // namespace
+
+bool RemoteTest::run(const RemoteHostName& host,
+                     const std::function<std::optional<bool>(std::string_view agent)>& agentOn) {
+    const std::string& name = host.destination;
+    std::string error;
+    auto records =
+        RemoteHostRecords::load(ports_.files, RemoteHostRecords::file(ports_.locations), error);
+    if (!records) {
+        steps_.failed(error);
+        return false;
+    }
+    const RemoteHostRecord* record = records->find(name);
+    if (!record) {
+        steps_.failed(name + " is not set up: `bellwick remote add " + name + "` sets it up");
+        return false;
+    }
+    SshConfigFiles ssh(ports_);
+    if (!ssh.included())
+        steps_.note(shownBelow(ssh.config(), ports_.locations.home()) + " does not include " +
+                    shownBelow(ssh.ours(), ports_.locations.home()) + ": `bellwick remote add " +
+                    name + "` puts the line back");
+
+    // An agent of the host's whose sound plays here, if there is one.
+    const AgentRow* agent = nullptr;
+    for (const auto& word : record->agents)
+        if (const AgentRow* row = findAgent(agentTable(), word)) {
+            if (!agent) agent = row;
+            if (agentOn(word).value_or(false)) {
+                agent = row;
+                break;
+            }
+        }
+    if (!agent) agent = &agentTable().front();
+    const fs::path tool = record->home / ".bellwick" / "bin" / std::string(hookgroups::marker);
+    const std::string script = "s=" + shellWord(record->socket.string()) +
+                               "\n"
+                               "if [ -S \"$s\" ]; then echo socket; else echo none; fi\n" +
+                               shellWord(tool.string()) + " " + std::string(agent->name) +
+                               " done </dev/null\n";
+
+    const auto attempt = [&](bool& forwardingFailed, bool& socketThere) -> bool {
+        const auto since = millisecondsOf(ports_.now());
+        auto connection = ports_.connect(name);
+        const auto run = connection->runFresh(script);
+        if (run.outcome != RemoteRun::Outcome::ran) {
+            std::string words = run.err;
+            while (!words.empty() && (words.back() == '\n' || words.back() == '\r'))
+                words.pop_back();
+            steps_.failed("cannot reach " + name + " with your ssh: " + words);
+            return false;
+        }
+        forwardingFailed = run.err.find(forwardFailed) != std::string::npos;
+        socketThere = run.out.starts_with("socket");
+        const auto heard = wait_(record->nodename, since);
+        return heard && heard->agent == agent->name;
+    };
+
+    bool forwardingFailed = false;
+    bool socketThere = false;
+    bool arrived = attempt(forwardingFailed, socketThere);
+    if (steps_.anyFailed()) return false;
+    const std::string event = std::string(agent->displayName) + " finish on " + name;
+    if (!arrived && forwardingFailed) {
+        // What held the forwarding's place was left by an earlier connection: the hook tool
+        // that just ran cleared it, so a new connection can forward again.
+        bool again = false;
+        arrived = attempt(again, socketThere);
+        if (steps_.anyFailed()) return false;
+        if (arrived) {
+            steps_.done("the sound arrived: Bellwick heard " + event);
+            steps_.note("a socket left over from an earlier connection was in the way on " + name +
+                        "; it is gone now, so reconnect any ssh session to " + name +
+                        " that is open, to have it forward too");
+            return true;
+        }
+        steps_.failed(name + "'s forwarded socket " + shownBelow(record->socket, record->home) +
+                      " belongs to another ssh connection that does not reach this desktop's "
+                      "Bellwick: end that connection and try again");
+        return false;
+    }
+    if (arrived) {
+        steps_.done("the sound arrived: Bellwick heard " + event);
+        if (agentOn(agent->name) == false)
+            steps_.note(std::string(agent->displayName) +
+                        " is switched off here, so Bellwick played nothing for it");
+        return true;
+    }
+    if (!socketThere)
+        steps_.failed("the connection to " + name + " forwarded nothing: ssh did not take " +
+                      shownBelow(ssh.ours(), ports_.locations.home()) +
+                      " for it (its Include line, a ClearAllForwardings of your own?)");
+    else
+        steps_.failed("the hook tool ran on " + name +
+                      " and its socket was there, but Bellwick heard nothing within its wait");
+    return false;
+}
+
+}  // namespace bellwick
