@@ -269,4 +269,12 @@ std::string notificationName(const AgentRow& row, const AgentEvent& event) {
     return name;
 }
 
+std::string agentSwitchKey(const AgentRow& row) { return std::string(row.name) + "AgentEnabled"; }
+
+const AgentEvent* findEvent(const AgentRow& row, std::string_view member) {
+    for (const auto& event : row.events)
+        if (event.member == member) return &event;
+    return nullptr;
+}
+
 }  // namespace bellwick

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "agents/AgentInstallers.h"
+#include "agents/AgentSwitch.h"
 #include "qt/UiServices.h"
 #include "ui/controls/FormSection.h"
 #include "ui/controls/SnippetBox.h"
@@ -20,7 +21,7 @@ namespace {
 
 QString text(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
-// Tints that read on light and dark backgrounds alike.
+// The hues of the notes; each palette gets them as light or dark as it needs to read.
 const QColor connectedGreen(0x2E, 0xA0, 0x43);
 const QColor restartOrange(0xE0, 0x7B, 0x00);
 
@@ -87,14 +88,8 @@ void AgentPanel::appeared() {
 }
 
 void AgentPanel::switchTo(bool on) {
-    SettingsStore& store = services_.store;
-    HookResult error = on ? installer_.install() : installer_.uninstall();
-    if (error) {
+    if (HookResult error = switchAgent(installer_, services_.store, on))
         showError_(error->description());
-    } else if ((store.*row_.agentSwitch).get() != on) {
-        store.*row_.agentSwitch = on;
-        store.scheduleSave();
-    }
     installed_ = installer_.isInstalled();
     refresh();
 }
