@@ -45,7 +45,10 @@ RemoteHeard::RemoteHeard(Files& files, std::filesystem::path path, MainQueue& qu
     events_ = read(files_, path_);
 }
 
-RemoteHeard::~RemoteHeard() { flush(); }
+RemoteHeard::~RemoteHeard() {
+    pendingSave_.reset();
+    flush();
+}
 
 void RemoteHeard::record(const std::string& host, std::string agent, std::string event,
                          std::string project) {
@@ -56,16 +59,33 @@ void RemoteHeard::record(const std::string& host, std::string agent, std::string
                    {host, at, std::move(agent), std::move(event), std::move(project)});
     if (events_.size() > hostLimit) events_.resize(hostLimit);
     dirty_ = true;
-    if (!pendingSave_)
-        pendingSave_ = queue_.postAfter(saveDelay, [this] {
-            pendingSave_ = TaskHandle();
-            flush();
-        });
-    for (const auto& observer : observers_) observer();
+    // The first event after a quiet second is written at once, so `remote test` sees it; the
+    // ones that follow within the second wait for its end.
+    if (!pendingSave_) {
+        flush();
+        coolDown();
+    }
+    std::erase_if(observers_, [](const auto& weak) { return weak.expired(); });
+    for (const auto& weak : std::vector(observers_))
+        if (const auto observer = weak.lock()) (*observer)();
+}
+
+std::shared_ptr<void> RemoteHeard::onChange(std::function<void()> observer) {
+    auto kept = std::make_shared<std::function<void()>>(std::move(observer));
+    observers_.push_back(kept);
+    return kept;
+}
+
+void RemoteHeard::coolDown() {
+    pendingSave_ = queue_.postAfter(saveDelay, [this] {
+        pendingSave_ = TaskHandle();
+        if (!dirty_) return;
+        flush();
+        coolDown();
+    });
 }
 
 void RemoteHeard::flush() {
-    pendingSave_.reset();
     if (!dirty_) return;
     dirty_ = false;
     json hosts = json::array();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,8 @@ struct HeardEvent {
 // When each other machine last spoke: the app records the host of every event that arrives on
 // the agent socket, and keeps the last one of each host, the most recent hosts only, in
 // $XDG_CONFIG_HOME/bellwick/remote-heard.json, for `bellwick remote list`, `remote test` and
-// the Agents tab. A flood of events writes the file once a second at most.
+// the Agents tab. The first event after a quiet second is written at once; a flood of them
+// writes the file once a second at most.
 class RemoteHeard {
   public:
     using Now = std::function<std::chrono::system_clock::time_point()>;
@@ -45,18 +47,20 @@ class RemoteHeard {
     // Main thread only.
     void record(const std::string& host, std::string agent, std::string event, std::string project);
     const std::vector<HeardEvent>& events() const { return events_; }
-    // Called after each change, on the main thread.
-    void onChange(std::function<void()> observer) { observers_.push_back(std::move(observer)); }
+    // Called after each change, on the main thread, for as long as the token is kept.
+    [[nodiscard]] std::shared_ptr<void> onChange(std::function<void()> observer);
     // Writes what waits to be written.
     void flush();
 
   private:
+    void coolDown();
+
     Files& files_;
     std::filesystem::path path_;
     MainQueue& queue_;
     Now now_;
     std::vector<HeardEvent> events_;
-    std::vector<std::function<void()>> observers_;
+    std::vector<std::weak_ptr<std::function<void()>>> observers_;
     TaskHandle pendingSave_;
     bool dirty_ = false;
 };

@@ -1,6 +1,7 @@
 #include "agents/remote/RemoteHostStates.h"
 
 #include "agents/AgentTable.h"
+#include "agents/remote/SshForwarding.h"
 
 namespace bellwick {
 namespace {
@@ -52,6 +53,22 @@ std::vector<RemoteHostState> remoteHostStates(const RemoteHostRecords& records,
         states.push_back(std::move(state));
     }
     return states;
+}
+
+std::vector<RemoteHostState> currentRemoteHosts(const Files& files, const FileLocations& locations,
+                                                const std::vector<HeardEvent>& heard,
+                                                std::int64_t nowMs, std::string* error) {
+    std::string problem;
+    const auto records =
+        RemoteHostRecords::load(files, RemoteHostRecords::file(locations), problem);
+    if (!records) {
+        if (error) *error = problem;
+        return {};
+    }
+    const auto config = files.read(locations.home() / ".ssh" / "config");
+    const bool included =
+        config.status == FileRead::Status::ok && SshForwarding::includes(config.bytes);
+    return remoteHostStates(*records, heard, included, nowMs);
 }
 
 }  // namespace bellwick

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "agents/AgentLine.h"
 #include "platform/FileLocations.h"
 #include "platform/Files.h"
 #include "platform/RemoteShell.h"
@@ -16,7 +17,7 @@ namespace bellwick {
 
 // Where ssh forwards this desktop's agent socket on another machine, below its home, and where
 // the hook tool looks for it there.
-inline constexpr std::string_view forwardedSocket = ".bellwick/agent.sock";
+inline constexpr std::string_view forwardedSocket = AgentLine::forwardedPath;
 
 // What setting up other machines needs: this desktop's files, its agent socket, and the user's
 // own ssh to reach a host.

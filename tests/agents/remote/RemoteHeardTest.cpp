@@ -1,6 +1,6 @@
 // When each other machine last spoke, as the app notes it: the latest event of each host, the
 // most recent hosts only, written once a second at most however fast events come, and read back
-// the same by the command line.
+// the same by the command line. The first after a quiet second is written at once.
 #include "agents/remote/RemoteHeard.h"
 
 #include <gtest/gtest.h>
@@ -32,8 +32,9 @@ TEST_F(RemoteHeardTest, KeepsTheLatestEventOfTheMostRecentHostsAndWritesThemOnce
                      "p" + std::to_string(i));
         queue.advance(std::chrono::milliseconds(1));
     }
-    EXPECT_EQ(writes(), 1) << "one per second";
+    EXPECT_EQ(writes(), 2) << "the first at once, then one a second";
     queue.advanceSeconds(1);
+    EXPECT_EQ(writes(), 2) << "nothing came after the last write";
     const auto saved = RemoteHeard::read(files, path);
     ASSERT_EQ(saved.size(), RemoteHeard::hostLimit);
     EXPECT_EQ(saved, heard.events());
