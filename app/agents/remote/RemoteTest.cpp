@@ -71,7 +71,7 @@ bool RemoteTest::run(const RemoteHostName& host,
         }
         forwardingFailed = run.err.find(forwardFailed) != std::string::npos;
         socketThere = run.out.starts_with("socket");
-        const auto heard = wait_(record->nodename, since);
+        const auto heard = wait_(record->nodename, since, forwardingFailed ? shortWait : eventWait);
         return heard && heard->agent == agent->name;
     };
 

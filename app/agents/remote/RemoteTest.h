@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -17,9 +18,13 @@ namespace bellwick {
 // cleared by that first run, and one more connection tries again.
 class RemoteTest {
   public:
-    // The event the running app heard from the host since the moment; none within its wait.
-    using WaitForEvent =
-        std::function<std::optional<HeardEvent>(const std::string& host, std::int64_t sinceMs)>;
+    // The event the running app heard from the host since the moment; none within the wait.
+    using WaitForEvent = std::function<std::optional<HeardEvent>(
+        const std::string& host, std::int64_t sinceMs, std::chrono::milliseconds wait)>;
+    // Long enough for the hook tool's own deadline and the app's note of the event.
+    static constexpr std::chrono::milliseconds eventWait{5000};
+    // Where the forwarding failed, only another connection's could have carried it.
+    static constexpr std::chrono::milliseconds shortWait{1500};
 
     RemoteTest(const RemoteSetupPorts& ports, RemoteSteps& steps, WaitForEvent wait)
         : ports_(ports), steps_(steps), wait_(std::move(wait)) {}

@@ -36,9 +36,6 @@ constexpr std::string_view toolArchitecture =
     "unknown";
 #endif
 
-// How long `remote test` waits for the event: the hook tool's own time-out and a margin.
-constexpr auto kEventWait = 5s;
-
 fs::path sshHome() {
     const passwd* user = ::getpwuid(::geteuid());
     return user && user->pw_dir ? fs::path(user->pw_dir) : fs::path();
@@ -165,9 +162,9 @@ int runRemoteTestCommand(CommandContext& context, std::span<const std::string> a
         return failure(context, "Bellwick is not running here: start it, then test again");
     Session session(context);
     const fs::path heardFile = RemoteHeard::file(context.locations);
-    const auto wait = [&](const std::string& nodename,
-                          std::int64_t since) -> std::optional<HeardEvent> {
-        const auto deadline = std::chrono::steady_clock::now() + kEventWait;
+    const auto wait = [&](const std::string& nodename, std::int64_t since,
+                          std::chrono::milliseconds limit) -> std::optional<HeardEvent> {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
         do {
             for (const auto& event : RemoteHeard::read(session.files, heardFile))
                 if (event.host == nodename && event.at >= since) return event;
