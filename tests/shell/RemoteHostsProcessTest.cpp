@@ -120,7 +120,7 @@ TEST_F(RemoteHostsProcessTest, SetUpHeardListedAndRemovedLeavingBothMachinesAsTh
     EXPECT_TRUE(heardAfter(mark)) << session.output();
     typed = remote.type({"remote", "list"});
     EXPECT_NE(typed.out.find("just now: Claude Code finished"), std::string::npos) << typed.out;
-    EXPECT_EQ(remote.hostBusSignals().find("member=done"), std::string::npos)
+    EXPECT_EQ(remote.hostBusSignals().find("path=/com/bellwick/agent"), std::string::npos)
         << "the other machine's own bus took the event:\n"
         << remote.hostBusSignals();
 

@@ -52,13 +52,30 @@ bool RemoteTest::run(const RemoteHostName& host,
         }
     if (!agent) agent = &agentTable().front();
     const fs::path tool = record->home / ".bellwick" / "bin" / std::string(hookgroups::marker);
-    const std::string script = "s=" + shellWord(record->socket.string()) +
-                               "\n"
-                               "if [ -S \"$s\" ]; then echo socket; else echo none; fi\n" +
-                               shellWord(tool.string()) + " " + std::string(agent->name) +
-                               " done </dev/null\n";
-
+    // The socket as it is before a connection: one that connection makes is its own, and goes
+    // with it; sshd would leave it behind, in the way of the user's next connection.
+    auto master = ports_.connect(name);
+    if (auto why = master->open()) {
+        steps_.failed("cannot reach " + name + " with your ssh: " + *why);
+        return false;
+    }
+    const std::string socket = shellWord(record->socket.string());
+    const auto socketNow = [&] {
+        const auto run = master->run("stat -c %i -- " + socket + " 2>/dev/null || echo none\n");
+        return run.out;
+    };
     const auto attempt = [&](bool& forwardingFailed, bool& socketThere) -> bool {
+        std::string before = socketNow();
+        while (!before.empty() && before.back() == '\n') before.pop_back();
+        const std::string script = "s=" + socket +
+                                   "\n"
+                                   "if [ -S \"$s\" ]; then echo socket; else echo none; fi\n"
+                                   "i=$(stat -c %i -- \"$s\" 2>/dev/null || echo none)\n" +
+                                   shellWord(tool.string()) + " " + std::string(agent->name) +
+                                   " done </dev/null\n"
+                                   "if [ \"$i\" != " +
+                                   shellWord(before) +
+                                   " ] && [ \"$i\" != none ]; then rm -f -- \"$s\"; fi\n";
         const auto since = millisecondsOf(ports_.now());
         auto connection = ports_.connect(name);
         const auto run = connection->runFresh(script);
