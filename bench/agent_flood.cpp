@@ -262,6 +262,7 @@ SocketFlood socketFlood(const fs::path& socket, long lines, int connections) {
     std::atomic<long> written{0};
     const auto started = Clock::now();
     std::vector<std::thread> writers;
+    writers.reserve(std::size_t(connections));
     for (int c = 0; c < connections; ++c)
         writers.emplace_back([&, c] {
             const int fd = test::connectUnix(socket);

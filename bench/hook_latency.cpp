@@ -1,7 +1,7 @@
-// Wall time of one hook call, for each agent's "needs you" and "done" event, side by side with
-// doing nothing (/bin/true) and with the stock dbus-send posting the same signal; each agent's
-// run against Claude Code's; and one run through a forwarded socket, as on a machine reached
-// over ssh. Runs against a private dbus-daemon with one listener.
+// Wall time of one hook call, for each agent's "needs you" (where it has one) and "done" event,
+// side by side with doing nothing (/bin/true) and with the stock dbus-send posting the same
+// signal; each agent's run against Claude Code's; and one run through a forwarded socket, as on a
+// machine reached over ssh. Runs against a private dbus-daemon with one listener.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -78,11 +78,27 @@ const std::string kCopilotNeedsYou =
 const std::string kCopilotDone =
     R"({"timestamp":1767225609000,"cwd":"/home/u/src/p","sessionId":"c0p1","stopReason":"end_turn"})";
 
-// One agent's hook call per event. OpenCode's plugin starts the tool with its standard
-// streams ignored: no input.
+const std::string kDroidNeedsYou =
+    R"({"session_id":"aa65","transcript_path":"/home/u/.factory/sessions/-home-u-src-p/aa65.jsonl",)"
+    R"("cwd":"/home/u/src/p","permission_mode":"off","hook_event_name":"Notification",)"
+    R"json("message":"Factory CLI needs permission to execute 1 tool(s)",)json"
+    R"("notification_type":"permission_prompt"})";
+const std::string kDroidDone =
+    R"({"session_id":"aa65","transcript_path":"/home/u/.factory/sessions/-home-u-src-p/aa65.jsonl",)"
+    R"("cwd":"/home/u/src/p","permission_mode":"off","hook_event_name":"Stop",)"
+    R"("message_id":"903f","stop_hook_active":false,"tool_execution_count":0,"elapsed_time":2709})";
+const std::string kClineDone =
+    R"({"clineVersion":"","timestamp":"2026-01-01T00:00:09.000Z","taskId":"conv_1798","sessionContext":)"
+    R"({"rootSessionId":"1798_bmrqp"},"workspaceRoots":["/home/u/src/p"],"workspaceInfo":)"
+    R"({"rootPath":"/home/u/src/p","hint":"project"},"userId":"unknown","agent_id":"agent_dd75",)"
+    R"("parent_agent_id":null,"hookName":"agent_end","iteration":2,"turn":{"outputText":)"
+    R"("Made the file.","status":"completed"},"taskComplete":{"taskMetadata":{}}})";
+
+// One agent's hook call per event. The plugins of OpenCode and Kilo CLI and pi's extension start
+// the tool with its standard input ignored: no input. pi and Cline CLI have no "needs you".
 struct AgentRun {
     const char* agent;
-    const char* needsYouWord;  // the word its "needs you" hook passes
+    const char* needsYouWord;  // the word its "needs you" hook passes; none without one
     const std::string* needsYouInput;
     const std::string* doneInput;
 };
@@ -93,6 +109,10 @@ const AgentRun kAgents[] = {
     {"qwen", "notification", &kQwenNeedsYou, &kQwenDone},
     {"copilot", "needs_you", &kCopilotNeedsYou, &kCopilotDone},
     {"opencode", "needs_you", nullptr, nullptr},
+    {"droid", "notification", &kDroidNeedsYou, &kDroidDone},
+    {"kilo", "needs_you", nullptr, nullptr},
+    {"pi", nullptr, nullptr, nullptr},
+    {"cline", nullptr, nullptr, &kClineDone},
 };
 
 struct Daemon {
@@ -305,10 +325,18 @@ int main(int argc, char** argv) {
          0,
          {}},
     };
-    constexpr std::size_t firstAgent = 3;  // then each agent's "needs you", then its "done"
+    // Each agent's contenders: its "needs you" (where it has one), then its "done".
+    struct Place {
+        std::size_t needsYou = 0;  // 0: none
+        std::size_t done = 0;
+    };
+    std::vector<Place> places;
     for (const auto& run : kAgents) {
+        Place place;
         for (const bool needsYou : {true, false}) {
+            if (needsYou && run.needsYouWord == nullptr) continue;
             const char* word = needsYou ? run.needsYouWord : "done";
+            (needsYou ? place.needsYou : place.done) = contenders.size();
             contenders.push_back({std::string("bellwick-hook ") + run.agent + " " + word,
                                   {BELLWICK_HOOK_PATH, run.agent, word},
                                   needsYou ? run.needsYouInput : run.doneInput,
@@ -316,7 +344,10 @@ int main(int argc, char** argv) {
                                   0,
                                   {}});
         }
+        places.push_back(place);
     }
+    const Place claude = places.front();
+    const Place codex = places[1];
     // A machine reached over ssh: its own session bus, and the desktop's socket forwarded.
     ForwardedSocket forwarded(dir / "remote-home/.bellwick/agent.sock");
     if (!forwarded.ok()) std::fprintf(stderr, "cannot listen on the forwarded socket\n");
@@ -359,7 +390,7 @@ int main(int argc, char** argv) {
     }
     auto median = [&](std::size_t i) { return percentile(contenders[i].times, 0.5); };
     const double send = median(2);
-    const double claudeNeedsYou = median(firstAgent);
+    const double claudeNeedsYou = median(claude.needsYou);
     std::printf("hook median / dbus-send median = %.2f (goal <= 0.70)\n",
                 send > 0 ? claudeNeedsYou / send : 0);
     // Every agent's run against Claude Code's for the same event: the median of the ratios
@@ -376,11 +407,15 @@ int main(int argc, char** argv) {
     std::printf("%-20s %16s %16s %16s %16s\n", "agent / claude", "needs you wall", "needs you cpu",
                 "done wall", "done cpu");
     for (std::size_t a = 0; a < std::size(kAgents); ++a) {
-        const std::size_t i = firstAgent + 2 * a;
-        std::printf("%-20s %16.2f %16.2f %16.2f %16.2f\n", kAgents[a].agent,
-                    ratio(i, firstAgent, &Timing::wall), ratio(i, firstAgent, &Timing::cpu),
-                    ratio(i + 1, firstAgent + 1, &Timing::wall),
-                    ratio(i + 1, firstAgent + 1, &Timing::cpu));
+        const Place& place = places[a];
+        std::printf("%-20s", kAgents[a].agent);
+        if (place.needsYou != 0)
+            std::printf(" %16.2f %16.2f", ratio(place.needsYou, claude.needsYou, &Timing::wall),
+                        ratio(place.needsYou, claude.needsYou, &Timing::cpu));
+        else
+            std::printf(" %16s %16s", "-", "-");
+        std::printf(" %16.2f %16.2f\n", ratio(place.done, claude.done, &Timing::wall),
+                    ratio(place.done, claude.done, &Timing::cpu));
     }
     std::printf("(goal <= 1.00 for each agent, within noise)\n");
     // All but /bin/true, the start-up-only run and the forwarded one post one signal each.
@@ -390,7 +425,7 @@ int main(int argc, char** argv) {
         "lines through the forwarded socket: %d of %d; its median / codex done over the "
         "bus: %.2f\n",
         forwarded.lines(), kWarmUp + kRuns,
-        median(firstAgent + 3) > 0 ? median(viaSocket) / median(firstAgent + 3) : 0);
+        median(codex.done) > 0 ? median(viaSocket) / median(codex.done) : 0);
 
     sd_bus_flush_close_unref(listener);
     kill(daemon.pid, SIGTERM);

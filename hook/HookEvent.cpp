@@ -8,7 +8,8 @@ namespace {
 constexpr std::string_view needsYou = "needs_you";
 constexpr std::string_view done = "done";
 
-// The event of the row with that member; none when the agent has no such event.
+// The event of the row with that member; none when the agent has no such event (pi and Cline
+// CLI have no "needs you").
 std::optional<HookEvent> eventOf(const AgentRow& agent, std::string_view member) {
     if (const AgentEvent* event = findEvent(agent, member)) return HookEvent{&agent, event};
     return std::nullopt;

@@ -27,16 +27,17 @@ echo "clang-tidy: ${#units[@]} translation units, $jobs at a time"
 logs=$(mktemp -d /tmp/bellwick-lint.XXXXXX)
 trap 'rm -rf "$logs"' EXIT
 export build root logs
+# Fails with its unit, so xargs fails too even when the list of failures cannot be written.
 tidy_one() {
-  local log
+  local log ok=0
   log=$logs/$(echo "$1" | tr / _).log
   local start=$SECONDS
-  if ! clang-tidy-14 -p "$build" --quiet --warnings-as-errors='*' \
-      --header-filter="^$root/(app|hook|tests|bench)/" \
-      --extra-arg=-Wthread-safety --extra-arg=-Werror=thread-safety "$1" >"$log" 2>&1; then
-    echo "${1#"$root"/}" >>"$logs/failed"
-  fi
-  echo "$((SECONDS - start)) ${1#"$root"/}" >>"$logs/seconds"
+  clang-tidy-14 -p "$build" --quiet --warnings-as-errors='*' \
+    --header-filter="^$root/(app|hook|tests|bench)/" \
+    --extra-arg=-Wthread-safety --extra-arg=-Werror=thread-safety "$1" >"$log" 2>&1 || ok=1
+  ((ok == 0)) || echo "${1#"$root"/}" >>"$logs/failed" || true
+  echo "$((SECONDS - start)) ${1#"$root"/}" >>"$logs/seconds" || true
+  return $ok
 }
 export -f tidy_one
 started=$SECONDS
@@ -46,12 +47,12 @@ workers=$!
 # Stopped, no further unit starts; those under way finish within seconds.
 trap 'kill "$workers" 2>/dev/null; exit 1' INT TERM
 wait "$workers" || tidy_status=1
-if [[ -s $logs/failed ]]; then
+if ((tidy_status != 0)); then
   # A header's finding shows once per file that includes it: each is printed once.
-  cat "$logs"/*.log | grep -E '^/.*: (warning|error): ' | sed "s|^$root/||" | sort -u
-  echo "clang-tidy found problems in $(wc -l <"$logs/failed") translation units"
-  tidy_status=1
+  cat "$logs"/*.log | grep -E '^/.*: (warning|error): ' | sed "s|^$root/||" | sort -u || true
+  echo "clang-tidy failed on $(wc -l <"$logs/failed" 2>/dev/null || echo some) translation units:"
+  sed 's/^/  /' "$logs/failed" 2>/dev/null || true
 fi
 echo "clang-tidy: $((SECONDS - started)) s; the slowest units:"
-sort -rn "$logs/seconds" | head -5 | sed 's/^/  /'
+sort -rn "$logs/seconds" 2>/dev/null | head -5 | sed 's/^/  /'
 ((format_status == 0 && tidy_status == 0))

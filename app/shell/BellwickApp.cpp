@@ -44,11 +44,10 @@ bool hasVisibleWindows() {
 }  // namespace
 
 int BellwickApp::run(int argc, char** argv) {
-    if (const CommandLine command = CommandLine::parse(argc, argv);
-        command.action == CommandLine::Action::command)
+    const CommandLine command = CommandLine::parse(argc, argv);
+    if (command.action == CommandLine::Action::command)
         return runCommandLine(command.arguments, argc, argv);
-    else if (command.action != CommandLine::Action::run)
-        return command.finish();
+    if (command.action != CommandLine::Action::run) return command.finish();
     // Decoded clips are large buffers that come and go with the cache; a fixed threshold keeps
     // them in their own mappings, so an evicted clip's memory goes back to the system instead
     // of staying in the heap (glibc otherwise raises the threshold after the first free).

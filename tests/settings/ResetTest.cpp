@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "StoreFixture.h"
+#include "agents/AgentTable.h"
 #include "settings/TriggerTable.h"
 
 namespace bellwick {
@@ -24,12 +25,7 @@ class Reset : public ::testing::Test, protected test::StoreFixture {
         s.cpuSustainedSeconds = 30;
         s.wifiLatencyThresholdMs = 500;
         s.wifiPingIntervalSeconds = 60;
-        s.claudeAgentEnabled = true;
-        s.codexAgentEnabled = true;
-        s.geminiAgentEnabled = true;
-        s.qwenAgentEnabled = true;
-        s.copilotAgentEnabled = true;
-        s.opencodeAgentEnabled = true;
+        for (const auto& agent : agentTable()) s.*agent.agentSwitch = true;
         s.agentsSwitchedOffFromTray = {"gemini"};
         for (const auto& row : triggerTable()) {
             if (row.ownSwitch) *store.*row.ownSwitch = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "StoreFixture.h"
+#include "agents/AgentTable.h"
 #include "settings/TriggerTable.h"
 
 namespace bellwick {
@@ -20,8 +21,7 @@ TEST_F(StoreLoad, FirstStartTakesEveryDefaultAndWritesOnlyTheTwoFlags) {
     EXPECT_FALSE(s.showInDock());
     EXPECT_TRUE(s.launchAtLogin());
     EXPECT_TRUE(s.batteryEnabled() && s.cpuEnabled() && s.wifiEnabled() && s.usbEnabled());
-    EXPECT_FALSE(s.claudeAgentEnabled() || s.codexAgentEnabled() || s.geminiAgentEnabled() ||
-                 s.qwenAgentEnabled() || s.copilotAgentEnabled() || s.opencodeAgentEnabled());
+    for (const auto& agent : agentTable()) EXPECT_FALSE((s.*agent.agentSwitch)()) << agent.name;
     EXPECT_EQ(s.cpuThresholdPercent(), 90.0);
     EXPECT_EQ(s.cpuSustainedSeconds(), 10.0);
     EXPECT_EQ(s.wifiLatencyThresholdMs(), 200.0);
@@ -227,10 +227,10 @@ TEST_F(StoreLoad, EveryKeyOfTheWrongTypeLoadsItsDefault) {
             defaults.values[std::string(row.legacyPathKey)] = StringList{"/a"};
     }
     for (const char* key :
-         {"globalMute", "showInDock", "batteryEnabled", "cpuEnabled", "wifiEnabled", "usbEnabled",
-          "claudeAgentEnabled", "codexAgentEnabled", "geminiAgentEnabled", "qwenAgentEnabled",
-          "copilotAgentEnabled", "opencodeAgentEnabled"})
+         {"globalMute", "showInDock", "batteryEnabled", "cpuEnabled", "wifiEnabled", "usbEnabled"})
         defaults.values[key] = 1.0;
+    for (const auto& agent : agentTable())
+        defaults.values[std::string(agent.name) + "AgentEnabled"] = 1.0;
     for (const char* key :
          {"globalVolume", "cooldownSeconds", "cpuThresholdPercent", "cpuSustainedSeconds",
           "wifiLatencyThresholdMs", "wifiPingIntervalSeconds"})

@@ -50,7 +50,7 @@ class CommandLineProcessTest : public ::testing::Test {
     }
 
     // The app, with Claude Code on and every sound a short tone at a sink of this test's.
-    void startApp(nlohmann::json extra = nlohmann::json::object()) {
+    void startApp(const nlohmann::json& extra = nlohmann::json::object()) {
         if (!std::getenv("PULSE_SERVER") || !haveFfmpeg()) {
             if (std::getenv("BELLWICK_TEST_SESSION_BUS")) FAIL() << "needs PULSE_SERVER, ffmpeg";
             GTEST_SKIP() << "needs PULSE_SERVER and ffmpeg";

@@ -10,8 +10,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Bytes no text handling would keep: NULs, a lone CR, high bytes.
-const std::string recording("RIFF\0\0\x01\x02\r\xff\xfe WAVE data", 22);
+// Bytes no text handling would keep: NULs, a lone CR, high bytes, a NUL at the end.
+const std::string recording("RIFF\0\0\x01\x02\r\xff\xfe WAVE data\0", 22);
 
 class SoundUndoTest : public SoundsFixture {
   protected:

@@ -1,6 +1,7 @@
 #include "shell/cli/CommandLineMain.h"
 
 #include <QCoreApplication>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 
@@ -12,8 +13,22 @@
 #include "shell/cli/DBusRunningApp.h"
 
 namespace bellwick {
+namespace {
+
+// What a command prints is its own answer; Qt's notes about its internals (a bus type
+// registered late under load, say) are not for the user, and a script reading the output would
+// trip over them. Fatal messages still end the program as Qt does.
+void quietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtFatalMsg) {
+        std::cerr << message.toStdString() << '\n';
+        std::abort();
+    }
+}
+
+}  // namespace
 
 int runCommandLine(const std::vector<std::string>& arguments, int argc, char** argv) {
+    qInstallMessageHandler(quietQtMessages);
     // Qt's bus needs an application object; it never gets a window.
     QCoreApplication application(argc, argv);
     XdgFileLocations locations;

@@ -47,6 +47,13 @@ AgentPanel::AgentPanel(const AgentRow& row, UiServices& services, TabPage& page,
                                    restartOrange, &header_->box());
         header_->rows().addWidget(restart_);
     }
+    if (!row.texts.onlyDone.empty()) {
+        // Always shown: it says what turning the agent on gives.
+        onlyDone_ = new WrappingLabel(text(row.texts.onlyDone), &header_->box());
+        onlyDone_->setFont(TextStyle::caption(onlyDone_));
+        TextStyle::secondary(onlyDone_);
+        header_->rows().addWidget(onlyDone_);
+    }
     header_->setFooter(text(row.texts.footer));
     page.addSection(header_);
 
