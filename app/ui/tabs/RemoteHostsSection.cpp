@@ -48,21 +48,37 @@ void RemoteHostsSection::refresh() {
     while (rows_.size() > hosts.size()) {
         delete rows_.back();
         rows_.pop_back();
+        names_.pop_back();
+        states_.pop_back();
     }
     for (std::size_t i = 0; i < hosts.size(); ++i) {
         if (i == rows_.size()) {
-            auto* row = new WrappingLabel(&box());
-            row->setTextFormat(Qt::PlainText);
-            row->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            auto* row = new QWidget(&box());
+            auto* lines = new QVBoxLayout(row);
+            lines->setContentsMargins(0, 0, 0, 0);
+            lines->setSpacing(0);
+            auto* name = new QLabel(row);
+            name->setTextFormat(Qt::PlainText);
+            QFont bold = name->font();
+            bold.setBold(true);
+            name->setFont(bold);
+            auto* state = new WrappingLabel(row);
+            state->setTextFormat(Qt::PlainText);
+            state->setFont(TextStyle::caption(state));
+            TextStyle::secondary(state);
+            lines->addWidget(name);
+            lines->addWidget(state);
             rows().insertWidget(int(i), row);
             rows_.push_back(row);
+            names_.push_back(name);
+            states_.push_back(state);
         }
         const auto& host = hosts[i];
         const QString state = text(host.agents) + QStringLiteral(" \u00b7 ") + text(host.state) +
                               QStringLiteral(" \u00b7 last event: ") + text(host.lastEvent);
-        rows_[i]->setText(text(host.destination) + QStringLiteral("\n") + state);
-        rows_[i]->setAccessibleName(text(host.destination));
-        rows_[i]->setAccessibleDescription(state);
+        names_[i]->setText(text(host.destination));
+        names_[i]->setAccessibleDescription(state);
+        states_[i]->setText(state);
     }
     none_->setVisible(hosts.empty());
 }

@@ -24,14 +24,18 @@ class RemoteHostsSection final : public FormSection {
     explicit RemoteHostsSection(UiServices& services, QWidget* parent = nullptr);
 
     void refresh();
-    // One per host, in the order they were added; the "none yet" note when there are none.
-    const std::vector<QLabel*>& hostRows() const { return rows_; }
+    // Each host's name, in the order they were added, with its state under it (the name's
+    // accessible description too).
+    const std::vector<QLabel*>& hostRows() const { return names_; }
+    QLabel& stateOf(std::size_t row) { return *states_[row]; }
     SnippetBox& command() { return *command_; }
 
   private:
     UiServices& services_;
     QLabel* none_;
-    std::vector<QLabel*> rows_;
+    std::vector<QWidget*> rows_;
+    std::vector<QLabel*> names_;
+    std::vector<QLabel*> states_;
     SnippetBox* command_;
     std::shared_ptr<void> spoke_;
 };
