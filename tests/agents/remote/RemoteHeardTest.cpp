@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "agents/remote/HeardAgentBus.h"
+#include "support/CountingQueue.h"
 #include "support/MemoryFiles.h"
 #include "support/VirtualQueue.h"
 
@@ -59,6 +61,64 @@ TEST_F(RemoteHeardTest, AFileThatCannotBeUnderstoodHoldsNothingAndIsReplacedByTh
         heard.flush();
         EXPECT_EQ(RemoteHeard::read(files, path).size(), 1U) << bytes;
     }
+}
+
+// The socket as the bus sees it: handlers by name, called from the test.
+class FakeWayIn final : public AgentBus {
+  public:
+    bool addObserver(const std::string& name, Handler handler) override {
+        handlers[name] = std::move(handler);
+        return true;
+    }
+    void removeAllObservers() override { handlers.clear(); }
+    void arrive(const std::string& name, const std::string& host) {
+        AgentEventContext context;
+        context.host = host;
+        context.project = "shop";
+        handlers.at(name)(context);
+    }
+    std::map<std::string, Handler> handlers;
+};
+
+TEST_F(RemoteHeardTest, EveryEventWithAHostIsNotedOnTheMainQueueOneTaskForAFlood) {
+    RemoteHeard heard(files, path, queue, [this] { return now(); });
+    FakeWayIn socket;
+    CountingQueue counting(queue);
+    HeardAgentBus bus(socket, counting, heard);
+    int played = 0;
+    for (const auto& row : agentTable())
+        for (const auto& event : row.events)
+            ASSERT_TRUE(bus.addObserver(notificationName(row, event),
+                                        [&](const AgentEventContext&) { ++played; }));
+    for (int i = 0; i < 10000; ++i)
+        socket.arrive(
+            i % 2 ? "com.bellwick.agent.codex.done" : "com.bellwick.agent.claude.needs_you",
+            i % 3 ? "buildbox" : "devbox");
+    socket.arrive("com.bellwick.agent.claude.done", "");  // this desktop's own: no host
+    EXPECT_EQ(played, 10001) << "every event still goes on";
+    EXPECT_EQ(counting.posts, 1) << "one task waits, however many arrive";
+    EXPECT_TRUE(heard.events().empty()) << "nothing before the main queue runs";
+    queue.runPending();
+    ASSERT_EQ(heard.events().size(), 2U);
+    // The last of each host's: devbox's was the 10,000th, buildbox's the one before.
+    const auto& devbox = heard.events()[0].host == "devbox" ? heard.events()[0] : heard.events()[1];
+    EXPECT_EQ(devbox.agent, "codex");
+    EXPECT_EQ(devbox.event, "done");
+    EXPECT_EQ(devbox.project, "shop");
+    const auto& buildbox = &devbox == &heard.events()[0] ? heard.events()[1] : heard.events()[0];
+    EXPECT_EQ(buildbox.host, "buildbox");
+    EXPECT_EQ(buildbox.agent, "claude");
+    EXPECT_EQ(buildbox.event, "needs_you");
+
+    // Once the bus is gone, what still waits is dropped.
+    socket.arrive("com.bellwick.agent.claude.done", "later");
+    {
+        HeardAgentBus gone(socket, counting, heard);
+        EXPECT_TRUE(gone.addObserver("com.bellwick.agent.claude.done", [](const auto&) {}));
+        socket.arrive("com.bellwick.agent.claude.done", "dropped");
+    }
+    queue.runPending();
+    for (const auto& e : heard.events()) EXPECT_NE(e.host, "dropped");
 }
 
 }  // namespace
