@@ -80,14 +80,21 @@ class RemoteRealAgentTest : public ::testing::TestWithParam<bool> {
     void startClaudeOverSsh() {
         const fs::path host = remote.server().home();
         std::string line = "cd " + shellQuoted((host / "project").string()) + " && exec env";
-        for (const auto& [name, value] : realAgentEnvironment(*claude, host))
-            line += " " + shellQuoted(name + "=" + value);
+        for (const auto& [name, value] : realAgentEnvironment(*claude, host)) {
+            line += ' ';
+            std::string pair = name;
+            pair += '=';
+            pair += value;
+            line += shellQuoted(pair);
+        }
         line +=
             " " +
             shellQuoted((fs::path(BELLWICK_SOURCE_DIR) / "tests/hook/agents/offline.sh").string()) +
             " 18080 " + shellQuoted((realAgentsCache() / claude->binary).string());
-        for (const auto& argument : realAgentArguments(*claude, host))
-            line += " " + shellQuoted(argument);
+        for (const auto& argument : realAgentArguments(*claude, host)) {
+            line += ' ';
+            line += shellQuoted(argument);
+        }
         auto env = remote.environment();
         env["TERM"] = "xterm-256color";
         ASSERT_EQ(runWithin({"/usr/bin/tmux", "-f", "/dev/null", "-S", tmux.string(), "new-session",

@@ -39,11 +39,18 @@ std::string quotedForSh(const std::string& text) {
 pid_t spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
             const fs::path& output) {
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     std::vector<std::string> pairs;
-    for (const auto& [name, value] : env) pairs.push_back(name + "=" + value);
+    pairs.reserve(env.size());
+    for (const auto& [name, value] : env) {
+        pairs.push_back(name);
+        pairs.back() += '=';
+        pairs.back() += value;
+    }
     std::vector<char*> envp;
+    envp.reserve(pairs.size() + 1);
     for (auto& p : pairs) envp.push_back(p.data());
     envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
@@ -107,8 +114,13 @@ SshServer::SshServer(Options options) : options_(std::move(options)) {
 
     std::string setEnv =
         "SetEnv HOME=" + home().string() + " XDG_RUNTIME_DIR=" + runtimeDir().string();
-    for (const auto& [name, value] : options_.sessionEnvironment)
-        setEnv += " \"" + name + "=" + value + "\"";
+    for (const auto& [name, value] : options_.sessionEnvironment) {
+        setEnv += " \"";
+        setEnv += name;
+        setEnv += '=';
+        setEnv += value;
+        setEnv += '"';
+    }
     const std::string config = "Port " + std::to_string(kPort) +
                                "\n"
                                "ListenAddress 127.0.0.1\n"
@@ -193,7 +205,7 @@ fs::path SshServer::client(const fs::path& localHome, const std::string& alias) 
                   "\n    IdentitiesOnly yes\n    UserKnownHostsFile " +
                   (ssh / "known_hosts").string() + "\n    GlobalKnownHostsFile /dev/null\n",
               fs::perms::owner_read | fs::perms::owner_write);
-    const fs::path program = localHome / ("ssh-to-" + alias);
+    fs::path program = localHome / ("ssh-to-" + alias);
     writeFile(program,
               "#!/bin/sh\nexec /usr/bin/nsenter -t " + std::to_string(pid_) +
                   " -n -- /usr/bin/ssh -F " + quotedForSh((ssh / "config").string()) + " \"$@\"\n",

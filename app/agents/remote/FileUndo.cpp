@@ -35,7 +35,8 @@ std::string contentHash(std::string_view bytes) {
     return text;
 }
 
-FileBefore::FileBefore(const Files& files, fs::path path, fs::path backup, const fs::path& top)
+FileBefore::FileBefore(const Files& files, fs::path path, const fs::path& backup,
+                       const fs::path& top)
     : path_(std::move(path)) {
     bytes_ = bytesOf(files, path_, readable_);
     bool backupReadable = true;

@@ -29,7 +29,7 @@ struct FileChange {
 class FileBefore {
   public:
     // Up to `top`, the folders that do not exist yet are noted as ones the change would make.
-    FileBefore(const Files& files, std::filesystem::path path, std::filesystem::path backup,
+    FileBefore(const Files& files, std::filesystem::path path, const std::filesystem::path& backup,
                const std::filesystem::path& top);
 
     bool readable() const { return readable_; }

@@ -14,7 +14,8 @@ HeardAgentBus::HeardAgentBus(AgentBus& inner, MainQueue& queue, RemoteHeard& hea
 bool HeardAgentBus::addObserver(const std::string& name, Handler handler) {
     const auto found = names_.find(name);
     if (found == names_.end()) return inner_.addObserver(name, std::move(handler));
-    const auto [agent, event] = found->second;
+    const std::string agent = found->second.first;
+    const std::string event = found->second.second;
     return inner_.addObserver(
         name, [this, agent, event, handler = std::move(handler)](const AgentEventContext& context) {
             if (!context.host.empty()) note(context.host, agent, event, context.project);

@@ -152,13 +152,13 @@ bool RemoteAdd::run(const RemoteHostName& host, std::span<const AgentRow* const>
         const fs::path path = installer->filePath();
         const FileBefore before(files, path, installer->backupPath(), machine->home);
         if (!before.readable()) {
-            steps_.failed(agentName + " on " + name + ": " + shown(path) +
-                          " cannot be read; it is left as it is");
+            steps_.failed(joined({agentName, " on ", name, ": ", shown(path),
+                                  " cannot be read; it is left as it is"}));
             continue;
         }
         if (HookResult failed = installer->install()) {
-            steps_.failed(agentName + " on " + name + ": " + failed->description() + " (" +
-                          shown(path) + " is left as it is)");
+            steps_.failed(joined({agentName, " on ", name, ": ", failed->description(), " (",
+                                  shown(path), " is left as it is)"}));
             continue;
         }
         if (std::find(record.agents.begin(), record.agents.end(), row->name) == record.agents.end())

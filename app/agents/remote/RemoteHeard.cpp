@@ -47,7 +47,11 @@ RemoteHeard::RemoteHeard(Files& files, std::filesystem::path path, MainQueue& qu
 
 RemoteHeard::~RemoteHeard() {
     pendingSave_.reset();
-    flush();
+    try {
+        flush();
+    } catch (...) {
+        // Only an allocation can fail here: what was heard last is lost, nothing else.
+    }
 }
 
 void RemoteHeard::record(const std::string& host, std::string agent, std::string event,

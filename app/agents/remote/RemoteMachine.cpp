@@ -3,6 +3,7 @@
 #include <set>
 
 #include "agents/HookGroups.h"
+#include "agents/remote/RemoteSetupPorts.h"
 
 namespace bellwick {
 namespace {
@@ -34,9 +35,11 @@ std::optional<RemoteMachine> RemoteMachine::probe(RemoteShell& shell,
     std::set<std::string> names;
     for (const auto& row : rows)
         if (isVariableName(row.folderVariable)) names.emplace(row.folderVariable);
-    for (const auto& name : names)
-        script += "[ -n \"${" + name + "+set}\" ] && printf 'variable=" + name + "=%s\\000' \"$" +
-                  name + "\"\n";
+    for (const auto& name : names) {
+        // A word of the table's, of letters, digits and underscores only.
+        script += joined({"[ -n \"${", name, "+set}\" ] && printf 'variable=", name,
+                          "=%s\\000' \"$", name, "\"\n"});
+    }
     script += "for t in";
     for (const auto tool : tools) script += " " + std::string(tool);
     script += "; do command -v \"$t\" >/dev/null 2>&1 || printf 'missing=%s\\000' \"$t\"; done\n";

@@ -55,7 +55,7 @@ void undoOnHost(RemoteConnection& connection, const RemoteHostRecord& record, Re
                 steps.done(agentName + ": " + shown(file.change.path) + " is gone already");
                 break;
             case UndoOutcome::failed:
-                steps.failed(agentName + " on " + record.destination + ": " + error);
+                steps.failed(joined({agentName, " on ", record.destination, ": ", error}));
                 break;
         }
     }

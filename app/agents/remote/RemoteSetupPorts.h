@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +55,9 @@ class RemoteSteps {
     Sink sink_;
     bool failed_ = false;
 };
+
+// The pieces one after the other, in one string.
+std::string joined(std::initializer_list<std::string_view> pieces);
 
 // A path below a home folder as its user knows it: "~/.claude/settings.json".
 std::string shownBelow(const std::filesystem::path& path, const std::filesystem::path& home);

@@ -14,6 +14,12 @@ constexpr unsigned newFileMode = 0600;
 
 }  // namespace
 
+std::string joined(std::initializer_list<std::string_view> pieces) {
+    std::string text;
+    for (const auto piece : pieces) text += piece;
+    return text;
+}
+
 std::string shownBelow(const fs::path& path, const fs::path& home) {
     const auto relative = path.lexically_relative(home);
     if (!home.empty() && !relative.empty() && *relative.begin() != "..")

@@ -96,9 +96,10 @@ class RemoteSetupTest : public ::testing::Test {
             said.emplace_back(mark, text);
         });
     }
-    bool add(std::vector<std::string> agents = {"claude", "codex"},
+    bool add(const std::vector<std::string>& agents = {"claude", "codex"},
              const std::string& name = "remotebox") {
         std::vector<const AgentRow*> rows;
+        rows.reserve(agents.size());
         for (const auto& a : agents) rows.push_back(&agent(a));
         auto s = steps();
         const auto p = ports();
