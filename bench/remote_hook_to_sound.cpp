@@ -19,6 +19,8 @@
 
 #include "BenchProcesses.h"
 #include "GuardedMain.h"
+#include "SoundTiming.h"
+#include "shell/AppSession.h"
 #include "support/MonitorRecorder.h"
 #include "support/SshServer.h"
 #include "support/ToneFiles.h"
@@ -28,65 +30,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace bellwick;
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using bench::percentile;
 
 constexpr int kWarmUp = 3;
-constexpr int kLevel = 200;  // of 32767: what counts as sound at the monitor
 const std::string kPermissionPrompt =
     R"({"session_id":"9a1c","cwd":"/home/u/src/p","hook_event_name":"Notification",)"
     R"("message":"Claude needs your permission to use Bash","notification_type":"permission_prompt"})";
-
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double percentile(std::vector<double> values, double fraction) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const auto index =
-        static_cast<std::size_t>(std::lround(fraction * static_cast<double>(values.size() - 1)));
-    return values[index];
-}
-
-void report(const char* what, const std::vector<double>& v) {
-    if (v.empty()) {
-        std::printf("  %-44s no samples\n", what);
-        return;
-    }
-    std::printf("  %-44s median %7.2f ms  p90 %7.2f  min %7.2f  max %7.2f  (n=%zu)\n", what,
-                percentile(v, 0.5), percentile(v, 0.9), percentile(v, 0.0), percentile(v, 1.0),
-                v.size());
-}
-
-bool waitForSilence(test::MonitorRecorder& recorder, std::chrono::milliseconds quiet,
-                    std::chrono::milliseconds limit) {
-    const auto deadline = Clock::now() + limit;
-    while (Clock::now() < deadline) {
-        const auto mark = recorder.mark();
-        std::this_thread::sleep_for(quiet);
-        if (!recorder.firstSoundAfter(mark, kLevel)) return true;
-    }
-    return false;
-}
-
-// Hook start to the first sound at the sink; none when nothing was heard within 3 s.
-std::optional<double> hookToSound(test::MonitorRecorder& recorder, const bench::Environment& env,
-                                  const fs::path& log) {
-    const auto mark = recorder.mark();
-    const auto started = Clock::now();
-    const pid_t child = bench::spawnProcess({BELLWICK_HOOK_PATH, "claude", "notification"}, env,
-                                            log, &kPermissionPrompt);
-    if (child <= 0) return std::nullopt;
-    std::optional<double> heard;
-    while (Clock::now() - started < 3s && !heard) {
-        if (recorder.firstSoundAfter(mark, kLevel)) {
-            std::this_thread::sleep_for(400ms);
-            if (auto at = recorder.soundTimeAfter(mark, kLevel)) heard = ms(*at - started);
-            break;
-        }
-        std::this_thread::sleep_for(200us);
-    }
-    if (!bench::waitForExit(child, 5s)) bench::stopProcess(child, 1s);
-    return heard;
-}
 
 std::string readAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -121,16 +70,10 @@ static int runBenchmark(int argc, char** argv) {
         services.stop();
         return 1;
     }
-    const nlohmann::json defaults = {{"claudeAgentEnabled", true},
-                                     {"claudeNeedsYouSoundMode", "single"},
-                                     {"claudeNeedsYouSoundPaths", {tone.string()}},
-                                     {"agentAnnouncementShown", true},
-                                     {"cooldownSeconds", 0.0},
-                                     {"globalVolume", 1.0},
-                                     {"batteryEnabled", false},
-                                     {"cpuEnabled", false},
-                                     {"wifiEnabled", false},
-                                     {"usbEnabled", false}};
+    auto defaults = test::agentsOnlyDefaults();
+    defaults.update({{"claudeAgentEnabled", true},
+                     {"claudeNeedsYouSoundMode", "single"},
+                     {"claudeNeedsYouSoundPaths", {tone.string()}}});
     std::ofstream(home / ".config/bellwick/defaults.json") << defaults.dump(2);
 
     auto commandEnv = appEnv;
@@ -187,20 +130,23 @@ static int runBenchmark(int argc, char** argv) {
         {"this desktop, through the agent socket", socketEnv, {}},
         {"the other machine, through ssh's forwarding", remoteEnv, {}},
     };
+    const auto hook = [&](const bench::Environment& env) {
+        return bench::startToSound(recorder, {BELLWICK_HOOK_PATH, "claude", "notification"}, env,
+                                   work / "hook.log", &kPermissionPrompt);
+    };
     for (int i = 0; i < kWarmUp; ++i)
         for (auto& row : rows) {
-            waitForSilence(recorder, 1200ms, 10s);
-            (void)hookToSound(recorder, row.env, work / "hook.log");
+            bench::waitForSilence(recorder, 1200ms, 10s);
+            (void)hook(row.env);
         }
     for (int i = 0; i < runs; ++i)
         for (auto& row : rows) {
-            waitForSilence(recorder, 1200ms, 10s);
-            if (auto value = hookToSound(recorder, row.env, work / "hook.log"))
-                row.figures.push_back(*value);
+            bench::waitForSilence(recorder, 1200ms, 10s);
+            if (auto value = hook(row.env)) row.figures.push_back(*value);
         }
     std::printf("hook start to first sound at the sink, %d runs each in turns, %d warm-up:\n", runs,
                 kWarmUp);
-    for (const auto& row : rows) report(row.name, row.figures);
+    for (const auto& row : rows) bench::report(row.name, row.figures, 44);
     const double local = percentile(rows[0].figures, 0.5);
     const double remote = percentile(rows[2].figures, 0.5);
     std::printf("remote - local (bus), median: %+.2f ms; goal: <= +5 ms\n", remote - local);

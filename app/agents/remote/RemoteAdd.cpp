@@ -52,11 +52,8 @@ bool RemoteAdd::run(const RemoteHostName& host, std::span<const AgentRow* const>
     const std::string& name = host.destination;
     std::string error;
     const auto recordsPath = RemoteHostRecords::file(ports_.locations);
-    auto records = RemoteHostRecords::load(ports_.files, recordsPath, error);
-    if (!records) {
-        steps_.failed(error + "; nothing was changed");
-        return false;
-    }
+    auto records = loadRecords(ports_, steps_, "; nothing was changed");
+    if (!records) return false;
     if (!ports_.agentSocket) {
         steps_.failed(
             "this desktop has no runtime folder for its agent socket (XDG_RUNTIME_DIR "

@@ -29,7 +29,9 @@ class RemoteFileErrorCategory final : public std::error_category {
 // Every script: messages in English, whose words name the error, and one way to report one.
 constexpr std::string_view prelude =
     "LC_ALL=C; export LC_ALL\n"
-    "fail() { printf 'error %s\\n' \"$1\"; exit 0; }\n";
+    "fail() { printf 'error %s\\n' \"$1\"; exit 0; }\n"
+    "kind() { if [ -f \"$1\" ]; then echo regular; elif [ -d \"$1\" ]; then echo directory; "
+    "elif [ -e \"$1\" ]; then echo other; else echo missing; fi; }\n";
 
 // Follows a symlink chain by hand, as the local disk does, leaving $p at the file it ends at.
 constexpr std::string_view followLinks =
@@ -212,14 +214,12 @@ std::error_code RemoteFiles::writeAtomically(const fs::path& path, std::string_v
 }
 
 FileStatus RemoteFiles::status(const fs::path& path) const {
-    const std::string script =
-        std::string(prelude) + assign("p", path) +
-        "if [ -e \"$p\" ]; then\n"
-        "  if [ -f \"$p\" ]; then k=regular; elif [ -d \"$p\" ]; then k=directory; "
-        "else k=other; fi\n"
-        "  m=$(stat -L -c %a -- \"$p\" 2>&1) || fail \"$m\"\n"
-        "  echo \"ok $k $m\"\n"
-        "else echo missing; fi\n";
+    const std::string script = std::string(prelude) + assign("p", path) +
+                               "if [ -e \"$p\" ]; then\n"
+                               "  k=$(kind \"$p\")\n"
+                               "  m=$(stat -L -c %a -- \"$p\" 2>&1) || fail \"$m\"\n"
+                               "  echo \"ok $k $m\"\n"
+                               "else echo missing; fi\n";
     auto said = answer(shell_.run(script));
     FileStatus result;
     if (said.kind == Answer::Kind::error) {
@@ -234,30 +234,24 @@ FileStatus RemoteFiles::status(const fs::path& path) const {
 }
 
 DirectoryListing RemoteFiles::list(const fs::path& folder) const {
-    const std::string script =
-        std::string(prelude) + assign("d", folder) +
-        "[ -e \"$d\" ] || fail 'No such file or directory'\n"
-        "[ -d \"$d\" ] || fail 'Not a directory'\n"
-        "[ -r \"$d\" ] || fail 'Permission denied'\n"
-        "echo ok\n"
-        "for f in \"$d\"/* \"$d\"/.[!.]* \"$d\"/..?*; do\n"
-        "  [ -e \"$f\" ] || [ -L \"$f\" ] || continue\n"
-        "  if [ -L \"$f\" ]; then s=1; else s=0; fi\n"
-        "  if [ -f \"$f\" ]; then k=regular; elif [ -d \"$f\" ]; then k=directory; "
-        "elif [ -e \"$f\" ]; then k=other; else k=missing; fi\n"
-        "  printf '%s %s %s\\000' \"$s\" \"$k\" \"${f##*/}\"\n"
-        "done\n";
+    const std::string script = std::string(prelude) + assign("d", folder) +
+                               "[ -e \"$d\" ] || fail 'No such file or directory'\n"
+                               "[ -d \"$d\" ] || fail 'Not a directory'\n"
+                               "[ -r \"$d\" ] || fail 'Permission denied'\n"
+                               "echo ok\n"
+                               "for f in \"$d\"/* \"$d\"/.[!.]* \"$d\"/..?*; do\n"
+                               "  [ -e \"$f\" ] || [ -L \"$f\" ] || continue\n"
+                               "  if [ -L \"$f\" ]; then s=1; else s=0; fi\n"
+                               "  k=$(kind \"$f\")\n"
+                               "  printf '%s %s %s\\000' \"$s\" \"$k\" \"${f##*/}\"\n"
+                               "done\n";
     auto said = answer(shell_.run(script));
     DirectoryListing listing;
     if (said.kind != Answer::Kind::ok) {
         listing.error = said.error;
         return listing;
     }
-    std::string_view rest = said.rest;
-    while (!rest.empty()) {
-        const auto end = rest.find('\0');
-        const std::string_view record = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    for (const std::string_view record : fieldsOf(said.rest, '\0')) {
         const auto first = record.find(' ');
         const auto second = record.find(' ', first + 1);
         if (first == std::string_view::npos || second == std::string_view::npos) continue;

@@ -130,6 +130,15 @@ std::error_code RemoteHostRecords::save(Files& files, const fs::path& path) cons
     return files.writeAtomically(path, bytes, {.newMode = 0600});
 }
 
+std::optional<RemoteHostRecords> loadRecords(const RemoteSetupPorts& ports, RemoteSteps& steps,
+                                             std::string_view afterFailure) {
+    std::string error;
+    auto records =
+        RemoteHostRecords::load(ports.files, RemoteHostRecords::file(ports.locations), error);
+    if (!records) steps.failed(error + std::string(afterFailure));
+    return records;
+}
+
 RemoteHostRecord* RemoteHostRecords::find(std::string_view destination) {
     const auto it = std::find_if(hosts.begin(), hosts.end(),
                                  [&](const auto& h) { return h.destination == destination; });

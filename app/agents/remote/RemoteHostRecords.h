@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "agents/remote/FileUndo.h"
+#include "agents/remote/RemoteSetupPorts.h"
 #include "platform/FileLocations.h"
 #include "platform/Files.h"
 
@@ -48,5 +49,10 @@ struct RemoteHostRecords {
     RemoteHostRecord* find(std::string_view destination);
     void erase(std::string_view destination);
 };
+
+// This desktop's records for a command: none, with a failed step that says why (and
+// `afterFailure` after it), when they cannot be read.
+std::optional<RemoteHostRecords> loadRecords(const RemoteSetupPorts& ports, RemoteSteps& steps,
+                                             std::string_view afterFailure = {});
 
 }  // namespace bellwick

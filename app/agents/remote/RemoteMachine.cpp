@@ -4,6 +4,7 @@
 
 #include "agents/HookGroups.h"
 #include "agents/remote/RemoteSetupPorts.h"
+#include "agents/remote/ShellWords.h"
 
 namespace bellwick {
 namespace {
@@ -47,16 +48,11 @@ std::optional<RemoteMachine> RemoteMachine::probe(RemoteShell& shell,
 
     const auto run = shell.run(script);
     if (!run.succeeded()) {
-        error = run.err.empty() ? "the host did not answer" : run.err;
-        while (!error.empty() && (error.back() == '\n' || error.back() == '\r')) error.pop_back();
+        error = run.err.empty() ? "the host did not answer" : withoutLineEnds(run.err);
         return std::nullopt;
     }
     RemoteMachine machine;
-    std::string_view rest = run.out;
-    while (!rest.empty()) {
-        const auto end = rest.find('\0');
-        const std::string_view field = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    for (const std::string_view field : fieldsOf(run.out, '\0')) {
         const auto equals = field.find('=');
         if (equals == std::string_view::npos) continue;
         const std::string_view key = field.substr(0, equals);

@@ -80,11 +80,8 @@ bool RemoteRemove::run(const RemoteHostName& host, bool localOnly) {
     const std::string& name = host.destination;
     std::string error;
     const auto recordsPath = RemoteHostRecords::file(ports_.locations);
-    auto records = RemoteHostRecords::load(ports_.files, recordsPath, error);
-    if (!records) {
-        steps_.failed(error + "; nothing was changed");
-        return false;
-    }
+    auto records = loadRecords(ports_, steps_, "; nothing was changed");
+    if (!records) return false;
     const RemoteHostRecord* found = records->find(name);
     if (!found) {
         steps_.failed(name + " was not set up with `bellwick remote add`; nothing was changed");

@@ -22,13 +22,8 @@ std::int64_t millisecondsOf(std::chrono::system_clock::time_point at) {
 bool RemoteTest::run(const RemoteHostName& host,
                      const std::function<std::optional<bool>(std::string_view agent)>& agentOn) {
     const std::string& name = host.destination;
-    std::string error;
-    auto records =
-        RemoteHostRecords::load(ports_.files, RemoteHostRecords::file(ports_.locations), error);
-    if (!records) {
-        steps_.failed(error);
-        return false;
-    }
+    auto records = loadRecords(ports_, steps_);
+    if (!records) return false;
     const RemoteHostRecord* record = records->find(name);
     if (!record) {
         steps_.failed(name + " is not set up: `bellwick remote add " + name + "` sets it up");
@@ -65,8 +60,7 @@ bool RemoteTest::run(const RemoteHostName& host,
         return run.out;
     };
     const auto attempt = [&](bool& forwardingFailed, bool& socketThere) -> bool {
-        std::string before = socketNow();
-        while (!before.empty() && before.back() == '\n') before.pop_back();
+        const std::string before = withoutLineEnds(socketNow());
         const std::string script = "s=" + socket +
                                    "\n"
                                    "if [ -S \"$s\" ]; then echo socket; else echo none; fi\n"
@@ -80,10 +74,7 @@ bool RemoteTest::run(const RemoteHostName& host,
         auto connection = ports_.connect(name);
         const auto run = connection->runFresh(script);
         if (run.outcome != RemoteRun::Outcome::ran) {
-            std::string words = run.err;
-            while (!words.empty() && (words.back() == '\n' || words.back() == '\r'))
-                words.pop_back();
-            steps_.failed("cannot reach " + name + " with your ssh: " + words);
+            steps_.failed("cannot reach " + name + " with your ssh: " + withoutLineEnds(run.err));
             return false;
         }
         forwardingFailed = run.err.find(forwardFailed) != std::string::npos;

@@ -10,6 +10,7 @@
 #include "agents/remote/RemoteHostStates.h"
 #include "agents/remote/RemoteRemove.h"
 #include "agents/remote/RemoteTest.h"
+#include "agents/remote/ShellWords.h"
 #include "agents/remote/SshConfigFiles.h"
 #include "platform/linux/files/PosixFiles.h"
 #include "platform/linux/remote/OpenSshConnection.h"
@@ -87,16 +88,6 @@ std::optional<RemoteHostName> hostArgument(CommandContext& context,
     return host;
 }
 
-std::vector<std::string> agentWords(std::string_view list) {
-    std::vector<std::string> words;
-    while (!list.empty()) {
-        const auto comma = list.find(',');
-        words.emplace_back(list.substr(0, comma));
-        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
-    }
-    return words;
-}
-
 std::string everyAgent() {
     std::string words;
     for (const auto& row : agentTable())
@@ -128,11 +119,11 @@ int runRemoteAddCommand(CommandContext& context, std::span<const std::string> ar
     if (!host) return status;
     std::vector<const AgentRow*> agents;
     if (chosen) {
-        for (const auto& word : agentWords(*chosen)) {
+        for (const std::string_view word : fieldsOf(*chosen, ',')) {
             const AgentRow* row = findAgent(agentTable(), word);
             if (!row)
-                return usageError(context,
-                                  "no agent named '" + word + "' (one of " + everyAgent() + ")");
+                return usageError(context, "no agent named '" + std::string(word) + "' (one of " +
+                                               everyAgent() + ")");
             if (std::find(agents.begin(), agents.end(), row) == agents.end()) agents.push_back(row);
         }
     } else {
