@@ -241,10 +241,11 @@ TEST_F(ScreenReaderProcessTest, TheRemoteHostsAreNamedWithTheirStateAndTheComman
         << R"({"hosts": [{"destination": "buildbox", "host": "buildbox", "nodename": "build-7",)"
            R"( "home": "/home/me", "socket": "/home/me/.bellwick/agent.sock",)"
            R"( "agents": ["claude"], "added": 1}]})";
-    const auto threeMinutesAgo = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::system_clock::now().time_since_epoch())
-                                     .count() -
-                                 3 * 60 * 1000 - 500;
+    const auto threeMinutesAgo =
+        std::chrono::duration_cast<std::chrono::milliseconds>(
+            (std::chrono::system_clock::now() - std::chrono::seconds(180) - 500ms)
+                .time_since_epoch())
+            .count();
     std::ofstream(config / "remote-heard.json")
         << R"({"hosts": [{"host": "build-7", "at": )" << threeMinutesAgo
         << R"(, "agent": "claude", "event": "done", "project": "shop"}]})";
