@@ -38,6 +38,7 @@
 #include "GuardedMain.h"
 #include "LibraryHome.h"
 #include "PipeWireMonitor.h"
+#include "SoundTiming.h"
 #include "support/AgentsOnlyDefaults.h"
 #include "support/MonitorRecorder.h"
 #include "support/ToneFiles.h"
@@ -50,7 +51,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kWarmUp = 3;
-constexpr int kLevel = 200;  // of 32767: what counts as sound at the monitor
+constexpr int kLevel = bench::soundLevel;
 constexpr std::size_t kLargeLibrary = 1000;
 constexpr int kLimitFrames = 64;  // the smallest buffer a fresh client asks for
 const std::string kPermissionPrompt =
@@ -58,14 +59,9 @@ const std::string kPermissionPrompt =
     R"("cwd":"/home/u/src/p","hook_event_name":"Notification",)"
     R"("message":"Claude needs your permission to use Bash","notification_type":"permission_prompt"})";
 
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double percentile(std::vector<double> values, double fraction) {
-    if (values.empty()) return NAN;
-    std::sort(values.begin(), values.end());
-    const auto index =
-        static_cast<std::size_t>(std::lround(fraction * static_cast<double>(values.size() - 1)));
-    return values[index];
+// A row with no figures reads as NaN, so that no verdict drawn from it is met.
+double percentile(const std::vector<double>& values, double fraction) {
+    return values.empty() ? NAN : bench::percentile(values, fraction);
 }
 double median(const std::vector<double>& values) { return percentile(values, 0.5); }
 
@@ -178,7 +174,7 @@ std::optional<Heard> startToSound(Onsets& onsets, const std::vector<std::string>
         if (onsets.heardAfter(mark)) {
             std::this_thread::sleep_for(onsets.settle);
             if (auto at = onsets.timeAfter(mark))
-                heard = Heard{ms(*at - started), onsets.quantumAt(mark)};
+                heard = Heard{bench::milliseconds(*at - started), onsets.quantumAt(mark)};
             break;
         }
         std::this_thread::sleep_for(200us);

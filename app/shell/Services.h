@@ -14,6 +14,7 @@ class SettingsStore;
 class SoundLibrary;
 class SoundPlayer;
 class Audio;
+class RemoteHeard;
 struct DefaultsFileContents;
 struct UiServices;
 
@@ -38,6 +39,8 @@ class Services {
     // Every agent's installer.
     AgentInstallers& agents();
     Audio& audio();
+    // When each other machine last spoke.
+    RemoteHeard& remoteHeard();
     UiServices& ui();  // the settings window's services
     // Writes a change still waiting for its save, if the store was ever built.
     void savePendingSettings();

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -209,7 +210,13 @@ TEST_F(AgentSocketProcessTest, AfterEachKindOfBadInputTheNextRealEventPlays) {
              const pid_t child = ::fork();
              if (child == 0) {
                  if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
-                 ::_exit(sendOnce(socket(), "bellwick1 claude done\n") ? 0 : 3);
+                 // Reaching it is the connection; the app may close it before the line is
+                 // written, which is the point.
+                 const int fd = connectUnix(socket());
+                 if (fd < 0) ::_exit(3);
+                 ::signal(SIGPIPE, SIG_IGN);
+                 (void)sendAll(fd, "bellwick1 claude done\n");
+                 ::_exit(0);
              }
              int status = -1;
              ASSERT_EQ(::waitpid(child, &status, 0), child);
