@@ -33,8 +33,19 @@ SoundList scan(const Files& files, const fs::path& directory) {
     return found;
 }
 
-// A folder of Bellwick's own, with what it holds; a link in it goes, never what it points at.
+bool isSymlink(const Files& files, const fs::path& path) {
+    for (const auto& entry : files.list(path.parent_path()).entries)
+        if (entry.path.filename() == path.filename()) return entry.symlink;
+    return false;
+}
+
+// A folder of Bellwick's own, with what it holds; a link goes, never what it points at, even
+// when the folder itself is one.
 void removeFolder(Files& files, const fs::path& folder) {
+    if (isSymlink(files, folder)) {
+        (void)files.remove(folder);
+        return;
+    }
     for (const auto& entry : files.list(folder).entries) {
         if (entry.kind == FileKind::directory && !entry.symlink)
             removeFolder(files, entry.path);
@@ -58,6 +69,7 @@ SoundLibrary::SoundLibrary(SoundLibraryPorts ports)
       defaults_(ports.defaults),
       files_(ports.files),
       mainQueue_(ports.mainQueue),
+      log_(ports.log),
       resources_(std::move(ports.resources)),
       mainThread_(std::this_thread::get_id()),
       token_(std::make_shared<Token>(Token{this})) {
@@ -317,10 +329,15 @@ void SoundLibrary::resetLibrary() {
     // sound kept as a symlink points at.
     if (!directory_.empty())
         for (const auto& entry : files_.list(directory_).entries)
-            if (isSoundFile(entry)) (void)files_.remove(entry.path);
+            if (isSoundFile(entry))
+                if (auto error = files_.remove(entry.path))
+                    log_.write("Bellwick: could not delete the custom sound " +
+                               entry.path.string() + ": " + error.message());
     setCustomSounds({});
     setRemovedKeys({});
     defaults_.remove(std::string(removedKeysKey));
+    // A sound that could not be deleted is still there, and still listed.
+    reload();
 }
 
 }  // namespace bellwick

@@ -122,6 +122,7 @@ class SoundLibrary {
     Defaults& defaults_;
     Files& files_;
     MainQueue& mainQueue_;
+    Log& log_;
     Resources resources_;
     std::thread::id mainThread_;
 

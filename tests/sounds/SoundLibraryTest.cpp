@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "sounds/SoundsFixture.h"
+#include "support/Unprivileged.h"
 
 namespace bellwick::test {
 namespace {
@@ -322,6 +323,51 @@ TEST_F(SoundLibraryTest, TheResetDeletesTheSoundsAndNothingElse) {
         library.reset();
         store.reset();
     }
+}
+
+TEST_F(SoundLibraryTest, AFolderOfItsOwnThatIsALinkIsNeverEmptied) {
+    // Where deleted sounds wait for an undo: emptied at every start and by the reset.
+    const auto aside = *locations.support / "Bellwick/RemovedSounds";
+    const auto elsewhere = temp.write("home/Music/kept/0/mine.mp3", "mine").parent_path();
+    fs::create_directories(aside.parent_path());
+    fs::create_directory_symlink(elsewhere.parent_path(), aside);
+    build();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(aside))) << "the link goes";
+    EXPECT_EQ(contents(elsewhere / "mine.mp3"), "mine") << "what it points at stays";
+
+    fs::create_directory_symlink(elsewhere.parent_path(), aside);
+    store->setResetParticipants({[&] { library->resetLibrary(); }, {}});
+    store->resetToDefaults();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(aside)));
+    EXPECT_EQ(contents(elsewhere / "mine.mp3"), "mine");
+}
+
+TEST_F(SoundLibraryTest, ASoundTheResetCannotDeleteStaysListedAndIsLogged) {
+    const auto sound = temp.write("home/.local/share/Bellwick/CustomSounds/kept.wav", "k");
+    temp.write("home/.local/share/Bellwick/CustomSounds/gone.mp3", "g");
+    auto result = runUnprivileged({.owned = temp.path()}, [&] {
+        build();
+        ASSERT_EQ(customNames(), (std::vector<std::string>{"gone.mp3", "kept.wav"}));
+        // A folder the user made read-only: nothing in it can be deleted.
+        fs::permissions(customDir(), fs::perms::owner_read | fs::perms::owner_exec);
+        store->setResetParticipants({[&] { library->resetLibrary(); }, {}});
+        int before = counting.posts;
+        store->resetToDefaults();
+        settle(before + 1);
+        fs::permissions(customDir(), fs::perms::owner_all);
+        EXPECT_EQ(customNames(), (std::vector<std::string>{"gone.mp3", "kept.wav"}))
+            << "the list shows what is still there";
+        EXPECT_EQ(contents(sound), "k");
+        auto lines = log.snapshot();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& line) {
+                                    return line.starts_with(
+                                               "Bellwick: could not delete the custom sound ") &&
+                                           line.find("Permission denied") != std::string::npos;
+                                }),
+                  2);
+    });
+    EXPECT_EQ(result, "");
 }
 
 TEST_F(SoundLibraryTest, TheLastScanWins) {
