@@ -217,6 +217,8 @@ ImportResult SoundLibrary::importSound(const fs::path& source) {
     if (!error) error = files_.rename(partial, destination, IfExists::replace);
     if (error) {
         (void)files_.remove(partial);
+        log_.write("Bellwick: could not import " + source.string() + " into " +
+                   directory_.string() + ": " + error.message());
         return {std::nullopt, error};
     }
     showAdded(destination);

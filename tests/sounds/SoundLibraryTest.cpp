@@ -103,6 +103,46 @@ TEST_F(SoundLibraryTest, AFailedImportKeepsTheSoundOfThatNameAndSaysWhy) {
     }
 }
 
+TEST_F(SoundLibraryTest, OnAFullDiskAnImportFailsWholeKeepsTheOldSoundAndIsLogged) {
+    struct Import {
+        const char* name;
+        std::size_t bytes;
+        bool fits;
+    };
+    const Import imports[] = {
+        {"big.wav", 512 * 1024, false},
+        {"beep.wav", 512 * 1024, false},  // over the sound of that name
+        {"small.mp3", 4 * 1024, true},
+    };
+    for (const auto& i : imports)
+        temp.write(std::string("in/") + i.name, std::string(i.bytes, 'x'));
+    auto problem = runUnprivileged({.owned = temp.path(), .smallDisk = customDir()}, [&] {
+        temp.write("home/.local/share/Bellwick/CustomSounds/beep.wav", "old");
+        build();
+        for (const auto& i : imports) {
+            SCOPED_TRACE(i.name);
+            int before = counting.posts;
+            auto result = library->importSound(temp / "in" / i.name);
+            EXPECT_EQ(result.sound.has_value(), i.fits);
+            if (i.fits) {
+                settle(before + 1);
+                EXPECT_EQ(contents(customDir() / i.name).size(), i.bytes);
+                continue;
+            }
+            EXPECT_EQ(result.error, std::errc::no_space_on_device);
+            auto lines = log.snapshot();
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.back(), "Bellwick: could not import " +
+                                        (temp / "in" / i.name).string() + " into " +
+                                        customDir().string() + ": No space left on device");
+        }
+        EXPECT_EQ(contents(customDir() / "beep.wav"), "old");
+        EXPECT_EQ(namesIn(customDir()), (std::vector<std::string>{"beep.wav", "small.mp3"}))
+            << "no partial copy is left behind";
+    });
+    EXPECT_EQ(problem, "");
+}
+
 TEST_F(SoundLibraryTest, NamesUpToTheFileSystemsLimitImport) {
     build();
     for (std::size_t length : {246u, 250u, 255u}) {

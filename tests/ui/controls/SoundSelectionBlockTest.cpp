@@ -284,7 +284,7 @@ TEST_F(SoundSelectionBlockTest, AnImportThatFailsKeepsTheSoundAndTheChoiceAndSay
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_EQ(alerts.shown[0].message, "Couldn't import “Honk.mp3”");
-    EXPECT_EQ(alerts.shown[0].informativeText, "No space left on device");
+    EXPECT_EQ(alerts.shown[0].informativeText, "The disk is full.");
     EXPECT_TRUE(ui->audio.plays.empty());
 }
 

@@ -179,7 +179,7 @@ TEST_F(SoundsTabTest, FilesThatCouldNotBeImportedAreNamedInOneAlertWithWhy) {
     ASSERT_EQ(alerts.ids(), std::vector<std::string>{"alert.soundImport"});
     EXPECT_EQ(alerts.shown[0].message, "Couldn't import 2 sounds");
     EXPECT_EQ(alerts.shown[0].informativeText,
-              "Beep.wav: No space left on device\ngone.mp3: No such file or directory");
+              "Beep.wav: the disk is full\ngone.mp3: the file or folder no longer exists");
     std::ifstream kept(customDir() / "Beep.wav");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "ID3 Beep.wav");
     EXPECT_EQ(rows().mid(rows().indexOf("# Custom")), (QStringList{"# Custom", "Beep", "Fine"}));
