@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include "agents/EveryAgentSwitch.h"
+#include "platform/FailureReason.h"
 #include "qt/Symbols.h"
 #include "shell/MenuCheckStyle.h"
 #include "shell/TrayHostWatch.h"
@@ -91,6 +92,9 @@ TrayController::TrayController(UpdateController& updater, ShellContext& context)
         context_.notifications.observe(AppNotifications::openSettings, [this] { openSettings(); });
     // Panels that never announce the menu's opening still see current states.
     storeObservation_ = context_.store().subscribeToChanges([this] { refreshMenu(); });
+    saveFailureObservation_ = context_.store().subscribeToSaveFailures(
+        [this](const std::error_code& error) { saveFailureChanged(error); });
+    if (auto error = context_.store().saveError()) saveFailureChanged(error);
 }
 
 TrayController::~TrayController() {
@@ -114,7 +118,7 @@ void TrayController::createTrayItem() {
     QIcon icon = loadTrayIcon();
     if (icon.isNull()) icon = panelSymbolIcon("face.smiling");
     trayItem_->setIcon(icon);
-    trayItem_->setToolTip(QStringLiteral("Bellwick"));
+    trayItem_->setToolTip(toolTip());
     trayItem_->setContextMenu(&menu_);
     // A panel opens a StatusNotifierItem's menu on any click; XEmbed trays only do it for the
     // context click.
@@ -139,6 +143,40 @@ void TrayController::trayHostWaitEnded(TrayHost host) {
     settingsView_->showNote(
         QStringLiteral("Bellwick runs without a tray icon here: this desktop shows none. To open "
                        "these settings again, start Bellwick from the applications menu."));
+}
+
+std::string TrayController::saveFailureText(const std::error_code& error) {
+    return "Bellwick couldn't save your settings: " + failureReason(error);
+}
+
+Alert TrayController::saveFailureAlert(const std::error_code& error) {
+    Alert alert;
+    alert.id = saveFailureAlertId;
+    alert.message = saveFailureText(error);
+    alert.informativeText =
+        "Your changes stay in effect while Bellwick runs. It tries to save them again at your "
+        "next change.";
+    return alert;
+}
+
+QString TrayController::toolTip() const {
+    const auto error = context_.store().saveError();
+    return error ? QString::fromStdString(saveFailureText(error)) : QStringLiteral("Bellwick");
+}
+
+void TrayController::saveFailureChanged(const std::error_code& error) {
+    if (trayItem_) trayItem_->setToolTip(toolTip());
+    if (!error) {
+        saveFailureShown_ = false;
+        return;
+    }
+    if (saveFailureShown_) return;
+    saveFailureShown_ = true;
+    // Not from inside the save, which may run at quit, when no alert can wait for the user.
+    std::weak_ptr<bool> alive = alive_;
+    context_.mainQueue.post([this, alive, error] {
+        if (auto a = alive.lock(); a && *a) context_.alerts.run(saveFailureAlert(error));
+    });
 }
 
 void TrayController::setMuteSymbol(std::string_view symbol) {
