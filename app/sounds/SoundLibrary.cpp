@@ -203,7 +203,7 @@ void SoundLibrary::reload() {
     });
 }
 
-ImportResult SoundLibrary::importSound(const fs::path& source) {
+ImportResult SoundLibrary::importSound(const fs::path& source, NameTaken ifTaken) {
     if (directory_.empty())
         return {std::nullopt, std::make_error_code(std::errc::no_such_file_or_directory)};
     if (source.filename().empty())
@@ -214,7 +214,15 @@ ImportResult SoundLibrary::importSound(const fs::path& source) {
     static std::atomic<unsigned> imports{0};
     auto partial = directory_ / (".importing-" + std::to_string(imports++));
     auto error = files_.copy(source, partial, std::nullopt);
-    if (!error) error = files_.rename(partial, destination, IfExists::replace);
+    if (!error && ifTaken == NameTaken::replace)
+        error = files_.rename(partial, destination, IfExists::replace);
+    // Kept beside whatever has the name by the time the copy is whole, never over it.
+    for (int n = 2; !error && ifTaken == NameTaken::keepBoth; ++n) {
+        error = files_.rename(partial, destination, IfExists::fail);
+        if (error != std::errc::file_exists || n > 99) break;
+        error = {};
+        destination = directory_ / numberedName(source.filename(), n);
+    }
     if (error) {
         (void)files_.remove(partial);
         log_.write("Bellwick: could not import " + source.string() + " into " +
@@ -224,6 +232,14 @@ ImportResult SoundLibrary::importSound(const fs::path& source) {
     showAdded(destination);
     reload();
     return {destination, {}};
+}
+
+bool SoundLibrary::nameTaken(const fs::path& fileName) const {
+    return !directory_.empty() && files_.exists(directory_ / fileName);
+}
+
+fs::path SoundLibrary::numberedName(const fs::path& fileName, int n) {
+    return fileName.stem().string() + " " + std::to_string(n) + fileName.extension().string();
 }
 
 void SoundLibrary::showAdded(const fs::path& sound) {
@@ -311,8 +327,7 @@ std::optional<fs::path> SoundLibrary::restoreCustomSound(const fs::path& kept,
     fs::path back = sound;
     for (int n = 2; files_.rename(kept, back, IfExists::fail); ++n) {
         if (n > 99) return std::nullopt;
-        back = directory_ /
-               (sound.stem().string() + " " + std::to_string(n) + sound.extension().string());
+        back = directory_ / numberedName(sound.filename(), n);
     }
     (void)files_.remove(kept.parent_path());
     showAdded(back);

@@ -64,6 +64,37 @@ TEST_F(SoundLibraryTest, ImportingOverAnExistingNameKeepsOneEntryWithTheNewConte
     EXPECT_FALSE(library->importSound(temp / "nowhere.mp3").sound);
 }
 
+TEST_F(SoundLibraryTest, KeepBothAddsANumberAndNeitherAnswerMovesTheTriggers) {
+    build();
+    auto beep = scanning([&] { return library->importSound(temp.write("a/beep.wav", "a")).sound; });
+    ASSERT_TRUE(beep);
+    store->usbPlugSoundPaths = {beep->string()};
+    struct Import {
+        const char* from;
+        NameTaken ifTaken;
+        const char* lands;  // the sound it becomes
+        const char* beepHolds;
+    };
+    const Import imports[] = {
+        {"b/beep.wav", NameTaken::keepBoth, "beep 2.wav", "a"},
+        {"c/beep.wav", NameTaken::keepBoth, "beep 3.wav", "a"},
+        {"d/beep.wav", NameTaken::replace, "beep.wav", "d"},
+        {"e/fresh.wav", NameTaken::keepBoth, "fresh.wav", "d"},  // a free name is its own
+    };
+    for (const auto& i : imports) {
+        SCOPED_TRACE(i.from);
+        const auto source = temp.write(i.from, fs::path(i.from).parent_path().string());
+        auto result = scanning([&] { return library->importSound(source, i.ifTaken); });
+        ASSERT_EQ(result.sound, customDir() / i.lands);
+        EXPECT_EQ(contents(*result.sound), fs::path(i.from).parent_path().string());
+        EXPECT_EQ(contents(*beep), i.beepHolds);
+        EXPECT_EQ(store->usbPlugSoundPaths(), PathList{beep->string()})
+            << "the trigger keeps the sound it named";
+    }
+    EXPECT_EQ(customNames(),
+              (std::vector<std::string>{"beep 2.wav", "beep 3.wav", "beep.wav", "fresh.wav"}));
+}
+
 // What the custom folder holds on disk, hidden files included.
 std::vector<std::string> namesIn(const fs::path& folder) {
     std::vector<std::string> names;
