@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include "platform/Defaults.h"
 #include "ui/controls/TextStyle.h"
+#include "ui/sheets/SheetLayout.h"
 
 namespace bellwick {
 
@@ -26,11 +26,7 @@ DisclaimerSheet::DisclaimerSheet(std::function<void()> onAccept, QWidget* parent
     layout->setSpacing(16);
 
     auto* headline = new QLabel(QStringLiteral("Before You Add Custom Sounds"), this);
-    QFont headlineFont = font();
-    headlineFont.setBold(true);
-    headlineFont.setPointSizeF(headlineFont.pointSizeF() > 0 ? headlineFont.pointSizeF() * 1.1
-                                                             : 11.0);
-    headline->setFont(headlineFont);
+    headline->setFont(SheetLayout::headline(*this));
     layout->addWidget(headline);
 
     auto* body = new QLabel(
@@ -61,24 +57,13 @@ DisclaimerSheet::DisclaimerSheet(std::function<void()> onAccept, QWidget* parent
     });
 
     agree->setFocus();
-    fitToText();
-}
-
-void DisclaimerSheet::fitToText() {
-    // Styles size a button to its text with a few pixels to spare, and draw the default one's
-    // thicker frame into them: the text would touch the border.
-    const int padding = fontMetrics().averageCharWidth();
-    for (auto* button : findChildren<QPushButton*>())
-        button->setMinimumWidth(button->sizeHint().width() + 2 * padding);
-    // A top-level layout does not size a wrapped label by its width; ask for the height the
-    // whole text needs at this width, so no font cuts it off.
-    const int width = std::max(380, layout()->minimumSize().width());
-    setFixedSize(width, layout()->totalHeightForWidth(width));
+    SheetLayout::fitToText(*this, 380);
 }
 
 void DisclaimerSheet::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) fitToText();
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        SheetLayout::fitToText(*this, 380);
 }
 
 bool DisclaimerSheet::acknowledged(const Defaults& defaults) {

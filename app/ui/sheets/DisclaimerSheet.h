@@ -32,8 +32,6 @@ class DisclaimerSheet final : public QDialog {
     void changeEvent(QEvent* event) override;
 
   private:
-    void fitToText();
-
     std::function<void()> onAccept_;
 };
 
