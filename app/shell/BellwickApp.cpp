@@ -9,11 +9,14 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "platform/linux/files/SystemLog.h"
+#include "platform/linux/session/QtMainQueue.h"
 #include "qt/Symbols.h"
 #include "settings/SettingsStore.h"
 #include "shell/Application.h"
 #include "shell/CommandLine.h"
 #include "shell/Services.h"
+#include "shell/SessionBus.h"
 #include "shell/SingleInstance.h"
 #include "shell/TerminationSignals.h"
 #include "shell/TrayIcon.h"
@@ -59,11 +62,19 @@ int BellwickApp::run(int argc, char** argv) {
     QApplication::setWindowIcon(loadTrayIcon());
     ContrastStyle::install();
 
+    // A queue and a log of its own: the app's services are built only once this is the one
+    // Bellwick of the session.
+    QtMainQueue busQueue;
+    SystemLog busLog;
+    SessionBus sessionBus(busQueue, busLog, [](int status) { QCoreApplication::exit(status); });
     SingleInstance instance;
-    if (instance.claim() == SingleInstance::Outcome::forwarded) return 0;
+    if (instance.claim(sessionBus.connection()) == SingleInstance::Outcome::forwarded) return 0;
+    const Subscription nameRejoin =
+        sessionBus.addRejoin(std::string("holds ") + SingleInstance::serviceName + " again",
+                             [&instance](QDBusConnection& bus) { return instance.retake(bus); });
 
     TerminationSignals terminationSignals([](int) { QCoreApplication::quit(); });
-    Services services([] { QCoreApplication::quit(); });
+    Services services([] { QCoreApplication::quit(); }, &sessionBus);
     Application application(services.context());
     servicesAtExit = &services;
     static const bool registered = std::atexit(savePendingSettingsAtExit) == 0;

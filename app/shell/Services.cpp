@@ -20,6 +20,7 @@
 #include "platform/linux/session/XdgAutostartLoginItem.h"
 #include "qt/UiServices.h"
 #include "settings/SettingsStore.h"
+#include "shell/SessionBus.h"
 #include "sounds/PreviewPlayer.h"
 #include "sounds/SoundLibrary.h"
 #include "sounds/SoundPlayer.h"
@@ -66,10 +67,12 @@ struct Services::Parts {
     std::unique_ptr<AgentInstallers> agents;
     std::unique_ptr<LinuxMonitorAdapters> monitorAdapters;
     std::unique_ptr<DBusAgentBus> agentBus;
+    Subscription agentBusRejoin;
     std::unique_ptr<UiServices> ui;
 };
 
-Services::Services(std::function<void()> quit) : parts_(std::make_unique<Parts>()) {
+Services::Services(std::function<void()> quit, SessionBus* sessionBus)
+    : sessionBus_(sessionBus), parts_(std::make_unique<Parts>()) {
     assert(!currentServices);
     currentServices = this;
     Parts& p = *parts_;
@@ -84,6 +87,8 @@ Services::Services(std::function<void()> quit) : parts_(std::make_unique<Parts>(
         [this] { return buildMonitors(); },
         std::move(quit),
         [this]() -> UiServices& { return ui(); },
+        {},
+        sessionBus,
     });
 }
 
@@ -213,6 +218,15 @@ AppMonitors Services::buildMonitors() {
     monitors.usbMonitor =
         monitorSlot(std::make_shared<USBMonitor>(settings, player, *a.usb, p.clock));
     p.agentBus = std::make_unique<DBusAgentBus>();
+    if (SessionBus* bus = sessionBus_) {
+        DBusAgentBus& agentBus = *p.agentBus;
+        agentBus.setLostHandler([bus] { bus->lost("the agents' connection was closed"); });
+        p.agentBusRejoin = bus->addRejoin("listening for agents again", [&agentBus](auto&) {
+            if (agentBus.reconnect()) return BusReconnect::Attempt{};
+            return BusReconnect::Attempt{BusReconnect::Outcome::later,
+                                         "the agents' connection could not be made"};
+        });
+    }
     monitors.agentMonitor =
         monitorSlot(std::make_shared<AgentMonitor>(settings, player, *p.agentBus, p.mainQueue));
     return monitors;

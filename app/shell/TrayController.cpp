@@ -10,6 +10,7 @@
 #include "platform/FailureReason.h"
 #include "qt/Symbols.h"
 #include "shell/MenuCheckStyle.h"
+#include "shell/SessionBus.h"
 #include "shell/TrayHostWatch.h"
 #include "shell/TrayIcon.h"
 #include "shell/XEmbedTrayWatch.h"
@@ -79,13 +80,19 @@ TrayController::TrayController(UpdateController& updater, ShellContext& context)
         if (!item->isSeparator() && item->icon().isNull()) item->setIcon(blankSymbolIcon());
 
     // The item goes up once a panel can host it (see TrayHostWatch).
-    auto ready = [this](TrayHost host) { trayHostWaitEnded(host); };
-    if (context_.waitForTrayHost)
-        context_.waitForTrayHost(ready);
-    else
-        hostWatch_ = new TrayHostWatch(context_.mainQueue, TrayHostWatch::watcherWait, ready,
-                                       QDBusConnection::sessionBus(),
-                                       XEmbedTrayWatch::applicationDisplay(), this);
+    if (context_.waitForTrayHost) {
+        context_.waitForTrayHost([this](TrayHost host) { trayHostWaitEnded(host, false); });
+    } else if (SessionBus* bus = context_.sessionBus) {
+        waitForTrayHost(bus->connection(), false);
+        // On a bus that came back the old item is gone with the connection it was on.
+        busRejoin_ = bus->addRejoin("waiting for the panel to put the tray item up again",
+                                    [this](QDBusConnection& connection) {
+                                        waitForTrayHost(connection, true);
+                                        return BusReconnect::Attempt{};
+                                    });
+    } else {
+        waitForTrayHost(QDBusConnection::sessionBus(), false);
+    }
 
     refreshMenu();
     openSettingsObservation_ =
@@ -129,9 +136,27 @@ void TrayController::createTrayItem() {
     trayItem_->show();
 }
 
-void TrayController::trayHostWaitEnded(TrayHost host) {
+void TrayController::waitForTrayHost(QDBusConnection bus, bool again) {
+    if (again) {
+        delete trayItem_;
+        trayItem_ = nullptr;
+    }
+    delete hostWatch_;
+    hostWatch_ = new TrayHostWatch(
+        context_.mainQueue, TrayHostWatch::watcherWait,
+        [this, again](TrayHost host) { trayHostWaitEnded(host, again); }, std::move(bus),
+        XEmbedTrayWatch::applicationDisplay(), this);
+}
+
+void TrayController::trayHostWaitEnded(TrayHost host, bool again) {
     // Created even without a host: an XEmbed tray that comes later still gets the icon.
     createTrayItem();
+    if (again) {
+        context_.log.write(host == TrayHost::none
+                               ? "Bellwick: tray item up again, with no panel to show it yet"
+                               : "Bellwick: tray item up again");
+        return;
+    }
     if (host != TrayHost::none) return;
     context_.log.write(
         "Bellwick: no tray found (no StatusNotifierItem host, no XEmbed system tray); running "

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAction>
+#include <QDBusConnection>
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
@@ -59,7 +60,8 @@ class TrayController final : public QObject {
   private:
     QAction* makeToggleItem(const QString& title, std::string_view symbol, int position);
     void createTrayItem();
-    void trayHostWaitEnded(TrayHost host);
+    void waitForTrayHost(QDBusConnection bus, bool again);
+    void trayHostWaitEnded(TrayHost host, bool again);
     void setMuteSymbol(std::string_view symbol);
     void saveFailureChanged(const std::error_code& error);
     QString toolTip() const;
@@ -82,6 +84,7 @@ class TrayController final : public QObject {
     Subscription openSettingsObservation_;
     Subscription storeObservation_;
     Subscription saveFailureObservation_;
+    Subscription busRejoin_;
     bool saveFailureShown_ = false;  // the alert of the failure that lasts now
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
