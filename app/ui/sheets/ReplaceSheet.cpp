@@ -1,18 +1,13 @@
 #include "ui/sheets/ReplaceSheet.h"
 
 #include <QCheckBox>
-#include <QEvent>
 #include <QFile>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include "sounds/SoundLibrary.h"
-#include "ui/controls/TextStyle.h"
-#include "ui/sheets/SheetLayout.h"
 
 namespace bellwick {
 namespace {
@@ -31,38 +26,19 @@ QString quoted(const std::filesystem::path& name, bool whole = false) {
 
 ReplaceSheet::ReplaceSheet(const ImportPlan::Entry& clash, std::size_t questionsLeft,
                            QWidget* parent)
-    : QDialog(parent),
+    : TextSheet(QStringLiteral("replaceSheet"),
+                QStringLiteral("Replace %1?").arg(quoted(clash.source.filename())), parent),
       cancel_(new QPushButton(QStringLiteral("Cancel"), this)),
       replace_(new QPushButton(QStringLiteral("Replace"), this)),
       keepBoth_(new QPushButton(QStringLiteral("Keep Both"), this)) {
-    const QString name = quoted(clash.source.filename());
-    const QString title = QStringLiteral("Replace %1?").arg(name);
-    setObjectName(QStringLiteral("replaceSheet"));
     // Window lists and screen readers have room for the whole name.
     setWindowTitle(QStringLiteral("Replace %1?").arg(quoted(clash.source.filename(), true)));
-    setWindowModality(Qt::WindowModal);
-    setAttribute(Qt::WA_DeleteOnClose);
+    addText(QStringLiteral("A custom sound named %1 already exists. Replace puts the new file in "
+                           "its place, and the triggers that use it play the new one. Keep Both "
+                           "adds the new file as %2.")
+                .arg(quoted(clash.source.filename()), quoted(clash.keptAs)));
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(16);
-    auto* headline = new QLabel(title, this);
-    headline->setFont(SheetLayout::headline(*this));
-    headline->setWordWrap(true);
-    layout->addWidget(headline);
-
-    auto* body = new QLabel(
-        QStringLiteral("A custom sound named %1 already exists. Replace puts the new file in "
-                       "its place, and the triggers that use it play the new one. Keep Both "
-                       "adds the new file as %2.")
-            .arg(name, quoted(clash.keptAs)),
-        this);
-    body->setWordWrap(true);
-    body->setFont(TextStyle::footnote(this));
-    TextStyle::secondary(body);
-    layout->addWidget(body);
-
-    auto* buttons = new QHBoxLayout;
+    auto* buttons = addButtonRow();
     if (questionsLeft > 1) {
         applyToAll_ = new QCheckBox(QStringLiteral("Apply to all"), this);
         applyToAll_->setToolTip(
@@ -77,7 +53,6 @@ ReplaceSheet::ReplaceSheet(const ImportPlan::Entry& clash, std::size_t questions
     buttons->addWidget(cancel_);
     buttons->addWidget(replace_);
     buttons->addWidget(keepBoth_);
-    layout->addLayout(buttons);
     // Tab follows the row from its left end.
     if (applyToAll_) QWidget::setTabOrder(applyToAll_, cancel_);
     QWidget::setTabOrder(cancel_, replace_);
@@ -92,13 +67,7 @@ ReplaceSheet::ReplaceSheet(const ImportPlan::Entry& clash, std::size_t questions
         accept();
     });
     keepBoth_->setFocus();
-    SheetLayout::fitToText(*this, 380);
-}
-
-void ReplaceSheet::changeEvent(QEvent* event) {
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-        SheetLayout::fitToText(*this, 380);
+    fitToText();
 }
 
 void ReplaceSheet::askAbout(SoundLibrary& library, QWidget* parent,

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QDialog>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "sounds/ImportPlan.h"
+#include "ui/sheets/TextSheet.h"
 
 class QCheckBox;
 class QPushButton;
@@ -19,7 +19,7 @@ class SoundLibrary;
 // "Replace" puts the new file in its place (the triggers that use the sound keep it and play
 // the new one); "Keep Both", the default, adds the new one beside it as "beep 2.wav". With more
 // clashes to come, "Apply to all" answers them too. "Cancel" and Esc import nothing.
-class ReplaceSheet final : public QDialog {
+class ReplaceSheet final : public TextSheet {
     Q_OBJECT
 
   public:
@@ -39,9 +39,6 @@ class ReplaceSheet final : public QDialog {
     static void askAbout(SoundLibrary& library, QWidget* parent,
                          std::vector<std::filesystem::path> files,
                          std::function<void(const ImportPlan& plan)> then);
-
-  protected:
-    void changeEvent(QEvent* event) override;
 
   private:
     static void askNext(std::shared_ptr<ImportPlan> plan, QWidget* parent,

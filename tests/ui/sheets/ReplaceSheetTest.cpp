@@ -10,6 +10,7 @@
 
 #include "../FocusWalk.h"
 #include "../Screenshots.h"
+#include "SheetFonts.h"
 #include "support/ui/WidgetApplication.h"
 
 namespace bellwick::test {
@@ -62,27 +63,13 @@ TEST(ReplaceSheetTest, AsksAboutTheNameAndSaysWhatEachAnswerDoes) {
 }
 
 TEST(ReplaceSheetTest, TheWholeTextShowsAtTheDefaultAndALargerFont) {
-    ensureWidgetApplication();
-    const QFont before = QApplication::font();
-    for (double scale : {1.0, 1.6}) {
-        QFont font = before;
-        font.setPointSizeF(before.pointSizeF() * scale);
-        QApplication::setFont(font);
-        ReplaceSheet sheet(clash(), 2, nullptr);
-        sheet.setAttribute(Qt::WA_DeleteOnClose, false);
-        sheet.show();
-        QApplication::processEvents();
-        for (auto* label : sheet.findChildren<QLabel*>()) {
-            SCOPED_TRACE(label->text().left(20).toStdString() + " at x" + std::to_string(scale));
-            EXPECT_GE(label->height(), label->heightForWidth(label->width()));
-            EXPECT_TRUE(
-                sheet.rect().contains(QRect(label->mapTo(&sheet, QPoint()), label->size())));
-        }
-        for (auto* button : sheet.findChildren<QPushButton*>())
-            EXPECT_GE(button->width(), button->sizeHint().width()) << "x" << scale;
-        EXPECT_TRUE(sheet.rect().contains(sheet.applyToAll()->geometry()));
-    }
-    QApplication::setFont(before);
+    atDefaultAndLargerFont<ReplaceSheet>(
+        [] { return std::make_unique<ReplaceSheet>(clash(), 2, nullptr); },
+        [](ReplaceSheet& sheet, double scale) {
+            for (auto* button : sheet.findChildren<QPushButton*>())
+                EXPECT_GE(button->width(), button->sizeHint().width()) << "x" << scale;
+            EXPECT_TRUE(sheet.rect().contains(sheet.applyToAll()->geometry()));
+        });
 }
 
 TEST(ReplaceSheetTest, ANameAsLongAsANameCanBeGivesWayInTheMiddle) {
