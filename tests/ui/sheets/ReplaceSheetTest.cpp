@@ -89,7 +89,7 @@ TEST(ReplaceSheetTest, ANameAsLongAsANameCanBeGivesWayInTheMiddle) {
 
 TEST(ReplaceSheetTest, Screenshots) {
     ensureWidgetApplication();
-    saveScreenshots("sheet-replace", [] {
+    saveScreenshots("replace-sheet", [] {
         auto sheet = std::make_unique<ReplaceSheet>(clash(), 2, nullptr);
         sheet->setAttribute(Qt::WA_DeleteOnClose, false);
         sheet->show();
