@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QSessionManager>
 #include <QTimer>
 #include <QWidget>
@@ -20,6 +21,10 @@
 #include "shell/SingleInstance.h"
 #include "shell/TerminationSignals.h"
 #include "shell/TrayIcon.h"
+#include "shell/cli/AppCommands.h"
+#include "shell/cli/CommandLineMain.h"
+#include "shell/cli/CommandService.h"
+#include "sounds/SoundPlayer.h"
 #include "ui/controls/ContrastStyle.h"
 
 namespace bellwick {
@@ -42,9 +47,10 @@ bool hasVisibleWindows() {
 }  // namespace
 
 int BellwickApp::run(int argc, char** argv) {
-    if (const CommandLine command = CommandLine::parse(argc, argv);
-        command.action != CommandLine::Action::run)
-        return command.finish();
+    const CommandLine command = CommandLine::parse(argc, argv);
+    if (command.action == CommandLine::Action::command)
+        return runCommandLine(command.arguments, argc, argv);
+    if (command.action != CommandLine::Action::run) return command.finish();
     // Decoded clips are large buffers that come and go with the cache; a fixed threshold keeps
     // them in their own mappings, so an evicted clip's memory goes back to the system instead
     // of staying in the heap (glibc otherwise raises the threshold after the first free).
@@ -67,6 +73,21 @@ int BellwickApp::run(int argc, char** argv) {
     QtMainQueue busQueue;
     SystemLog busLog;
     SessionBus sessionBus(busQueue, busLog, [](int status) { QCoreApplication::exit(status); });
+    // The command line's methods are there before the name, so that whoever sees the name can
+    // call them; calls wait in the event loop until the services below are built. So again on
+    // a bus that came back.
+    Services* running = nullptr;
+    AppCommands commands({[&]() -> SettingsStore& { return running->store(); },
+                          [&]() -> AgentInstallers& { return running->agents(); },
+                          [&]() -> SoundRequests& { return running->soundPlayer(); }});
+    CommandService commandService(commands);
+    commandService.registerOn(sessionBus.connection());
+    const Subscription commandsRejoin = sessionBus.addRejoin(
+        "answering the command line again", [&commandService](QDBusConnection& bus) {
+            if (commandService.registerOn(bus)) return BusReconnect::Attempt{};
+            return BusReconnect::Attempt{BusReconnect::Outcome::later,
+                                         "the command line's methods could not be registered"};
+        });
     SingleInstance instance;
     if (instance.claim(sessionBus.connection()) == SingleInstance::Outcome::forwarded) return 0;
     const Subscription nameRejoin =
@@ -75,6 +96,7 @@ int BellwickApp::run(int argc, char** argv) {
 
     TerminationSignals terminationSignals([](int) { QCoreApplication::quit(); });
     Services services([] { QCoreApplication::quit(); }, &sessionBus);
+    running = &services;
     Application application(services.context());
     servicesAtExit = &services;
     static const bool registered = std::atexit(savePendingSettingsAtExit) == 0;

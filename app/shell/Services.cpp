@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cstdlib>
 
+#include "agents/AgentBuses.h"
 #include "agents/AgentInstallers.h"
 #include "agents/AgentMonitor.h"
 #include "monitors/BatteryMonitor.h"
@@ -10,6 +11,7 @@
 #include "monitors/USBMonitor.h"
 #include "monitors/WiFiMonitor.h"
 #include "platform/linux/LinuxMonitorAdapters.h"
+#include "platform/linux/agentsocket/UnixAgentSocket.h"
 #include "platform/linux/audio/AudioEngine.h"
 #include "platform/linux/files/JsonFileDefaults.h"
 #include "platform/linux/files/PosixFiles.h"
@@ -68,6 +70,8 @@ struct Services::Parts {
     std::unique_ptr<LinuxMonitorAdapters> monitorAdapters;
     std::unique_ptr<DBusAgentBus> agentBus;
     Subscription agentBusRejoin;
+    std::unique_ptr<UnixAgentSocket> agentSocket;
+    std::unique_ptr<AgentBuses> agentWaysIn;
     std::unique_ptr<UiServices> ui;
 };
 
@@ -109,11 +113,7 @@ AgentInstallers& Services::agents() {
     Parts& p = *parts_;
     if (!p.agents)
         p.agents = std::make_unique<AgentInstallers>(
-            agentTable(), AgentPorts{p.locations, p.files, &p.log, [](std::string_view name) {
-                                         const char* value = std::getenv(std::string(name).c_str());
-                                         return value ? std::optional<std::string>(value)
-                                                      : std::nullopt;
-                                     }});
+            agentTable(), AgentPorts{p.locations, p.files, &p.log, XdgFileLocations::variable});
     return *p.agents;
 }
 
@@ -217,6 +217,8 @@ AppMonitors Services::buildMonitors() {
         std::make_shared<WiFiMonitor>(settings, player, *a.network, *a.probe, p.mainQueue));
     monitors.usbMonitor =
         monitorSlot(std::make_shared<USBMonitor>(settings, player, *a.usb, p.clock));
+    // The same events from this desktop's bus, and from the socket that other machines and
+    // containers reach.
     p.agentBus = std::make_unique<DBusAgentBus>();
     if (SessionBus* bus = sessionBus_) {
         DBusAgentBus& agentBus = *p.agentBus;
@@ -227,8 +229,14 @@ AppMonitors Services::buildMonitors() {
                                          "the agents' connection could not be made"};
         });
     }
+    if (const auto path = UnixAgentSocket::defaultPath())
+        p.agentSocket = std::make_unique<UnixAgentSocket>(*path, p.mainQueue, p.clock, &p.log);
+    else
+        p.log.write("Bellwick: no agent socket: XDG_RUNTIME_DIR is not set");
+    p.agentWaysIn = std::make_unique<AgentBuses>(
+        std::initializer_list<AgentBus*>{p.agentBus.get(), p.agentSocket.get()});
     monitors.agentMonitor =
-        monitorSlot(std::make_shared<AgentMonitor>(settings, player, *p.agentBus, p.mainQueue));
+        monitorSlot(std::make_shared<AgentMonitor>(settings, player, *p.agentWaysIn, p.mainQueue));
     return monitors;
 }
 
