@@ -92,10 +92,19 @@ TEST_F(BusRestartProcessTest, ANewBusAtTheSameAddressGetsTheNameTheTrayItemAndTh
         << session.output();
     EXPECT_EQ(session.launchAgain(), 0) << "a second launch finds this one\n"
                                         << session.secondOutput();
+    // The command line reaches it too: the tray shows what it asked for.
+    auto env = session.desktop.environment(session.home());
+    env.erase("DISPLAY");
+    ChildProcess mute({BELLWICK_APP_PATH, "mute"}, env, session.desktop.dir() / "mute.log");
+    EXPECT_EQ(mute.waitForExit(20s), 0);
+    EXPECT_TRUE(session.waitForEntry(QStringLiteral("Mute All Sounds"), [](const MenuEntry& entry) {
+        return entry.toggleState == 1;
+    })) << session.output();
 
     const auto output = session.output();
     for (const char* line :
          {"Bellwick: lost the session bus (", "Bellwick: connected to the session bus again as ",
+          "Bellwick: answering the command line again",
           "Bellwick: holds com.bellwick.Bellwick again", "Bellwick: listening for agents again",
           "Bellwick: tray item up again", "Bellwick: back on the session bus after "})
         EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
