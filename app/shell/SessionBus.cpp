@@ -17,7 +17,7 @@ SessionBus::SessionBus(MainQueue& queue, Log& log, std::function<void(int status
     : log_(log),
       connection_(QString()),
       reconnect_(
-          queue, log, [this] { return attempt(); }, [exit] { exit(1); }) {
+          queue, log, [this] { return attempt(); }, [exit = std::move(exit)] { exit(1); }) {
     connect();
     available_ = connection_.isConnected();
 }

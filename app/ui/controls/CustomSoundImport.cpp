@@ -19,7 +19,7 @@ void CustomSoundImport::run(UiServices& services, QWidget* parent, bool multiple
             auto chosen = AudioFileDialog::run(services, {guard, multiple});
             if (chosen.empty() || !guard) return;
             if (!multiple) chosen.resize(1);
-            ReplaceSheet::askAbout(services.library, guard, std::move(chosen),
+            ReplaceSheet::askAbout(services.library, guard, chosen,
                                    [&services, guard, imported](const ImportPlan& plan) {
                                        std::vector<std::filesystem::path> added;
                                        std::vector<ImportFailure> failures;

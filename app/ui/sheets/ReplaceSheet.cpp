@@ -71,7 +71,7 @@ ReplaceSheet::ReplaceSheet(const ImportPlan::Entry& clash, std::size_t questions
 }
 
 void ReplaceSheet::askAbout(SoundLibrary& library, QWidget* parent,
-                            std::vector<std::filesystem::path> files,
+                            const std::vector<std::filesystem::path>& files,
                             std::function<void(const ImportPlan& plan)> then) {
     auto plan = std::make_shared<ImportPlan>(
         files, [&library](const std::filesystem::path& name) { return library.nameTaken(name); });
@@ -79,10 +79,10 @@ void ReplaceSheet::askAbout(SoundLibrary& library, QWidget* parent,
         if (parent) then(*plan);
         return;
     }
-    askNext(std::move(plan), parent, std::move(then));
+    askNext(plan, parent, std::move(then));
 }
 
-void ReplaceSheet::askNext(std::shared_ptr<ImportPlan> plan, QWidget* parent,
+void ReplaceSheet::askNext(const std::shared_ptr<ImportPlan>& plan, QWidget* parent,
                            std::function<void(const ImportPlan& plan)> then) {
     QPointer<QWidget> presenter = parent;
     const auto* clash = plan->nextQuestion();

@@ -37,11 +37,11 @@ class ReplaceSheet final : public TextSheet {
     // clashes, otherwise from the event loop after the last sheet. Nothing runs when the user
     // cancels or `parent` goes.
     static void askAbout(SoundLibrary& library, QWidget* parent,
-                         std::vector<std::filesystem::path> files,
+                         const std::vector<std::filesystem::path>& files,
                          std::function<void(const ImportPlan& plan)> then);
 
   private:
-    static void askNext(std::shared_ptr<ImportPlan> plan, QWidget* parent,
+    static void askNext(const std::shared_ptr<ImportPlan>& plan, QWidget* parent,
                         std::function<void(const ImportPlan& plan)> then);
 
     QPushButton* cancel_;

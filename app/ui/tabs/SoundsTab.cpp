@@ -184,7 +184,7 @@ void SoundsTab::addSound() {
         if (!self) return;
         auto files = AudioFileDialog::run(self->services_, AudioFileRequest{self->window(), true});
         if (files.empty()) return;
-        ReplaceSheet::askAbout(self->services_.library, self, std::move(files),
+        ReplaceSheet::askAbout(self->services_.library, self, files,
                                [self](const ImportPlan& plan) {
                                    if (self) self->importInBackground(plan.entries());
                                });
