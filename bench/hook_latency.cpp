@@ -258,13 +258,7 @@ class ForwardedSocket {
     std::thread reader_;
 };
 
-double percentile(std::vector<double> values, double fraction) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const auto index =
-        static_cast<std::size_t>(std::lround(fraction * static_cast<double>(values.size() - 1)));
-    return values[index];
-}
+using bellwick::bench::percentile;
 
 // Reads everything the listener got; the count shows the signals really went through.
 int drain(sd_bus* listener) {

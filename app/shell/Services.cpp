@@ -6,6 +6,8 @@
 #include "agents/AgentBuses.h"
 #include "agents/AgentInstallers.h"
 #include "agents/AgentMonitor.h"
+#include "agents/remote/HeardAgentBus.h"
+#include "agents/remote/RemoteHeard.h"
 #include "monitors/BatteryMonitor.h"
 #include "monitors/CPUMonitor.h"
 #include "monitors/USBMonitor.h"
@@ -71,6 +73,8 @@ struct Services::Parts {
     std::unique_ptr<DBusAgentBus> agentBus;
     Subscription agentBusRejoin;
     std::unique_ptr<UnixAgentSocket> agentSocket;
+    std::unique_ptr<RemoteHeard> remoteHeard;
+    std::unique_ptr<HeardAgentBus> heardSocket;
     std::unique_ptr<AgentBuses> agentWaysIn;
     std::unique_ptr<UiServices> ui;
 };
@@ -180,6 +184,15 @@ Audio& Services::audio() {
     return *p.audio;
 }
 
+RemoteHeard& Services::remoteHeard() {
+    Parts& p = *parts_;
+    if (!p.remoteHeard)
+        p.remoteHeard =
+            std::make_unique<RemoteHeard>(p.files, RemoteHeard::file(p.locations), p.mainQueue,
+                                          [] { return std::chrono::system_clock::now(); });
+    return *p.remoteHeard;
+}
+
 UiServices& Services::ui() {
     Parts& p = *parts_;
     if (!p.ui) {
@@ -196,6 +209,16 @@ UiServices& Services::ui() {
                                                           {},
                                                           soundPlayer(),
                                                           p.mainQueue});
+        p.ui->remoteHosts = [this] {
+            Parts& parts = *parts_;
+            const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+            return currentRemoteHosts(parts.files, parts.locations, remoteHeard().events(), now);
+        };
+        p.ui->onRemoteHostSpoke = [this](std::function<void()> observer) {
+            return remoteHeard().onChange(std::move(observer));
+        };
     }
     return *p.ui;
 }
@@ -229,12 +252,16 @@ AppMonitors Services::buildMonitors() {
                                          "the agents' connection could not be made"};
         });
     }
-    if (const auto path = UnixAgentSocket::defaultPath())
+    if (const auto path = UnixAgentSocket::defaultPath()) {
         p.agentSocket = std::make_unique<UnixAgentSocket>(*path, p.mainQueue, p.clock, &p.log);
-    else
+        // Its events say which machine they came from: `bellwick remote list` tells when each
+        // last spoke.
+        p.heardSocket = std::make_unique<HeardAgentBus>(*p.agentSocket, p.mainQueue, remoteHeard());
+    } else {
         p.log.write("Bellwick: no agent socket: XDG_RUNTIME_DIR is not set");
+    }
     p.agentWaysIn = std::make_unique<AgentBuses>(
-        std::initializer_list<AgentBus*>{p.agentBus.get(), p.agentSocket.get()});
+        std::initializer_list<AgentBus*>{p.agentBus.get(), p.heardSocket.get()});
     monitors.agentMonitor =
         monitorSlot(std::make_shared<AgentMonitor>(settings, player, *p.agentWaysIn, p.mainQueue));
     return monitors;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "shell/cli/AgentSwitchesHere.h"
 #include "shell/cli/CommandOutput.h"
 
 namespace bellwick {
@@ -16,19 +17,12 @@ std::string agentWords(std::span<const AgentRow> rows) {
 
 int listAgents(CommandContext& context) {
     AgentInstallers& agents = context.agents();
-    std::optional<std::map<std::string, bool>> switches;
-    if (context.app.isRunning()) switches = context.app.agentSwitches();
+    const auto isOn = agentSwitchesHere(context);
     std::vector<std::vector<std::string>> table{{"NAME", "AGENT", "SWITCH", "HOOKS", "FILE"}};
     std::vector<std::string> problems;
     for (const AgentRow& row : agents.rows()) {
         AgentInstaller& installer = agents[row];
-        bool on = false;
-        if (switches) {
-            const auto it = switches->find(std::string(row.name));
-            on = it != switches->end() && it->second;
-        } else {
-            on = context.settings().get<bool>(agentSwitchKey(row)).value_or(false);
-        }
+        const bool on = isOn(row);
         const HookPresence presence = installer.presence();
         const std::string file = shownPath(installer.filePath(), context.locations);
         if (presence.error) problems.push_back(file + ": " + presence.error->description());
@@ -36,18 +30,7 @@ int listAgents(CommandContext& context) {
                          presence.error ? "unreadable" : (presence.installed ? "in place" : "none"),
                          file});
     }
-    std::vector<std::size_t> widths(table.front().size(), 0);
-    for (const auto& line : table)
-        for (std::size_t i = 0; i < line.size(); ++i)
-            widths[i] = std::max(widths[i], line[i].size());
-    for (const auto& line : table) {
-        std::string text;
-        for (std::size_t i = 0; i < line.size(); ++i) {
-            text += line[i];
-            if (i + 1 < line.size()) text += std::string(widths[i] - line[i].size() + 2, ' ');
-        }
-        context.out << text << "\n";
-    }
+    printColumns(context.out, table);
     for (const auto& problem : problems) context.err << "bellwick: " << problem << "\n";
     return succeeded;
 }

@@ -4,6 +4,7 @@
 
 #include "shell/cli/AgentCommands.h"
 #include "shell/cli/ContainerCommand.h"
+#include "shell/cli/RemoteCommands.h"
 #include "shell/cli/SoundCommands.h"
 
 namespace bellwick {
@@ -19,6 +20,20 @@ constexpr CommandUsage playUsages[] = {
 };
 constexpr CommandUsage muteUsages[] = {{"mute", "mute all sounds"}};
 constexpr CommandUsage unmuteUsages[] = {{"unmute", "let sounds play again"}};
+constexpr CommandUsage remoteAddUsages[] = {
+    {"remote add HOST [--agents NAME,...]",
+     "set a machine up with your ssh, so its agents speak here"},
+};
+constexpr CommandUsage remoteTestUsages[] = {
+    {"remote test HOST", "run the hook tool on HOST and tell whether its sound arrived"},
+};
+constexpr CommandUsage remoteRemoveUsages[] = {
+    {"remote remove HOST [--local-only]",
+     "undo what remote add did, on HOST and here (only here: --local-only)"},
+};
+constexpr CommandUsage remoteListUsages[] = {
+    {"remote list", "the machines set up: agents, forwarding, when each last spoke"},
+};
 constexpr CommandUsage containerUsages[] = {
     {"remote container", "how a container reaches this desktop's agent socket"},
 };
@@ -28,6 +43,10 @@ constexpr Command commands[] = {
     {"play", playUsages, runPlayCommand},
     {"mute", muteUsages, runMuteCommand},
     {"unmute", unmuteUsages, runUnmuteCommand},
+    {"remote add", remoteAddUsages, runRemoteAddCommand},
+    {"remote test", remoteTestUsages, runRemoteTestCommand},
+    {"remote remove", remoteRemoveUsages, runRemoteRemoveCommand},
+    {"remote list", remoteListUsages, runRemoteListCommand},
     {"remote container", containerUsages, runContainerCommand},
 };
 
@@ -58,6 +77,8 @@ std::string lines(std::span<const CommandUsage> usages) {
     std::string text;
     for (const auto& usage : usages) {
         std::string synopsis(usage.synopsis);
+        // A long form has its summary below it, in the summaries' column.
+        if (synopsis.size() > 22) synopsis += "\n" + std::string(24, ' ');
         if (synopsis.size() < 22) synopsis.resize(22, ' ');
         text += "  " + synopsis + "  " + std::string(usage.summary) + "\n";
     }
