@@ -17,8 +17,11 @@ std::string lowered(std::string text) {
     return text;
 }
 
+// A file, or a link to anything but a folder (the link is the sound): a FIFO or a device
+// with a sound's name is no sound an import made.
 bool isSoundFile(const DirectoryEntry& entry) {
     if (entry.kind == FileKind::directory) return false;
+    if (entry.kind != FileKind::regular && !entry.symlink) return false;
     auto ext = lowered(entry.path.extension().string());
     return ext == ".wav" || ext == ".mp3" || ext == ".m4a";
 }

@@ -2,6 +2,8 @@
 #include <fstream>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include "sounds/SoundsFixture.h"
 #include "support/Unprivileged.h"
 
@@ -380,13 +382,15 @@ TEST_F(SoundLibraryTest, TheResetDeletesTheSoundsAndNothingElse) {
         for (auto* name : {"a.wav", "B.MP3", ".hidden.m4a", "notes.txt", "sub/c.mp3"})
             home.write((fs::relative(folder, home.path()) / name).string(), "x");
         fs::create_directories(folder / "folder.mp3");
+        ASSERT_EQ(::mkfifo((folder / "fifo.wav").c_str(), 0600), 0);
         const auto outside = home.write("Music/own.mp3", "mine");
         fs::create_symlink(outside, folder / "link.mp3");
 
         build();
         store->setResetParticipants({[&] { library->resetLibrary(); }, {}});
         store->resetToDefaults();
-        EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"folder.mp3", "notes.txt", "sub"}));
+        EXPECT_EQ(namesIn(folder),
+                  (std::vector<std::string>{"fifo.wav", "folder.mp3", "notes.txt", "sub"}));
         EXPECT_TRUE(fs::exists(folder / "sub/c.mp3"));
         EXPECT_EQ(contents(outside), "mine") << "a linked sound goes, not what it points at";
         EXPECT_EQ(fs::is_symlink(customDir()), linked);
