@@ -143,9 +143,9 @@ TEST_F(SoundLibraryTest, OnAFullDiskAnImportFailsWholeKeepsTheOldSoundAndIsLogge
         bool fits;
     };
     const Import imports[] = {
-        {"big.wav", 512 * 1024, false},
-        {"beep.wav", 512 * 1024, false},  // over the sound of that name
-        {"small.mp3", 4 * 1024, true},
+        {"big.wav", std::size_t{512} * 1024, false},
+        {"beep.wav", std::size_t{512} * 1024, false},  // over the sound of that name
+        {"small.mp3", std::size_t{4} * 1024, true},
     };
     for (const auto& i : imports)
         temp.write(std::string("in/") + i.name, std::string(i.bytes, 'x'));

@@ -16,7 +16,7 @@ struct Confinement {
     // A tmpfs of `diskBytes` mounted here first, in a mount namespace of the body's own, so
     // the disk it is on can be filled without filling any other.
     std::optional<std::filesystem::path> smallDisk = std::nullopt;
-    std::size_t diskBytes = 256 * 1024;
+    std::size_t diskBytes = std::size_t{256} * 1024;
 };
 
 // Runs `body` in a child process without privileges: as the test's own user, or as nobody
