@@ -2,6 +2,7 @@
 
 #include "agents/AgentInstallers.h"
 #include "agents/SupportedAgents.h"
+#include "platform/FailureReason.h"
 #include "qt/Version.h"
 
 namespace bellwick {
@@ -102,13 +103,18 @@ void Application::shutDown() {
     if (terminated_) return;
     terminated_ = true;
     agentFileWatches_.clear();
-    context_.store().saveNow();
+    SettingsStore& store = context_.store();
+    store.saveNow();
     stopSlot(monitors_.batteryMonitor);
     stopSlot(monitors_.cpuMonitor);
     stopSlot(monitors_.wifiMonitor);
     stopSlot(monitors_.usbMonitor);
     stopSlot(monitors_.agentMonitor);
-    context_.log.write("Bellwick: settings saved, monitors stopped; quitting");
+    if (auto error = store.saveError())
+        context_.log.write("Bellwick: settings not saved (" + failureReason(error) +
+                           "), monitors stopped; quitting");
+    else
+        context_.log.write("Bellwick: settings saved, monitors stopped; quitting");
 }
 
 void Application::showFailure(std::string id, std::string_view message,
