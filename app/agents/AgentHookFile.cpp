@@ -29,8 +29,31 @@ Document* eventMap(const AgentRow& row, Document& root) {
 
 std::optional<HookDocument> listOf(const HookDocument& hooks, const std::string& event) {
     auto it = hooks.find(event);
-    if (it == hooks.end() || !hookgroups::isListOfObjects(*it)) return std::nullopt;
+    if (it == hooks.end() || !it->is_array()) return std::nullopt;
     return *it;
+}
+
+// "a list", as a message names the type of a value.
+std::string typeName(const HookDocument& value) {
+    switch (value.type()) {
+        case HookDocument::value_t::object:
+            return "an object";
+        case HookDocument::value_t::array:
+            return "a list";
+        case HookDocument::value_t::string:
+            return "text";
+        case HookDocument::value_t::boolean:
+            return "true or false";
+        case HookDocument::value_t::null:
+            return "null";
+        default:
+            return "a number";  // the numbers kept as they were spelt too
+    }
+}
+
+std::string quoted(std::string_view key) {
+    return HookDocument(std::string(key))
+        .dump(-1, ' ', false, HookDocument::error_handler_t::replace);
 }
 
 }  // namespace
@@ -39,7 +62,7 @@ AgentHookFile::AgentHookFile(const AgentRow& row, HookFile file, std::string sho
                              HookDocument inherited)
     : row_(row),
       file_(std::move(file)),
-      invalid_(InvalidAgentFile{shownName.empty() ? std::string(row.file) : std::move(shownName)}),
+      shownName_(shownName.empty() ? std::string(row.file) : std::move(shownName)),
       inherited_(std::move(inherited)) {}
 
 std::string AgentHookFile::command(const AgentRow& row, const std::filesystem::path& tool,
@@ -77,9 +100,29 @@ std::string AgentHookFile::snippet(const AgentRow& row, const std::filesystem::p
     }
 }
 
+std::optional<UnexpectedAgentFileShape> AgentHookFile::unexpectedShape(const AgentRow& row,
+                                                                       const HookDocument& root) {
+    const std::string prefix = mapIsTheFile(row) ? "" : quoted("hooks") + " \u2192 ";
+    if (!mapIsTheFile(row)) {
+        auto hooks = root.find("hooks");
+        if (hooks == root.end()) return std::nullopt;
+        if (!hooks->is_object())
+            return UnexpectedAgentFileShape{{}, quoted("hooks"), typeName(*hooks), "an object"};
+    }
+    const HookDocument& hooks = mapIsTheFile(row) ? root : root.at("hooks");
+    for (const auto& hook : row.hooks) {
+        auto value = hooks.find(std::string(hook.event));
+        if (value != hooks.end() && !value->is_array())
+            return UnexpectedAgentFileShape{
+                {}, prefix + quoted(hook.event), typeName(*value), "a list"};
+    }
+    return std::nullopt;
+}
+
 HookDocument AgentHookFile::installedDocument(const AgentRow& row, HookDocument root,
                                               const std::filesystem::path& tool,
                                               const HookDocument& inherited) {
+    if (unexpectedShape(row, root)) return root;
     const HookDocument* found = eventMap(row, root);
     HookDocument hooks = found ? *found : HookDocument::object();
     if (row.ownsEveryEvent) {
@@ -143,10 +186,14 @@ HookResult AgentHookFile::install(const std::filesystem::path& tool) const {
             // Never replace what we could not read: the user's hooks would be lost.
             return PlatformError{contents.error, file_.path()};
         case Status::invalid:
-            return invalid_;
+            return InvalidAgentFile{shownName_};
         case Status::missing:
         case Status::empty:
         case Status::object:
+            if (auto shape = unexpectedShape(row_, contents.root)) {
+                shape->file = shownName_;
+                return *shape;
+            }
             break;
     }
     auto document = installedDocument(row_, contents.root, tool, inherited_);
@@ -166,7 +213,7 @@ HookResult AgentHookFile::uninstall() const {
             return PlatformError{contents.error, file_.path()};
         case Status::empty:
         case Status::invalid:
-            return invalid_;
+            return InvalidAgentFile{shownName_};
         case Status::object:
             break;
     }
@@ -184,7 +231,7 @@ HookPresence AgentHookFile::presence() const {
         case Status::unreadable:
             return {false, PlatformError{contents.error, file_.path()}};
         case Status::invalid:
-            return {false, invalid_};
+            return {false, InvalidAgentFile{shownName_}};
         case Status::object:
             break;
     }

@@ -52,8 +52,15 @@ class AgentHookFile {
     // The JSON install() adds, pretty-printed; empty when it cannot be serialised.
     static std::string snippet(const AgentRow& row, const std::filesystem::path& tool);
 
-    // The document steps of install() and uninstall(), on a parsed root object. Uninstalling
-    // gives none when there is no "hooks" object to edit.
+    // Where the root holds a value of another type than the agent reads where the hooks go:
+    // "hooks" that is not an object, or a hooked event that is not a list (its members may be of
+    // any type). install() then leaves the file as it is. The file name is left empty.
+    static std::optional<UnexpectedAgentFileShape> unexpectedShape(const AgentRow& row,
+                                                                   const HookDocument& root);
+
+    // The document steps of install() and uninstall(), on a parsed root object; a root of an
+    // unexpected shape is installed as it is. Uninstalling gives none when there is no "hooks"
+    // object to edit, and leaves values of the wrong type alone.
     static HookDocument installedDocument(const AgentRow& row, HookDocument root,
                                           const std::filesystem::path& tool,
                                           const HookDocument& inherited = HookDocument::object());
@@ -66,7 +73,7 @@ class AgentHookFile {
   private:
     const AgentRow& row_;
     HookFile file_;
-    HookError invalid_;
+    std::string shownName_;
     HookDocument inherited_;
 };
 

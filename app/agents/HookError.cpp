@@ -9,6 +9,11 @@ std::string HookError::description() const {
     if (auto* e = invalidFile())
         return "Your " + e->file +
                " isn't valid JSON. Open it, fix the syntax error, then try again.";
+    if (auto* e = unexpectedShape())
+        return "Your " + e->file + " has an unexpected shape: " + e->value + " is " + e->found +
+               ", where " + e->expected +
+               " belongs. Bellwick left the file as it is. Fix or remove that value, then try "
+               "again.";
     if (auto* e = occupiedFile())
         return "There's already a " + e->file +
                " that isn't Bellwick's, and Bellwick leaves it alone. Move or rename it, then try "

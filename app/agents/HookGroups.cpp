@@ -66,15 +66,16 @@ bool nestsTooDeep(std::string_view bytes, bool comments) {
 bool isEscapable(char c) { return c == '"' || c == '\\' || c == '$' || c == '`'; }
 
 bool isOwnEntry(const json& entry) {
+    if (!entry.is_object()) return false;
     auto it = entry.find("command");
     return it != entry.end() && it->is_string() && isOwnCommand(it->get_ref<const std::string&>());
 }
 
-// The group's "hooks" list of objects when it has one.
+// The group's "hooks" list when it has one.
 const json* entriesOf(const json& group) {
     if (!group.is_object()) return nullptr;
     auto hooks = group.find("hooks");
-    if (hooks == group.end() || !isListOfObjects(*hooks)) return nullptr;
+    if (hooks == group.end() || !hooks->is_array()) return nullptr;
     return &*hooks;
 }
 
@@ -224,7 +225,7 @@ bool isListOfObjects(const json& value) {
 }
 
 bool holdsOwnEntry(const json& value) {
-    return isListOfObjects(value) && std::any_of(value.begin(), value.end(), groupHoldsOwnEntry);
+    return value.is_array() && std::any_of(value.begin(), value.end(), groupHoldsOwnEntry);
 }
 
 json ownGroup(const std::string& command) {
@@ -257,7 +258,7 @@ json mergedHookGroups(const std::optional<json>& existing, json group) {
 
 void dropOwnEntries(json& hooks, const std::string& event) {
     auto it = hooks.find(event);
-    if (it == hooks.end() || !isListOfObjects(*it)) return;
+    if (it == hooks.end() || !it->is_array()) return;
     auto kept = withoutOwnEntries(*it);
     if (kept.empty())
         hooks.erase(it);

@@ -152,9 +152,9 @@ void checkInstalled(const json& original, const json& installed, const Agent& ag
     const json before = hooksOf(original);
     const json& after = installed.at("hooks");
     for (const auto& hook : agent.hooks) {
-        json expected = before.contains(hook.event) && listOfObjects(before[hook.event])
+        json expected = before.contains(hook.event) && before[hook.event].is_array()
                             ? foreign(before[hook.event])
-                        : inherited.contains(hook.event) && listOfObjects(inherited[hook.event])
+                        : inherited.contains(hook.event) && inherited[hook.event].is_array()
                             ? foreign(inherited[hook.event])
                             : json::array();
         expected.push_back(ownGroup(agent, hook, tool));
@@ -164,7 +164,7 @@ void checkInstalled(const json& original, const json& installed, const Agent& ag
     const auto events = ownEvents(agent);
     for (auto& [event, value] : before.items()) {
         if (events.count(event)) continue;
-        if (agent.removesEverywhere && listOfObjects(value) && foreign(value) != value) {
+        if (agent.removesEverywhere && value.is_array() && foreign(value) != value) {
             auto kept = foreign(value);
             if (kept.empty())
                 ASSERT_FALSE(after.contains(event)) << event;
@@ -296,14 +296,28 @@ json removedMap(const json& original, const Agent& agent, const json& inherited)
     json map = hooksOf(foreignContent({{"hooks", original}}, ownEvents(agent), false));
     for (const auto& hook : agent.hooks) {
         const std::string event = hook.event;
-        const bool own = original.contains(event) && listOfObjects(original[event]);
-        const bool base = inherited.contains(event) && listOfObjects(inherited[event]);
+        const bool own = original.contains(event) && original[event].is_array();
+        const bool base = inherited.contains(event) && inherited[event].is_array();
         if (!base) continue;
         if (own && map.contains(event) &&
             nlohmann::json(map[event]) == nlohmann::json(inherited[event]))
             map.erase(event);
         const auto carried = foreign(inherited[event]);
         if (!own && !carried.empty() && carried != inherited[event]) map[event] = carried;
+    }
+    return map;
+}
+
+// What removal alone leaves of a hook map: its foreign content, where a hooked event's list that
+// lost Bellwick's entries and is back to the inherited one goes.
+json uninstalledMap(const json& original, const Agent& agent, const json& inherited) {
+    json map = hooksOf(foreignContent({{"hooks", original}}, ownEvents(agent), false));
+    for (const auto& hook : agent.hooks) {
+        const std::string event = hook.event;
+        if (original.contains(event) && original[event].is_array() && inherited.contains(event) &&
+            foreign(original[event]) != original[event] && map.contains(event) &&
+            nlohmann::json(map[event]) == nlohmann::json(inherited[event]))
+            map.erase(event);
     }
     return map;
 }
@@ -342,6 +356,25 @@ void settingsFileRound(Installers& installers, const Agent& agent, HookFileGener
     }
 
     if (!missing) round.write(bytes);
+    if (unexpectedShape(settings(original), ownEvents(agent), false)) {
+        // Hooks of a type the agent does not read there: install leaves the file as it is, and
+        // removal takes only Bellwick's entries from the lists beside them.
+        files.writes.clear();
+        const auto refused = agent.install(installers);
+        ASSERT_TRUE(refused && refused->unexpectedShape()) << bytes;
+        EXPECT_EQ(round.read(), bytes);
+        EXPECT_TRUE(files.writes.empty());
+        EXPECT_FALSE(fs::exists(round.backup()));
+        ASSERT_EQ(agent.uninstall(installers), std::nullopt);
+        round.expectLinkKept();
+        const json left = settings(json::parse(round.read()));
+        if (agent.map) {
+            EXPECT_EQ(hooksOf(left), uninstalledMap(original, agent, inherited));
+        } else {
+            EXPECT_EQ(left, foreignContent(original, ownEvents(agent), agent.removesEverywhere));
+        }
+        return;
+    }
     ASSERT_EQ(agent.install(installers), std::nullopt);
     round.expectLinkKept();
     const auto once = round.read();

@@ -35,27 +35,50 @@ struct Shape {
     std::function<json(const json&, const json&)> installed;
     std::function<std::optional<json>(const json&, const json&)> uninstalled;
     std::function<bool(const json&)> hasOwnGroups;
+    std::function<bool(const json&)> unexpected;
     std::vector<const char*> ownEvents;
     bool mapIsTheFile = false;
 };
 
 Shape shapeOf(const AgentRow& row, std::vector<const char*> events) {
-    return {[&row](const json& root, const json& inherited) {
-                return AgentHookFile::installedDocument(row, root, tool, inherited);
-            },
-            [&row](const json& root, const json& inherited) {
-                return AgentHookFile::uninstalledDocument(row, root, inherited);
-            },
-            [&row](const json& root) { return AgentHookFile::hasOwnGroups(row, root); }, events,
-            row.kind == AgentFileKind::hookMapFile};
+    return {
+        [&row](const json& root, const json& inherited) {
+            return AgentHookFile::installedDocument(row, root, tool, inherited);
+        },
+        [&row](const json& root, const json& inherited) {
+            return AgentHookFile::uninstalledDocument(row, root, inherited);
+        },
+        [&row](const json& root) { return AgentHookFile::hasOwnGroups(row, root); },
+        [&row](const json& root) { return AgentHookFile::unexpectedShape(row, root).has_value(); },
+        events,
+        row.kind == AgentFileKind::hookMapFile};
+}
+
+// Hooks of a type the agent does not read there: nothing is added, and removal leaves every
+// value of the wrong type as it was.
+void exerciseUnexpected(const Shape& shape, const json& original, const json& inherited) {
+    require(shape.installed(original, inherited) == original);
+    auto removed = shape.uninstalled(original, inherited);
+    const auto hooks = original.find("hooks");
+    if (!shape.mapIsTheFile && hooks != original.end() && !hooks->is_object()) {
+        require(!removed);
+        return;
+    }
+    require(removed.has_value());
+    const json& before = shape.mapIsTheFile ? original : *hooks;
+    const json& after = shape.mapIsTheFile ? *removed : removed->at("hooks");
+    for (const char* event : shape.ownEvents)
+        if (before.contains(event) && !before[event].is_array())
+            require(after.at(event) == before[event]);
 }
 
 void exercise(const Shape& shape, const json& original, const json& inherited) {
+    if (shape.unexpected(original)) return exerciseUnexpected(shape, original, inherited);
     const json installed = shape.installed(original, inherited);
     require(shape.hasOwnGroups(installed));
     for (const char* event : shape.ownEvents) {
         const json& groups = (shape.mapIsTheFile ? installed : installed.at("hooks")).at(event);
-        require(hookgroups::isListOfObjects(groups) &&
+        require(groups.is_array() && groups.back().is_object() &&
                 hookgroups::holdsOwnEntry(json::array({groups.back()})));
         for (std::size_t i = 0; i + 1 < groups.size(); ++i)
             require(!hookgroups::holdsOwnEntry(json::array({groups[i]})));
