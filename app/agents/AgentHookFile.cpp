@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "agents/AgentFileText.h"
 #include "agents/HookGroups.h"
 
 namespace bellwick {
@@ -59,11 +60,12 @@ std::string quoted(std::string_view key) {
 }  // namespace
 
 AgentHookFile::AgentHookFile(const AgentRow& row, HookFile file, std::string shownName,
-                             HookDocument inherited)
+                             HookDocument inherited, CommentLossQuestion mayDropComments)
     : row_(row),
       file_(std::move(file)),
       shownName_(shownName.empty() ? std::string(row.file) : std::move(shownName)),
-      inherited_(std::move(inherited)) {}
+      inherited_(std::move(inherited)),
+      mayDropComments_(std::move(mayDropComments)) {}
 
 std::string AgentHookFile::command(const AgentRow& row, const std::filesystem::path& tool,
                                    std::string_view word) {
@@ -200,8 +202,7 @@ HookResult AgentHookFile::install(const std::filesystem::path& tool) const {
     // An unchanged file is left alone, and so is its backup: that keeps the user's original.
     if (contents.status == Status::object && hookgroups::sameDocument(document, contents.root))
         return std::nullopt;
-    if (contents.status != Status::missing) (void)file_.backUp(contents.bytes);
-    return file_.write(document);
+    return replace(contents, document, true);
 }
 
 HookResult AgentHookFile::uninstall() const {
@@ -219,7 +220,31 @@ HookResult AgentHookFile::uninstall() const {
     }
     auto document = uninstalledDocument(row_, contents.root, inherited_);
     if (!document || hookgroups::sameDocument(*document, contents.root)) return std::nullopt;
-    return file_.write(*document);
+    return replace(contents, *document, false);
+}
+
+HookResult AgentHookFile::replace(const HookFile::Contents& contents, const HookDocument& document,
+                                  bool backUp) const {
+    if (contents.status == Status::object && file_.syntax() != AgentFileSyntax::json) {
+        // Where the agent allows comments, the change is made in the file's own text.
+        if (auto text =
+                agentfile::edited(contents.bytes, file_.syntax(), contents.root, document)) {
+            if (backUp) (void)file_.backUp(contents.bytes);
+            return file_.writeText(*text);
+        }
+        if (!agentfile::comments(contents.bytes, file_.syntax()).empty()) {
+            const CommentLoss loss{std::string(row_.name), std::string(row_.displayName),
+                                   shownName_, shownName_ + ".bellwick.bak"};
+            if (!mayDropComments_) return CommentedAgentFile{shownName_, false};
+            if (!mayDropComments_(loss)) return CommentedAgentFile{shownName_, true};
+            // The comments live on in the backup only: without it, nothing is written.
+            if (auto error = file_.backUp(contents.bytes))
+                return PlatformError{error, file_.backupPath()};
+            return file_.write(document);
+        }
+    }
+    if (backUp && contents.status != Status::missing) (void)file_.backUp(contents.bytes);
+    return file_.write(document);
 }
 
 HookPresence AgentHookFile::presence() const {

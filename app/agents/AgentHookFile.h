@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "agents/AgentTable.h"
+#include "agents/CommentLoss.h"
 #include "agents/HookError.h"
 #include "agents/HookFile.h"
 
@@ -27,9 +28,12 @@ using HookDocument = nlohmann::ordered_json;
 class AgentHookFile {
   public:
     // A file that holds no JSON object is an InvalidAgentFile of `shownName`, the file as the
-    // user knows it (the row's file when empty).
+    // user knows it (the row's file when empty). Where the file's syntax allows comments, a
+    // change is made in its own text; one that cannot be made so and would drop comments is
+    // put to `mayDropComments` first.
     AgentHookFile(const AgentRow& row, HookFile file, std::string shownName = {},
-                  HookDocument inherited = HookDocument::object());
+                  HookDocument inherited = HookDocument::object(),
+                  CommentLossQuestion mayDropComments = {});
 
     const HookFile& file() const { return file_; }
 
@@ -71,10 +75,16 @@ class AgentHookFile {
     static bool hasOwnGroups(const AgentRow& row, const HookDocument& root);
 
   private:
+    // Writes the document over the contents read, backing them up first when asked to (and
+    // always before comments are dropped).
+    HookResult replace(const HookFile::Contents& contents, const HookDocument& document,
+                       bool backUp) const;
+
     const AgentRow& row_;
     HookFile file_;
     std::string shownName_;
     HookDocument inherited_;
+    CommentLossQuestion mayDropComments_;
 };
 
 }  // namespace bellwick

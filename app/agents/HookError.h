@@ -32,6 +32,14 @@ struct UnexpectedAgentFileShape {
     bool operator==(const UnexpectedAgentFileShape&) const = default;
 };
 
+// An agent's file whose comments Bellwick could keep only by leaving the file as it is, which it
+// did: the user declined to have them dropped (`declined`), or could not be asked.
+struct CommentedAgentFile {
+    std::string file;
+    bool declined = false;
+    bool operator==(const CommentedAgentFile&) const = default;
+};
+
 // A file of the name Bellwick's own file takes that is someone else's, and stays; `file` as the
 // user knows it.
 struct OccupiedAgentFile {
@@ -53,6 +61,7 @@ class HookError {
     HookError(MissingHookTool e) : value_(e) {}
     HookError(InvalidAgentFile e) : value_(std::move(e)) {}
     HookError(UnexpectedAgentFileShape e) : value_(std::move(e)) {}
+    HookError(CommentedAgentFile e) : value_(std::move(e)) {}
     HookError(OccupiedAgentFile e) : value_(std::move(e)) {}
     HookError(PlatformError e) : value_(std::move(e)) {}
 
@@ -64,6 +73,14 @@ class HookError {
     const UnexpectedAgentFileShape* unexpectedShape() const {
         return std::get_if<UnexpectedAgentFileShape>(&value_);
     }
+    const CommentedAgentFile* commentedFile() const {
+        return std::get_if<CommentedAgentFile>(&value_);
+    }
+    // The user chose this outcome a moment ago: nothing to tell them.
+    bool declinedByUser() const {
+        const auto* commented = commentedFile();
+        return commented && commented->declined;
+    }
     const OccupiedAgentFile* occupiedFile() const {
         return std::get_if<OccupiedAgentFile>(&value_);
     }
@@ -72,8 +89,8 @@ class HookError {
     bool operator==(const HookError&) const = default;
 
   private:
-    std::variant<MissingHookTool, InvalidAgentFile, UnexpectedAgentFileShape, OccupiedAgentFile,
-                 PlatformError>
+    std::variant<MissingHookTool, InvalidAgentFile, UnexpectedAgentFileShape, CommentedAgentFile,
+                 OccupiedAgentFile, PlatformError>
         value_;
 };
 

@@ -56,9 +56,19 @@ void dropOwnEntries(json& hooks, const std::string& event);
 // read, never written back).
 std::optional<json> parseObject(std::string_view bytes, bool comments = false);
 
+// How serialise() lays a value out: a member or an element a line, each level one `unit` further
+// in than the one around it, the value's own level at `indent` (its first line is not indented);
+// or all on one line, with ", " and ": ".
+struct Layout {
+    std::string indent;
+    std::string unit = "  ";
+    std::string newline = "\n";
+    bool compact = false;
+};
+
 // Pretty-printed in the document's key order, numbers as they were read, unicode as is; none
 // when a string is not UTF-8.
-std::optional<std::string> serialise(const json& document);
+std::optional<std::string> serialise(const json& document, const Layout& layout = {});
 
 // Whether two documents mean the same, whatever the order of their keys.
 bool sameDocument(const json& a, const json& b);

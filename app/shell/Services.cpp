@@ -24,6 +24,7 @@
 #include "sounds/SoundLibrary.h"
 #include "sounds/SoundPlayer.h"
 #include "sounds/SoundsAhead.h"
+#include "ui/sheets/CommentLossAlert.h"
 
 namespace bellwick {
 namespace {
@@ -104,11 +105,13 @@ AgentInstallers& Services::agents() {
     Parts& p = *parts_;
     if (!p.agents)
         p.agents = std::make_unique<AgentInstallers>(
-            agentTable(), AgentPorts{p.locations, p.files, &p.log, [](std::string_view name) {
+            agentTable(), AgentPorts{p.locations, p.files, &p.log,
+                                     [](std::string_view name) {
                                          const char* value = std::getenv(std::string(name).c_str());
                                          return value ? std::optional<std::string>(value)
                                                       : std::nullopt;
-                                     }});
+                                     },
+                                     CommentLossAlert::question(p.alerts)});
     return *p.agents;
 }
 

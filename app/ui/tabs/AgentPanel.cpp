@@ -86,7 +86,8 @@ AgentPanel::AgentPanel(const AgentRow& row, UiServices& services, TabPage& page,
 void AgentPanel::appeared() {
     // An agent whose switch is the truth is synced at launch only; the others follow their files.
     if (row_.sync != AgentSync::keepSwitch)
-        if (auto error = installer_.syncWithSettings(services_.store))
+        if (auto error = installer_.syncWithSettings(services_.store);
+            error && !error->declinedByUser())
             showError_(error->description());
     installed_ = installer_.isInstalled();
     snippet_->setText(QString::fromStdString(installer_.hooksSnippet()));
@@ -97,7 +98,8 @@ void AgentPanel::switchTo(bool on) {
     SettingsStore& store = services_.store;
     HookResult error = on ? installer_.install() : installer_.uninstall();
     if (error) {
-        showError_(error->description());
+        // The user's own answer to a question needs no alert after it.
+        if (!error->declinedByUser()) showError_(error->description());
     } else if ((store.*row_.agentSwitch).get() != on) {
         store.*row_.agentSwitch = on;
         store.scheduleSave();
