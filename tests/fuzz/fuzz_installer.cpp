@@ -1,6 +1,7 @@
 // Loading and merging of agent configuration files on arbitrary bytes, all in memory: every
 // shared settings file's shape, Droid's hook map (with the bytes' "hooks" as the map under
-// it), and the files of Bellwick's own found holding those bytes.
+// it), Gemini CLI's and Qwen Code's settings with comments edited in their own text, and the
+// files of Bellwick's own found holding those bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "agents/AgentFileText.h"
 #include "agents/AgentHookFile.h"
 #include "agents/HookGroups.h"
 #include "agents/HookScriptInstaller.h"
@@ -95,6 +97,25 @@ void exercise(const Shape& shape, const json& original, const json& inherited) {
     (void)shape.uninstalled(original, inherited);
 }
 
+// An agent that reads comments: its hooks changed in the bytes' own text, where that can be
+// done, hold exactly the document the change makes, with every comment still there; and so
+// does their removal from that text.
+void exerciseText(const Shape& shape, AgentFileSyntax syntax, std::string_view bytes,
+                  const json& original) {
+    if (shape.unexpected(original)) return;
+    const auto comments = agentfile::comments(bytes, syntax);
+    const json installed = shape.installed(original, json::object());
+    const auto text = agentfile::edited(bytes, syntax, original, installed);
+    if (!text) return;
+    require(agentfile::parse(*text, syntax) == installed);
+    require(agentfile::comments(*text, syntax) == comments);
+    const auto removed = shape.uninstalled(installed, json::object());
+    if (!removed) return;
+    const auto back = agentfile::edited(*text, syntax, installed, *removed);
+    require(!back || (agentfile::parse(*back, syntax) == *removed &&
+                      agentfile::comments(*back, syntax) == comments));
+}
+
 // Nothing of the disk is touched: the own files live in a folder in memory.
 const fs::path ownFolder = "/fuzz/agent";
 
@@ -159,6 +180,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         exercise(shapes[4], json::object(), inherited);
         if (hooks != settings->end() && hooks->is_object()) exercise(shapes[4], *hooks, inherited);
     }
+    // Gemini CLI's and Qwen Code's reader, and edits in their files' own text.
+    for (std::size_t i : {2, 3})
+        if (auto commented = agentfile::parse(bytes, agent(i == 2 ? "gemini" : "qwen").syntax))
+            exerciseText(shapes[i], agent(i == 2 ? "gemini" : "qwen").syntax, bytes, *commented);
     auto document = hookgroups::parseObject(bytes);
     if (!document) return 0;
     for (const auto& shape : shapes) exercise(shape, *document, json::object());
