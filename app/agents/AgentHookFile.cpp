@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "agents/AgentFileText.h"
 #include "agents/HookGroups.h"
+#include "agents/text/AgentFileText.h"
 
 namespace bellwick {
 

@@ -1,7 +1,7 @@
 #include "agents/HookFile.h"
 
-#include "agents/AgentFileText.h"
 #include "agents/HookGroups.h"
+#include "agents/text/AgentFileText.h"
 
 namespace bellwick {
 namespace fs = std::filesystem;

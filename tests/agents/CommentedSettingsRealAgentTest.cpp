@@ -8,10 +8,10 @@
 
 #include "AgentTestHome.h"
 #include "CommentedSettingsCases.h"
-#include "agents/AgentFileText.h"
 #include "agents/AgentHookFile.h"
 #include "agents/AgentInstallers.h"
 #include "agents/HookGroups.h"
+#include "agents/text/AgentFileText.h"
 #include "support/RealAgents.h"
 
 namespace bellwick::test {

@@ -9,9 +9,9 @@
 
 #include "AgentTestHome.h"
 #include "CommentedSettingsCases.h"
-#include "agents/AgentFileText.h"
 #include "agents/AgentInstallers.h"
-#include "agents/JsonComments.h"
+#include "agents/text/AgentFileText.h"
+#include "agents/text/JsonComments.h"
 
 namespace bellwick::test {
 namespace {

@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "agents/AgentFileText.h"
 #include "agents/AgentHookFile.h"
 #include "agents/HookGroups.h"
 #include "agents/HookScriptInstaller.h"
@@ -18,6 +17,7 @@
 #include "agents/OwnAgentFile.h"
 #include "agents/OwnHooksFileInstaller.h"
 #include "agents/PiExtensionInstaller.h"
+#include "agents/text/AgentFileText.h"
 #include "support/MemoryFiles.h"
 
 namespace {

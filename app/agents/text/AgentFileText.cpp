@@ -1,9 +1,9 @@
-#include "agents/AgentFileText.h"
+#include "agents/text/AgentFileText.h"
 
 #include "agents/HookGroups.h"
-#include "agents/JsonComments.h"
-#include "agents/JsonTextEdit.h"
-#include "agents/JsonTextTree.h"
+#include "agents/text/JsonComments.h"
+#include "agents/text/JsonTextEdit.h"
+#include "agents/text/JsonTextTree.h"
 
 namespace bellwick::agentfile {
 namespace {

@@ -1,4 +1,4 @@
-#include "agents/JsonTextEdit.h"
+#include "agents/text/JsonTextEdit.h"
 
 #include <algorithm>
 

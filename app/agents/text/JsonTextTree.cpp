@@ -1,4 +1,4 @@
-#include "agents/JsonTextTree.h"
+#include "agents/text/JsonTextTree.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "agents/JsonComments.h"
+#include "agents/text/JsonComments.h"
 
 #include <algorithm>
 #include <array>

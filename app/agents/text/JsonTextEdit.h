@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "agents/JsonComments.h"
-#include "agents/JsonTextTree.h"
+#include "agents/text/JsonComments.h"
+#include "agents/text/JsonTextTree.h"
 
 namespace bellwick {
 
