@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "agents/AgentInstallers.h"
+#include "agents/AgentSwitch.h"
 #include "qt/UiServices.h"
 #include "ui/controls/FormSection.h"
 #include "ui/controls/SnippetBox.h"
@@ -95,15 +96,10 @@ void AgentPanel::appeared() {
 }
 
 void AgentPanel::switchTo(bool on) {
-    SettingsStore& store = services_.store;
-    HookResult error = on ? installer_.install() : installer_.uninstall();
-    if (error) {
-        // The user's own answer to a question needs no alert after it.
-        if (!error->declinedByUser()) showError_(error->description());
-    } else if ((store.*row_.agentSwitch).get() != on) {
-        store.*row_.agentSwitch = on;
-        store.scheduleSave();
-    }
+    // The user's own answer to a question needs no alert after it.
+    if (HookResult error = switchAgent(installer_, services_.store, on);
+        error && !error->declinedByUser())
+        showError_(error->description());
     installed_ = installer_.isInstalled();
     refresh();
 }
