@@ -5,14 +5,15 @@
 
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "AgentTestHome.h"
-#include "CommentedSettingsCases.h"
 #include "agents/AgentHookFile.h"
 #include "agents/AgentInstallers.h"
 #include "agents/HookGroups.h"
 #include "agents/text/AgentFileText.h"
 #include "support/RealAgents.h"
+#include "text/CommentedSettingsCases.h"
 
 namespace bellwick::test {
 namespace {
@@ -37,10 +38,10 @@ std::string quoted(const std::string& text) {
     return out + "'";
 }
 
-// What the agent read of the user's settings: its "hooks" (null without), or why it refused.
+// What the agent read of the user's settings: its "hooks" (null without), or none and why it
+// refused.
 struct AgentRead {
-    bool read = false;
-    nlohmann::json hooks;
+    std::optional<nlohmann::json> hooks;
     std::string refused;
 };
 
@@ -89,7 +90,6 @@ class CommentedSettingsRealAgentTest : public ::testing::TestWithParam<AgentRead
         } else if (answer.contains("refused")) {
             result.refused = answer["refused"].get<std::string>();
         } else {
-            result.read = true;
             result.hooks = answer["hooks"];
         }
         return result;
@@ -112,11 +112,11 @@ TEST_P(CommentedSettingsRealAgentTest, TheAgentReadsAndRefusesWhatBellwickDoes) 
         home.write(std::string(".") + GetParam().name + "/settings.json", c.text);
         const bool reads = std::string(GetParam().name) == "gemini" ? c.geminiReads : c.qwenReads;
         const auto read = agentReads();
-        ASSERT_EQ(read.read, reads) << read.refused;
+        ASSERT_EQ(read.hooks.has_value(), reads) << read.refused;
         EXPECT_EQ(agentfile::parse(c.text, row().syntax).has_value(), reads);
         if (!reads) continue;
-        EXPECT_EQ(read.hooks, c.hooks ? nlohmann::json::parse(*c.hooks) : nlohmann::json(nullptr));
-        EXPECT_EQ(read.hooks, bellwickReads());
+        EXPECT_EQ(*read.hooks, c.hooks ? nlohmann::json::parse(*c.hooks) : nlohmann::json(nullptr));
+        EXPECT_EQ(*read.hooks, bellwickReads());
     }
 }
 
@@ -154,14 +154,14 @@ TEST_P(CommentedSettingsRealAgentTest, WhatBellwickWritesAmidTheCommentsIsWhatTh
         home.write(std::string(".") + GetParam().name + "/settings.json", start.text);
         ASSERT_EQ(installer.install(), std::nullopt);
         auto read = agentReads();
-        ASSERT_TRUE(read.read) << read.refused << "\n" << readText(file());
-        EXPECT_EQ(read.hooks, bellwickReads()) << readText(file());
-        EXPECT_TRUE(AgentHookFile::hasOwnGroups(row(), {{"hooks", HookDocument(read.hooks)}}));
+        ASSERT_TRUE(read.hooks) << read.refused << "\n" << readText(file());
+        EXPECT_EQ(*read.hooks, bellwickReads()) << readText(file());
+        EXPECT_TRUE(AgentHookFile::hasOwnGroups(row(), {{"hooks", HookDocument(*read.hooks)}}));
 
         ASSERT_EQ(installer.uninstall(), std::nullopt);
         read = agentReads();
-        ASSERT_TRUE(read.read) << read.refused << "\n" << readText(file());
-        EXPECT_EQ(read.hooks, bellwickReads()) << readText(file());
+        ASSERT_TRUE(read.hooks) << read.refused << "\n" << readText(file());
+        EXPECT_EQ(*read.hooks, bellwickReads()) << readText(file());
     }
     EXPECT_EQ(asked, 1) << "the last start's comment, once: the file is rewritten without it";
 }

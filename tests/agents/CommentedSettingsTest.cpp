@@ -1,6 +1,6 @@
-// Gemini CLI's and Qwen Code's settings with comments, on temp HOMEs: read as the agents read
-// them, and changed in their own text so that every comment and every byte beside Bellwick's
-// hooks stays; where that cannot be done, the user is asked once and a backup keeps the file.
+// Gemini CLI's and Qwen Code's settings with comments, on temp HOMEs: changed in their own text
+// so that every comment and every byte beside Bellwick's hooks stays; where that cannot be done,
+// the user is asked once and a backup keeps the file.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -8,39 +8,14 @@
 #include <nlohmann/json.hpp>
 
 #include "AgentTestHome.h"
-#include "CommentedSettingsCases.h"
 #include "agents/AgentInstallers.h"
 #include "agents/text/AgentFileText.h"
-#include "agents/text/JsonComments.h"
 
 namespace bellwick::test {
 namespace {
 
 using json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
-
-TEST(CommentedSettingsReading, EachAgentReadsWhatItsOwnReaderReads) {
-    for (const auto& c : commentedSettingsCases) {
-        SCOPED_TRACE(c.name);
-        for (const auto& [name, reads] :
-             {std::pair{"gemini", c.geminiReads}, {"qwen", c.qwenReads}}) {
-            SCOPED_TRACE(name);
-            const auto root = agentfile::parse(c.text, agent(name).syntax);
-            ASSERT_EQ(root.has_value(), reads);
-            if (!root) continue;
-            if (c.hooks) {
-                EXPECT_EQ(nlohmann::json(root->at("hooks")), nlohmann::json::parse(*c.hooks));
-            } else {
-                EXPECT_FALSE(root->contains("hooks"));
-            }
-        }
-        // Claude Code and Codex read strict JSON: a comment is a syntax error there.
-        if (!JsonComments(c.text).empty()) {
-            EXPECT_FALSE(agentfile::parse(c.text, agent("claude").syntax));
-            EXPECT_FALSE(agentfile::parse(c.text, agent("codex").syntax));
-        }
-    }
-}
 
 // The own groups as the installers lay them out at a depth of `indent`, a level `unit` further
 // in each.

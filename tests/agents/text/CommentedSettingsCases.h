@@ -3,7 +3,7 @@
 // Settings texts at the edges of how Gemini CLI and Qwen Code read their settings (comments
 // blanked out as strip-json-comments 3 does, then JSON.parse; Qwen Code drops a leading byte
 // order mark first), with what each agent makes of them. The agents' own loaders are held to
-// these in the real-agent reader test, Bellwick's reader in the unit test.
+// these in the real-agent reader test, Bellwick's reader in AgentFileTextTest.
 #include <optional>
 #include <string>
 
