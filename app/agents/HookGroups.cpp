@@ -219,11 +219,6 @@ bool isOwnCommand(std::string_view text) {
     return std::find(ownWords().begin(), ownWords().end(), words) != ownWords().end();
 }
 
-bool isListOfObjects(const json& value) {
-    return value.is_array() &&
-           std::all_of(value.begin(), value.end(), [](const json& e) { return e.is_object(); });
-}
-
 bool holdsOwnEntry(const json& value) {
     return value.is_array() && std::any_of(value.begin(), value.end(), groupHoldsOwnEntry);
 }

@@ -26,9 +26,6 @@ std::string command(const std::filesystem::path& tool, std::string_view agent,
 // tool is not one.
 bool isOwnCommand(std::string_view text);
 
-// A list whose every element is an object.
-bool isListOfObjects(const json& value);
-
 // A list with a group (an object member) whose "hooks" list holds an own entry: an object whose
 // "command" is an own command. Members of other types are the user's and count for nothing.
 bool holdsOwnEntry(const json& value);
