@@ -70,8 +70,9 @@ void Application::syncAgents() {
             const std::string description = error->description();
             context_.log.write("Bellwick: " + std::string(row.displayName) +
                                " hooks not synced, the switch stays on: " + description);
-            showFailure("alert." + std::string(row.name) + "HookSync", row.syncFailure,
-                        description);
+            if (!error->declinedByUser())
+                showFailure("alert." + std::string(row.name) + "HookSync", row.syncFailure,
+                            description);
         }
         if (row.sync != AgentSync::adoptFile) continue;
         // Later changes are background work: a failed sync is logged, not put in front of the

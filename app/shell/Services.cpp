@@ -29,6 +29,7 @@
 #include "sounds/SoundLibrary.h"
 #include "sounds/SoundPlayer.h"
 #include "sounds/SoundsAhead.h"
+#include "ui/sheets/CommentLossAlert.h"
 
 namespace bellwick {
 namespace {
@@ -117,7 +118,8 @@ AgentInstallers& Services::agents() {
     Parts& p = *parts_;
     if (!p.agents)
         p.agents = std::make_unique<AgentInstallers>(
-            agentTable(), AgentPorts{p.locations, p.files, &p.log, XdgFileLocations::variable});
+            agentTable(), AgentPorts{p.locations, p.files, &p.log, XdgFileLocations::variable,
+                                     CommentLossAlert::question(p.alerts)});
     return *p.agents;
 }
 

@@ -240,6 +240,7 @@ void TrayController::toggleAgents() {
     if (!context_.agents) return;
     EveryAgentSwitch every(context_.agents(), context_.store());
     for (const auto& failure : every.toggle()) {
+        if (failure.error.declinedByUser()) continue;  // the user's answer a moment ago
         Alert alert;
         alert.id = "alert." + std::string(failure.agent.name) + "SettingsUpdate";
         alert.message = std::string(failure.agent.switchFailure);
