@@ -23,9 +23,11 @@ struct UiServices;
 // of the core reach it.
 class Services {
   public:
-    explicit Services(std::function<void()> quit);
+    // With `sessionBus`, the agents' connection comes back with it.
+    explicit Services(std::function<void()> quit, SessionBus* sessionBus = nullptr);
     // defaultsAhead: the defaults file as read ahead (JsonFileDefaults::readAhead).
-    Services(std::function<void()> quit, std::future<DefaultsFileContents> defaultsAhead);
+    Services(std::function<void()> quit, SessionBus* sessionBus,
+             std::future<DefaultsFileContents> defaultsAhead);
     ~Services();
     Services(const Services&) = delete;
     Services& operator=(const Services&) = delete;
@@ -49,6 +51,7 @@ class Services {
     struct Parts;
     AppMonitors buildMonitors();
 
+    SessionBus* sessionBus_;
     std::unique_ptr<Parts> parts_;
     std::unique_ptr<ShellContext> context_;
 };
