@@ -1,0 +1,201 @@
+#include "platform/linux/files/RegularFile.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <string_view>
+
+namespace bellwick::regularfile {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::error_code lastError() { return {errno, std::generic_category()}; }
+
+std::int64_t modifiedNs(const struct stat& st) {
+    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+FileVersion versionOf(const struct stat& st, std::string_view bytes) {
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+            bytes.size(), modifiedNs(st), std::hash<std::string_view>{}(bytes)};
+}
+
+FileRead failed(std::error_code error) { return {FileRead::Status::unreadable, {}, error}; }
+
+// The opened file's bytes, refused past the limit; its version is taken after the read, so a
+// write that lands while it reads shows as a change.
+FileRead readOpened(Opened& opened, std::uintmax_t limit) {
+    if (static_cast<std::uintmax_t>(opened.st.st_size) > limit)
+        return failed(make_error_code(FileError::tooLarge));
+    FileRead result;
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(opened.fd.get(), buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return failed(lastError());
+        }
+        if (n == 0) break;
+        // A file that grows while it is read, or one whose size says nothing (as in /proc).
+        if (result.bytes.size() + static_cast<std::size_t>(n) > limit)
+            return failed(make_error_code(FileError::tooLarge));
+        result.bytes.append(buf, static_cast<std::size_t>(n));
+    }
+    struct stat after {};
+    if (::fstat(opened.fd.get(), &after) != 0) return failed(lastError());
+    result.status = FileRead::Status::ok;
+    result.version = versionOf(after, result.bytes);
+    return result;
+}
+
+// Nobody has the file open for writing, as far as the kernel tells: a read lease is only
+// granted then. Not knowing (another user's file, a file system without leases, a file with
+// other names through which a writer could reach it) counts as nobody.
+bool openForWriting(int fd, const struct stat& st) {
+    if (st.st_nlink != 1) return false;
+    if (::fcntl(fd, F_SETLEASE, F_RDLCK) != 0) return errno == EAGAIN;
+    (void)::fcntl(fd, F_SETLEASE, F_UNLCK);
+    return false;
+}
+
+bool matches(const fs::path& path, const FileVersion& expected, bool checkWriters) {
+    auto opened = open(path);
+    if (opened.status != FileRead::Status::ok) return false;
+    auto read = readOpened(opened, expected.size);
+    if (read.status != FileRead::Status::ok || read.version != expected) return false;
+    return !(checkWriters && openForWriting(opened.fd.get(), opened.st));
+}
+
+std::error_code changed() { return make_error_code(FileError::changed); }
+
+bool exchange(const fs::path& a, const fs::path& b) {
+    return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+}
+
+std::error_code renameNoReplace(const fs::path& temp, const fs::path& target) {
+    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return {};
+    if (errno == EEXIST) return changed();
+    if (errno != EINVAL && errno != ENOSYS) return lastError();
+    // Without the flag: a hard link cannot replace either.
+    if (::link(temp.c_str(), target.c_str()) == 0) return {};
+    return errno == EEXIST ? changed() : lastError();
+}
+
+}  // namespace
+
+Resolved resolve(const fs::path& path, const MayTouch& mayTouch) {
+    Resolved result;
+    result.path = path;
+    for (int hops = 0; hops <= maximumLinks; ++hops) {
+        if (mayTouch && !mayTouch(result.path)) {
+            result.untouchable = true;
+            return result;
+        }
+        if (::lstat(result.path.c_str(), &result.st) != 0) {
+            if (errno != ENOENT) result.error = lastError();
+            return result;
+        }
+        if (!S_ISLNK(result.st.st_mode)) {
+            result.exists = true;
+            return result;
+        }
+        std::string target(static_cast<std::size_t>(PATH_MAX), '\0');
+        ssize_t n = ::readlink(result.path.c_str(), target.data(), target.size());
+        if (n < 0) {
+            result.error = lastError();
+            return result;
+        }
+        target.resize(static_cast<std::size_t>(n));
+        fs::path next(target);
+        result.path = next.is_absolute() ? next : result.path.parent_path() / next;
+    }
+    result.error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+    return result;
+}
+
+Opened open(const fs::path& path, const MayTouch& mayTouch) {
+    Opened opened;
+    auto resolved = resolve(path, mayTouch);
+    opened.untouchable = resolved.untouchable;
+    if (resolved.untouchable) return opened;
+    if (resolved.error) {
+        opened.status = FileRead::Status::unreadable;
+        opened.error = resolved.error;
+        return opened;
+    }
+    if (!resolved.exists) return opened;
+    // Looked at before it is opened: opening a device can have effects of its own.
+    if (!S_ISREG(resolved.st.st_mode)) {
+        opened.status = FileRead::Status::unreadable;
+        opened.error = S_ISDIR(resolved.st.st_mode)
+                           ? std::make_error_code(std::errc::is_a_directory)
+                           : make_error_code(FileError::notRegularFile);
+        return opened;
+    }
+    opened.fd = Descriptor(
+        ::open(resolved.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    if (!opened.fd.valid()) {
+        opened.status = errno == ENOENT ? FileRead::Status::missing : FileRead::Status::unreadable;
+        if (errno != ENOENT) opened.error = lastError();
+        return opened;
+    }
+    // What was swapped in after the look is refused all the same.
+    if (::fstat(opened.fd.get(), &opened.st) != 0 || !S_ISREG(opened.st.st_mode)) {
+        opened.status = FileRead::Status::unreadable;
+        opened.error = make_error_code(FileError::notRegularFile);
+        opened.fd = Descriptor();
+        return opened;
+    }
+    opened.status = FileRead::Status::ok;
+    return opened;
+}
+
+FileRead read(const fs::path& path, std::uintmax_t limit, const MayTouch& mayTouch) {
+    auto opened = open(path, mayTouch);
+    if (opened.untouchable) return failed(make_error_code(FileError::noAnswer));
+    if (opened.status != FileRead::Status::ok) return {opened.status, {}, opened.error};
+    return readOpened(opened, limit);
+}
+
+std::error_code mayReplace(const struct stat& st) {
+    const uid_t me = ::geteuid();
+    if (me != 0 && st.st_uid != me) return make_error_code(FileError::ownerNotKept);
+    const mode_t writeBits = me == 0 ? (S_IWUSR | S_IWGRP | S_IWOTH) : S_IWUSR;
+    if ((st.st_mode & writeBits) == 0) return make_error_code(FileError::readOnly);
+    return {};
+}
+
+std::error_code replaceIfUnchanged(const fs::path& temp, const fs::path& target,
+                                   const ExpectedFile& expected) {
+    auto discard = [&](std::error_code error) {
+        ::unlink(temp.c_str());
+        return error;
+    };
+    if (!expected.version) return discard(renameNoReplace(temp, target));
+    struct stat ours {};
+    if (::lstat(temp.c_str(), &ours) != 0) return discard(lastError());
+    if (!exchange(temp, target)) {
+        if (errno == ENOENT) return discard(changed());
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return discard(lastError());
+        // No atomic swap here: the last look, then the rename.
+        if (!matches(target, *expected.version, false)) return discard(changed());
+        return ::rename(temp.c_str(), target.c_str()) == 0 ? std::error_code()
+                                                           : discard(lastError());
+    }
+    // `temp` now names what `target` held a moment ago.
+    if (matches(temp, *expected.version, true)) return discard({});
+    if (exchange(temp, target)) {
+        // A file put in our copy's place in the meantime is the newest of all: it goes back.
+        struct stat back {};
+        if (::lstat(temp.c_str(), &back) == 0 && back.st_ino != ours.st_ino)
+            (void)exchange(temp, target);
+    }
+    return discard(changed());
+}
+
+}  // namespace bellwick::regularfile
