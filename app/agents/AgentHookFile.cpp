@@ -137,42 +137,46 @@ bool AgentHookFile::hasOwnGroups(const AgentRow& row, const HookDocument& root) 
 }
 
 HookResult AgentHookFile::install(const std::filesystem::path& tool) const {
-    auto contents = file_.read();
-    switch (contents.status) {
-        case Status::unreadable:
-            // Never replace what we could not read: the user's hooks would be lost.
-            return PlatformError{contents.error, file_.path()};
-        case Status::invalid:
-            return invalid_;
-        case Status::missing:
-        case Status::empty:
-        case Status::object:
-            break;
-    }
-    auto document = installedDocument(row_, contents.root, tool, inherited_);
-    // An unchanged file is left alone, and so is its backup: that keeps the user's original.
-    if (contents.status == Status::object && hookgroups::sameDocument(document, contents.root))
-        return std::nullopt;
-    if (contents.status != Status::missing) (void)file_.backUp(contents.bytes);
-    return file_.write(document);
+    return file_.retried([&]() -> HookResult {
+        auto contents = file_.read();
+        switch (contents.status) {
+            case Status::unreadable:
+                // Never replace what we could not read: the user's hooks would be lost.
+                return PlatformError{contents.error, file_.path()};
+            case Status::invalid:
+                return invalid_;
+            case Status::missing:
+            case Status::empty:
+            case Status::object:
+                break;
+        }
+        auto document = installedDocument(row_, contents.root, tool, inherited_);
+        // An unchanged file is left alone, and so is its backup: that keeps the user's original.
+        if (contents.status == Status::object && hookgroups::sameDocument(document, contents.root))
+            return std::nullopt;
+        if (contents.status != Status::missing) (void)file_.backUp(contents);
+        return file_.write(document, contents);
+    });
 }
 
 HookResult AgentHookFile::uninstall() const {
-    auto contents = file_.read();
-    switch (contents.status) {
-        case Status::missing:
-            return std::nullopt;
-        case Status::unreadable:
-            return PlatformError{contents.error, file_.path()};
-        case Status::empty:
-        case Status::invalid:
-            return invalid_;
-        case Status::object:
-            break;
-    }
-    auto document = uninstalledDocument(row_, contents.root, inherited_);
-    if (!document || hookgroups::sameDocument(*document, contents.root)) return std::nullopt;
-    return file_.write(*document);
+    return file_.retried([&]() -> HookResult {
+        auto contents = file_.read();
+        switch (contents.status) {
+            case Status::missing:
+                return std::nullopt;
+            case Status::unreadable:
+                return PlatformError{contents.error, file_.path()};
+            case Status::empty:
+            case Status::invalid:
+                return invalid_;
+            case Status::object:
+                break;
+        }
+        auto document = uninstalledDocument(row_, contents.root, inherited_);
+        if (!document || hookgroups::sameDocument(*document, contents.root)) return std::nullopt;
+        return file_.write(*document, contents);
+    });
 }
 
 HookPresence AgentHookFile::presence() const {
