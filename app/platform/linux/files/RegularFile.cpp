@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -62,12 +63,30 @@ bool openForWriting(int fd, const struct stat& st) {
     return false;
 }
 
-bool matches(const fs::path& path, const FileVersion& expected, bool checkWriters) {
+// The file the path leads to, still as expected, open so that a last look costs little.
+std::optional<Opened> matching(const fs::path& path, const FileVersion& expected,
+                               bool checkWriters) {
     auto opened = open(path);
-    if (opened.status != FileRead::Status::ok) return false;
+    if (opened.status != FileRead::Status::ok) return std::nullopt;
     auto read = readOpened(opened, expected.size);
-    if (read.status != FileRead::Status::ok || read.version != expected) return false;
-    return !(checkWriters && openForWriting(opened.fd.get(), opened.st));
+    if (read.status != FileRead::Status::ok || read.version != expected) return std::nullopt;
+    if (checkWriters && openForWriting(opened.fd.get(), opened.st)) return std::nullopt;
+    return opened;
+}
+
+bool matches(const fs::path& path, const FileVersion& expected, bool checkWriters) {
+    return matching(path, expected, checkWriters).has_value();
+}
+
+// Nothing happened to the file since it was read in full, as far as a look without reading it
+// tells: the path still names it, and neither its size nor its time moved.
+bool stillThere(const fs::path& path, const Opened& opened, const FileVersion& expected) {
+    struct stat now {};
+    struct stat named {};
+    return ::fstat(opened.fd.get(), &now) == 0 && ::stat(path.c_str(), &named) == 0 &&
+           named.st_ino == now.st_ino && named.st_dev == now.st_dev &&
+           static_cast<std::uint64_t>(now.st_size) == expected.size &&
+           modifiedNs(now) == expected.modifiedNs;
 }
 
 std::error_code changed() { return make_error_code(FileError::changed); }
@@ -179,11 +198,14 @@ std::error_code replaceIfUnchanged(const fs::path& temp, const fs::path& target,
     if (!expected.version) return discard(renameNoReplace(temp, target));
     struct stat ours {};
     if (::lstat(temp.c_str(), &ours) != 0) return discard(lastError());
+    // The last look before the swap catches nearly every change without showing our copy to
+    // anyone; the look after it catches the rest.
+    const auto before = matching(target, *expected.version, true);
+    if (!before || !stillThere(target, *before, *expected.version)) return discard(changed());
     if (!exchange(temp, target)) {
         if (errno == ENOENT) return discard(changed());
         if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return discard(lastError());
-        // No atomic swap here: the last look, then the rename.
-        if (!matches(target, *expected.version, false)) return discard(changed());
+        // No atomic swap here: the look just taken has to do.
         return ::rename(temp.c_str(), target.c_str()) == 0 ? std::error_code()
                                                            : discard(lastError());
     }
