@@ -30,6 +30,9 @@ struct ExpectedFile {
 // The most a read takes in: a configuration file, and a list Bellwick stores.
 inline constexpr std::uintmax_t configFileLimit = std::uintmax_t{16} << 20U;
 inline constexpr std::uintmax_t storedListLimit = std::uintmax_t{4} << 10U;
+// The deepest nesting of arrays and objects a configuration file may have, far beyond what any
+// needs: deeper ones count as broken, so that no later step recurses without bound.
+inline constexpr int configNestingLimit = 256;
 
 struct FileRead {
     enum class Status { ok, missing, unreadable };

@@ -81,6 +81,19 @@ std::optional<DefaultsValue> fromJson(const json& value) {
     return std::nullopt;
 }
 
+// Paths are bytes on Linux; one that is not UTF-8 must not cost the whole file. Indented as
+// a member of the top level.
+std::string dumped(const json& value, int indent) {
+    auto text = value.dump(indent, ' ', false, json::error_handler_t::replace);
+    if (indent < 0) return text;
+    std::string nested;
+    for (char c : text) {
+        nested += c;
+        if (c == '\n') nested.append(static_cast<std::size_t>(indent), ' ');
+    }
+    return nested;
+}
+
 std::string utcStamp() {
     auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm tm{};
@@ -107,7 +120,8 @@ bool processGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 JsonFileDefaults::JsonFileDefaults(Files& files, fs::path file, Log* log)
     : files_(files), file_(std::move(file)), log_(log) {
     load();
-    removeStaleTempFiles();
+    // A folder that did not answer is left alone.
+    if (lastWriteError_ != FileError::noAnswer) removeStaleTempFiles();
 }
 
 fs::path JsonFileDefaults::defaultFile(const FileLocations& locations) {
@@ -117,11 +131,39 @@ fs::path JsonFileDefaults::defaultFile(const FileLocations& locations) {
 void JsonFileDefaults::load() {
     auto read = files_.read(file_);
     if (read.status == FileRead::Status::missing) return;
-    if (read.status == FileRead::Status::unreadable) {
-        moveAside("could not be read (" + read.error.message() + ")");
+    if (read.error == FileError::noAnswer) {
+        // Nothing of it is known: it stays as it is, and so does everything beside it.
+        writable_ = false;
+        lastWriteError_ = read.error;
+        log("Bellwick: " + file_.string() +
+            " is on a network file system that did not answer; using the defaults, and settings "
+            "will not be saved");
         return;
     }
-    auto document = json::parse(read.bytes, nullptr, false);
+    if (read.status == FileRead::Status::unreadable) {
+        if (read.error == FileError::notRegularFile)
+            moveAside("is not a regular file");
+        else if (read.error == FileError::tooLarge)
+            moveAside("is larger than " + std::to_string(configFileLimit >> 20U) + " MiB");
+        else
+            moveAside("could not be read (" + read.error.message() + ")");
+        return;
+    }
+    bool tooDeep = false;
+    auto document = json::parse(
+        read.bytes,
+        [&](int depth, json::parse_event_t event, json&) {
+            const bool opens = event == json::parse_event_t::object_start ||
+                               event == json::parse_event_t::array_start;
+            // Kept no further: a value that deep is never built.
+            if (opens && depth + 1 > configNestingLimit) tooDeep = true;
+            return !tooDeep;
+        },
+        false);
+    if (tooDeep) {
+        moveAside("nests deeper than " + std::to_string(configNestingLimit) + " levels");
+        return;
+    }
     if (document.is_discarded() || !document.is_object()) {
         moveAside("is not a JSON object");
         return;
@@ -130,7 +172,7 @@ void JsonFileDefaults::load() {
         if (auto v = fromJson(member))
             values_.emplace(key, std::move(*v));
         else
-            foreign_[key] = member;
+            foreign_[key] = std::move(member);
     }
 }
 
@@ -205,18 +247,24 @@ void JsonFileDefaults::update(const std::vector<std::pair<std::string, DefaultsV
         foreign_.erase(key);
     }
     if (!writable_) {
-        lastWriteError_ = std::make_error_code(std::errc::operation_not_permitted);
+        if (!lastWriteError_)
+            lastWriteError_ = std::make_error_code(std::errc::operation_not_permitted);
         return;
     }
 
-    // Members in key order, as they always were.
-    std::map<std::string, json> members;
-    for (const auto& [key, member] : foreign_.items()) members.emplace(key, member);
-    for (const auto& [key, v] : values_) members.insert_or_assign(key, toJson(v));
-    json document = json::object();
-    for (auto& [key, member] : members) document[key] = std::move(member);
-    // Paths are bytes on Linux; one that is not UTF-8 must not cost the whole file.
-    auto text = document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    // Members in key order, as they always were, one a line. Other programs' values are
+    // written compact, so that the file grows with their size and not with their depth.
+    std::map<std::string, std::string> members;
+    for (const auto& [key, member] : foreign_.items()) members.emplace(key, dumped(member, -1));
+    for (const auto& [key, v] : values_) members.insert_or_assign(key, dumped(toJson(v), 2));
+    std::string text = "{";
+    for (const auto& [key, member] : members) {
+        text += text.size() == 1 ? "\n  " : ",\n  ";
+        text += dumped(key, -1);
+        text += ": ";
+        text += member;
+    }
+    text += members.empty() ? "}\n" : "\n}\n";
 
     std::error_code ec;
     fs::create_directories(file_.parent_path(), ec);
