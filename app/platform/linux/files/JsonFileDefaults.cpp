@@ -1,12 +1,11 @@
 #include "platform/linux/files/JsonFileDefaults.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <stdio.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <QByteArray>
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -20,16 +19,44 @@ namespace bellwick {
 namespace {
 
 constexpr const char* dataKey = "$data";
+// Values no deeper are written one element a line; the battery thresholds are 3 deep.
+constexpr int prettyDepth = 4;
 
 bool isDataObject(const json& value) {
     return value.is_object() && value.size() == 1 && value.contains(dataKey);
 }
 
+// The document, none when the text is no JSON or nests deeper than `limit`, in which case no
+// value that deep is ever built (`tooDeep` says which).
+json parseWithin(std::string_view text, int limit, bool* tooDeep = nullptr) {
+    bool deep = false;
+    auto document = json::parse(
+        text,
+        [&](int depth, json::parse_event_t event, json&) {
+            const bool opens = event == json::parse_event_t::object_start ||
+                               event == json::parse_event_t::array_start;
+            if (opens && depth + 1 > limit) deep = true;
+            return !deep;
+        },
+        false);
+    if (tooDeep) *tooDeep = deep;
+    return deep ? json(json::value_t::discarded) : document;
+}
+
+// How deep its arrays and objects nest; a scalar is 0.
+int depthOf(const json& value) {
+    int deepest = 0;
+    if (value.is_structured())
+        for (const auto& element : value) deepest = std::max(deepest, depthOf(element));
+    return value.is_structured() ? deepest + 1 : 0;
+}
+
 // Data that is a JSON array or object is kept as itself, when reading it back gives the very
-// same bytes; anything else (scalars read back as other types) stays base64.
+// same bytes and it fits in the file as a member; anything else (scalars read back as other
+// types) stays base64.
 std::optional<json> asDocument(const Bytes& bytes) {
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    auto document = json::parse(text, nullptr, false);
+    auto document = parseWithin(text, configNestingLimit - 1);
     if (document.is_discarded() || !(document.is_array() || document.is_object()) ||
         isDataObject(document))
         return std::nullopt;
@@ -103,16 +130,6 @@ std::string utcStamp() {
     return buf;
 }
 
-// Renames without ever replacing an existing file.
-std::error_code renameNoReplace(const fs::path& from, const fs::path& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
-    if (errno != EINVAL && errno != ENOSYS) return {errno, std::generic_category()};
-    // File systems without RENAME_NOREPLACE: a hard link fails on an existing name too.
-    if (::link(from.c_str(), to.c_str()) != 0) return {errno, std::generic_category()};
-    ::unlink(from.c_str());
-    return {};
-}
-
 bool processGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 }  // namespace
@@ -150,16 +167,7 @@ void JsonFileDefaults::load() {
         return;
     }
     bool tooDeep = false;
-    auto document = json::parse(
-        read.bytes,
-        [&](int depth, json::parse_event_t event, json&) {
-            const bool opens = event == json::parse_event_t::object_start ||
-                               event == json::parse_event_t::array_start;
-            // Kept no further: a value that deep is never built.
-            if (opens && depth + 1 > configNestingLimit) tooDeep = true;
-            return !tooDeep;
-        },
-        false);
+    auto document = parseWithin(read.bytes, configNestingLimit, &tooDeep);
     if (tooDeep) {
         moveAside("nests deeper than " + std::to_string(configNestingLimit) + " levels");
         return;
@@ -181,7 +189,7 @@ void JsonFileDefaults::moveAside(std::string_view why) {
     std::error_code ec;
     for (int attempt = 1; attempt <= 100; ++attempt) {
         fs::path target = attempt == 1 ? base : base + "-" + std::to_string(attempt);
-        ec = renameNoReplace(file_, target);
+        ec = files_.rename(file_, target, IfExists::fail);
         if (!ec) {
             setAside_ = target;
             log("Bellwick: " + file_.string() + " " + std::string(why) + "; moved to " +
@@ -199,20 +207,15 @@ void JsonFileDefaults::moveAside(std::string_view why) {
 // Writers killed between creating and renaming their temp file leave it behind.
 void JsonFileDefaults::removeStaleTempFiles() {
     const auto prefix = file_.filename().string() + ".tmp-";
-    std::error_code ec;
-    fs::directory_iterator it(file_.parent_path(), ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        const auto name = it->path().filename().string();
+    for (const auto& entry : files_.list(file_.parent_path()).entries) {
+        const auto name = entry.path.filename().string();
         if (!name.starts_with(prefix)) continue;
         std::string_view rest(name);
         rest.remove_prefix(prefix.size());
         pid_t pid = 0;
         auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
         if (error != std::errc() || end == rest.data() || pid <= 0 || pid == ::getpid()) continue;
-        if (processGone(pid)) {
-            std::error_code removeError;
-            fs::remove(it->path(), removeError);
-        }
+        if (processGone(pid)) (void)files_.remove(entry.path);
     }
 }
 
@@ -256,7 +259,11 @@ void JsonFileDefaults::update(const std::vector<std::pair<std::string, DefaultsV
     // written compact, so that the file grows with their size and not with their depth.
     std::map<std::string, std::string> members;
     for (const auto& [key, member] : foreign_.items()) members.emplace(key, dumped(member, -1));
-    for (const auto& [key, v] : values_) members.insert_or_assign(key, dumped(toJson(v), 2));
+    for (const auto& [key, v] : values_) {
+        // Own values one element a line, for a reader; a deeper document of data compact too.
+        auto value = toJson(v);
+        members.insert_or_assign(key, dumped(value, depthOf(value) <= prettyDepth ? 2 : -1));
+    }
     std::string text = "{";
     for (const auto& [key, member] : members) {
         text += text.size() == 1 ? "\n  " : ",\n  ";
@@ -266,8 +273,7 @@ void JsonFileDefaults::update(const std::vector<std::pair<std::string, DefaultsV
     }
     text += members.empty() ? "}\n" : "\n}\n";
 
-    std::error_code ec;
-    fs::create_directories(file_.parent_path(), ec);
+    (void)files_.createDirectories(file_.parent_path());
     lastWriteError_ = files_.writeAtomically(file_, text, {.newMode = 0600});
     if (lastWriteError_)
         log("Bellwick: could not write " + file_.string() + ": " + lastWriteError_.message());
