@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -58,6 +59,7 @@ struct FileStatus {
     FileKind kind = FileKind::missing;
     unsigned mode = 0;      // permission bits
     std::error_code error;  // why it could not be looked at; unset for a plain missing file
+    std::chrono::seconds sinceModified{0};  // how long ago it was last written
 };
 
 struct DirectoryEntry {

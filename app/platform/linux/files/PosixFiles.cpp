@@ -172,6 +172,8 @@ FileStatus PosixFiles::status(const std::filesystem::path& path) const {
                   : S_ISDIR(st.st_mode) ? FileKind::directory
                                         : FileKind::other;
     result.mode = st.st_mode & 07777;
+    result.sinceModified = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::system_clock::now() - std::chrono::system_clock::from_time_t(st.st_mtime));
     return result;
 }
 

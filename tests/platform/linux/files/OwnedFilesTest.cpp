@@ -1,11 +1,9 @@
 // The one path for files the user or another program owns, on real files: what a read takes,
 // what a write replaces, and what it leaves alone, also as a user other than root.
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -14,14 +12,14 @@
 
 #include "platform/linux/files/PosixFiles.h"
 #include "support/TempDir.h"
+#include "support/Unprivileged.h"
 
 namespace bellwick {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The unprivileged user every Debian system has.
-constexpr uid_t nobody = 65534;
+using test::asUnprivileged;
+using test::nobody;
 
 fs::path writeFile(const fs::path& path, const std::string& bytes, unsigned mode = 0644) {
     fs::create_directories(path.parent_path());
@@ -39,22 +37,6 @@ struct stat lstatOf(const fs::path& path) {
     struct stat st {};
     ::lstat(path.c_str(), &st);
     return st;
-}
-
-// Runs `check` as `nobody` in a child process (directly when the test is not root) and says
-// whether it held.
-bool asUnprivileged(const std::function<bool()>& check) {
-    if (::geteuid() != 0) return check();
-    pid_t child = ::fork();
-    if (child < 0) return false;
-    if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
-            ::_exit(2);
-        ::_exit(check() ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 class OwnedFilesTest : public ::testing::Test {
