@@ -4,6 +4,10 @@
 //
 //   bench_agent_flood [signals=1000000] [runs=1]
 //
+// Then the same at the agent socket: as many lines over four connections at once, a line of
+// 1 MiB among them, and a hook run over the socket after it; then a thousand connections held
+// open and a hook run over the socket beside them.
+//
 // After the first flood and the reopen request, `runs` times a further flood and a hook run
 // right after it; the hook's figures are given for each, with their median and the worst.
 //
@@ -30,6 +34,7 @@
 #include "SinkInputCounter.h"
 #include "support/MonitorRecorder.h"
 #include "support/ToneFiles.h"
+#include "support/UnixClient.h"
 
 namespace {
 
@@ -239,6 +244,54 @@ std::optional<double> hookToSound(test::MonitorRecorder& recorder, const bench::
     }
     bench::waitForExit(hook, 5s);
     return heard;
+}
+
+struct SocketFlood {
+    long lines = 0;  // written and taken by the socket
+    double sendSeconds = 0;
+    Clock::time_point end;
+};
+
+// A runaway at the agent socket: `lines` lines as fast as the socket takes them over
+// `connections` connections at once, a line of 1 MiB among them.
+SocketFlood socketFlood(const fs::path& socket, long lines, int connections) {
+    SocketFlood result;
+    std::string batch;
+    for (int i = 0; i < 1024; ++i) batch += "bellwick1 codex done project=flood\n";
+    const long batches = std::max(1L, lines / 1024 / connections);
+    std::atomic<long> written{0};
+    const auto started = Clock::now();
+    std::vector<std::thread> writers;
+    writers.reserve(std::size_t(connections));
+    for (int c = 0; c < connections; ++c)
+        writers.emplace_back([&, c] {
+            const int fd = test::connectUnix(socket);
+            if (fd < 0) return;
+            if (c == 0)
+                test::sendAll(fd,
+                              "bellwick1 claude done project=" + std::string(1 << 20, 'x') + "\n");
+            for (long b = 0; b < batches && test::sendAll(fd, batch); ++b) written += 1024;
+            ::close(fd);
+        });
+    for (auto& writer : writers) writer.join();
+    result.end = Clock::now();
+    result.lines = written;
+    result.sendSeconds = std::chrono::duration<double>(result.end - started).count();
+    return result;
+}
+
+// A thousand connections opened as fast as the socket lets them in, and held.
+std::vector<int> holdConnections(const fs::path& socket, std::size_t count) {
+    std::vector<int> held;
+    const auto started = Clock::now();
+    while (held.size() < count && Clock::now() - started < 60s) {
+        const int fd = test::connectUnix(socket, true);
+        if (fd >= 0)
+            held.push_back(fd);
+        else
+            std::this_thread::sleep_for(100us);  // its queue is full until it accepts more
+    }
+    return held;
 }
 
 bool quietFor(test::MonitorRecorder& recorder, std::chrono::milliseconds quiet) {
@@ -453,10 +506,54 @@ static int runBenchmark(int argc, char** argv) {
         "  hook started to sound after a flood, over %d runs: median %s%.1f ms, worst "
         "%s%.1f ms\n",
         runs, median ? "" : "none, ", median.value_or(0), worst ? "" : "none, ", worst.value_or(0));
+    // The agent socket's turn, with the same bounds: a flood of lines, then connections held.
+    const fs::path agentSocket = home / ".run/bellwick/agent.sock";
+    auto socketHookEnv = hookEnv;
+    socketHookEnv["BELLWICK_AGENT_SOCKET"] = agentSocket.string();
+    socketHookEnv.erase("DBUS_SESSION_BUS_ADDRESS");  // the socket or nothing
+    SocketFlood socketLines;
+    double socketPeakMb = 0;
+    std::size_t heldOpen = 0;
+    std::optional<double> socketReopenMs, socketHookMs, heldHookMs;
+    {
+        ResidentSampler sampler(app);
+        socketLines = socketFlood(agentSocket, signals, 4);
+        if (call(control, "com.bellwick.Bellwick", "/com/bellwick/Bellwick",
+                 "com.bellwick.Bellwick", "Reopen", 120s))
+            socketReopenMs = ms(Clock::now() - socketLines.end);
+        socketHookMs = hookToSound(recorder, socketHookEnv, work / "hook.log", 60s);
+        quietFor(recorder, 350ms);
+        const auto connections = holdConnections(agentSocket, 1000);
+        heldOpen = connections.size();
+        heldHookMs = hookToSound(recorder, socketHookEnv, work / "hook.log", 60s);
+        for (const int fd : connections) ::close(fd);
+        socketPeakMb = sampler.maximumMb();
+    }
+    std::printf(
+        "  agent socket: %ld lines over 4 connections (a 1 MiB line among them) in %.2f s "
+        "(%.0f lines/s)\n",
+        socketLines.lines, socketLines.sendSeconds,
+        static_cast<double>(socketLines.lines) / std::max(socketLines.sendSeconds, 1e-9));
+    std::printf(
+        "  agent socket: flood end to reopen answered %s%.1f ms; a hook over the socket "
+        "then sounded %s%.1f ms after it started\n",
+        socketReopenMs ? "" : "never, ", socketReopenMs.value_or(0), socketHookMs ? "" : "never, ",
+        socketHookMs.value_or(0));
+    std::printf(
+        "  agent socket: with %zu connections held open, a hook over it sounded %s%.1f ms "
+        "after it started\n",
+        heldOpen, heldHookMs ? "" : "never, ", heldHookMs.value_or(0));
+    std::printf("  agent socket: resident peak %.1f MB, %.1f MB above idle\n", socketPeakMb,
+                socketPeakMb - idle.residentMb);
+
     std::printf("summary\n");
     printGoal("resident peak above idle", maximumMb - idle.residentMb, "MB", 10);
     printGoal("flood end to reopen answered", reopenMs, "ms", 1000);
     printGoal("hook run after the flood to sound (worst)", worst, "ms", 50);
+    printGoal("socket flood: resident peak above idle", socketPeakMb - idle.residentMb, "MB", 10);
+    printGoal("socket flood end to reopen answered", socketReopenMs, "ms", 1000);
+    printGoal("hook over the socket after its flood to sound", socketHookMs, "ms", 50);
+    printGoal("hook over the socket, 1,000 held open, to sound", heldHookMs, "ms", 50);
 
     const auto status = bench::stopProcess(app);
     std::printf("  bellwick exit status after SIGTERM: %d\n", status.value_or(-1));

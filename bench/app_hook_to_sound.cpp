@@ -26,6 +26,7 @@
 
 #include "BenchProcesses.h"
 #include "GuardedMain.h"
+#include "SoundTiming.h"
 #include "platform/linux/audio/FfmpegDecoder.h"
 #include "platform/linux/files/PosixFiles.h"
 #include "settings/BuiltInCatalogue.h"
@@ -36,35 +37,19 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace bellwick;
+using bench::percentile;
+using bench::report;
+using bench::startToSound;
+using bench::waitForSilence;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kWarmUp = 3;
-constexpr int kLevel = 200;  // of 32767: what counts as sound at the monitor
+constexpr int kLevel = bench::soundLevel;
 const std::string kPermissionPrompt =
     R"({"session_id":"9a1c","transcript_path":"/home/u/.claude/projects/p/9a1c.jsonl",)"
     R"("cwd":"/home/u/src/p","hook_event_name":"Notification",)"
     R"("message":"Claude needs your permission to use Bash","notification_type":"permission_prompt"})";
-
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double percentile(std::vector<double> values, double fraction) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const auto index =
-        static_cast<std::size_t>(std::lround(fraction * static_cast<double>(values.size() - 1)));
-    return values[index];
-}
-
-void report(const char* what, const std::vector<double>& v) {
-    if (v.empty()) {
-        std::printf("  %-40s no samples\n", what);
-        return;
-    }
-    std::printf("  %-40s median %7.2f ms  p90 %7.2f  min %7.2f  max %7.2f  (n=%zu)\n", what,
-                percentile(v, 0.5), percentile(v, 0.9), percentile(v, 0.0), percentile(v, 1.0),
-                v.size());
-}
 
 bool nameHasOwner(const std::string& address, const char* name) {
     sd_bus* bus = nullptr;
@@ -80,42 +65,6 @@ bool nameHasOwner(const std::string& address, const char* name) {
     }
     sd_bus_flush_close_unref(bus);
     return has > 0;
-}
-
-// True once nothing above the level has arrived for `quiet`.
-bool waitForSilence(test::MonitorRecorder& recorder, std::chrono::milliseconds quiet,
-                    std::chrono::milliseconds limit) {
-    const auto deadline = Clock::now() + limit;
-    while (Clock::now() < deadline) {
-        const auto mark = recorder.mark();
-        std::this_thread::sleep_for(quiet);
-        if (!recorder.firstSoundAfter(mark, kLevel)) return true;
-    }
-    return false;
-}
-
-// Started and measured the same way whatever plays: the hook (bellwick then plays), paplay or
-// pw-play. Start to first sound at the sink, none when nothing was heard within 3 s.
-std::optional<double> startToSound(test::MonitorRecorder& recorder,
-                                   const std::vector<std::string>& argv,
-                                   const bench::Environment& env, const fs::path& log,
-                                   const std::string* input = nullptr) {
-    const auto mark = recorder.mark();
-    const auto started = Clock::now();
-    const pid_t child = bench::spawnProcess(argv, env, log, input);
-    if (child <= 0) return std::nullopt;
-    std::optional<double> heard;
-    while (Clock::now() - started < 3s && !heard) {
-        if (recorder.firstSoundAfter(mark, kLevel)) {
-            // The estimate to the sample needs the fragments that follow.
-            std::this_thread::sleep_for(400ms);
-            if (auto at = recorder.soundTimeAfter(mark, kLevel)) heard = ms(*at - started);
-            break;
-        }
-        std::this_thread::sleep_for(200us);
-    }
-    if (!bench::waitForExit(child, 5s)) bench::stopProcess(child, 1s);
-    return heard;
 }
 
 // A line of /proc/<pid>/status such as "VmRSS:", in MB; most of VmRSS is shared libraries

@@ -1,24 +1,30 @@
 // Wall time of one hook call, for each agent's "needs you" (where it has one) and "done" event,
-// side by side with doing nothing (/bin/true) and with the stock dbus-send posting the same signal;
-// each agent's run against Claude Code's. Runs against a private dbus-daemon with one listener.
+// side by side with doing nothing (/bin/true) and with the stock dbus-send posting the same
+// signal; each agent's run against Claude Code's; and one run through a forwarded socket, as on a
+// machine reached over ssh. Runs against a private dbus-daemon with one listener.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Units.h"
@@ -205,16 +211,54 @@ struct Contender {
     const std::string* input;
     std::vector<double> times;
     int failures = 0;
-    std::vector<Timing> byRun;  // after the warm-up, failures included
+    std::vector<Timing> byRun;          // after the warm-up, failures included
+    std::vector<std::string> env = {};  // empty: the bus's
 };
 
-double percentile(std::vector<double> values, double fraction) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const auto index =
-        static_cast<std::size_t>(std::lround(fraction * static_cast<double>(values.size() - 1)));
-    return values[index];
-}
+// The socket ssh forwards to a remote machine's ~/.bellwick/agent.sock, as sshd holds it: it
+// takes every connection and reads it to its end. Counts the lines.
+class ForwardedSocket {
+  public:
+    explicit ForwardedSocket(const fs::path& path) {
+        fs::create_directories(path.parent_path());
+        fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        ok_ = bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+              listen(fd_, 64) == 0;
+        if (ok_) reader_ = std::thread([this] { serve(); });
+    }
+    ~ForwardedSocket() {
+        stop_ = true;
+        if (reader_.joinable()) reader_.join();
+        close(fd_);
+    }
+    bool ok() const { return ok_; }
+    int lines() const { return lines_; }
+
+  private:
+    void serve() {
+        while (!stop_) {
+            pollfd p{fd_, POLLIN, 0};
+            if (poll(&p, 1, 50) <= 0) continue;
+            const int connection = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (connection < 0) continue;
+            char chunk[2048];
+            for (ssize_t n; (n = read(connection, chunk, sizeof chunk)) > 0;)
+                lines_ += static_cast<int>(std::count(chunk, chunk + n, '\n'));
+            close(connection);
+        }
+    }
+
+    int fd_ = -1;
+    bool ok_ = false;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> lines_{0};
+    std::thread reader_;
+};
+
+using bellwick::bench::percentile;
 
 // Reads everything the listener got; the count shows the signals really went through.
 int drain(sd_bus* listener) {
@@ -297,6 +341,19 @@ int main(int argc, char** argv) {
         places.push_back(place);
     }
     const Place claude = places.front();
+    const Place codex = places[1];
+    // A machine reached over ssh: its own session bus, and the desktop's socket forwarded.
+    ForwardedSocket forwarded(dir / "remote-home/.bellwick/agent.sock");
+    if (!forwarded.ok()) std::fprintf(stderr, "cannot listen on the forwarded socket\n");
+    const std::size_t viaSocket = contenders.size();
+    contenders.push_back({"bellwick-hook codex done (forwarded)",
+                          {BELLWICK_HOOK_PATH, "codex", "done"},
+                          &kCodexDone,
+                          {},
+                          0,
+                          {},
+                          {"DBUS_SESSION_BUS_ADDRESS=" + daemon.address,
+                           "HOME=" + (dir / "remote-home").string(), "PATH=/usr/bin:/bin"}});
     // A fresh order each round: no contender always follows the heavy dbus-send.
     std::vector<std::size_t> order(contenders.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -306,7 +363,8 @@ int main(int argc, char** argv) {
         std::shuffle(order.begin(), order.end(), shuffle);
         for (const std::size_t i : order) {
             auto& contender = contenders[i];
-            const Timing timing = timeRun(contender.args, env, contender.input);
+            const Timing timing = timeRun(
+                contender.args, contender.env.empty() ? env : contender.env, contender.input);
             if (timing.wall < 0) ++contender.failures;
             if (run < kWarmUp) continue;
             contender.byRun.push_back(timing);
@@ -354,9 +412,14 @@ int main(int argc, char** argv) {
                     ratio(place.done, claude.done, &Timing::cpu));
     }
     std::printf("(goal <= 1.00 for each agent, within noise)\n");
-    // All but /bin/true and the start-up-only run post one signal each.
+    // All but /bin/true, the start-up-only run and the forwarded one post one signal each.
     std::printf("signals delivered to the listener: %d of %d posted\n", delivered,
-                static_cast<int>(contenders.size() - 2) * (kWarmUp + kRuns));
+                static_cast<int>(contenders.size() - 3) * (kWarmUp + kRuns));
+    std::printf(
+        "lines through the forwarded socket: %d of %d; its median / codex done over the "
+        "bus: %.2f\n",
+        forwarded.lines(), kWarmUp + kRuns,
+        median(codex.done) > 0 ? median(viaSocket) / median(codex.done) : 0);
 
     sd_bus_flush_close_unref(listener);
     kill(daemon.pid, SIGTERM);

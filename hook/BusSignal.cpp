@@ -12,6 +12,7 @@
 #include <string>
 
 #include "BusMessage.h"
+#include "SocketWrite.h"
 
 namespace bellwick {
 namespace {
@@ -39,36 +40,6 @@ int connectTo(const BusSocket& target) {
     return fd;
 }
 
-// Waits for the socket until the deadline; false when time is up or the socket failed.
-bool waitFor(int fd, short events, Clock::time_point deadline) {
-    for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) return false;
-        pollfd p{fd, events, 0};
-        const int ready = ::poll(&p, 1, static_cast<int>(left.count()) + 1);
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) return false;
-        if ((p.revents & events) != 0) return true;
-        if ((p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return false;
-    }
-}
-
-bool writeAll(int fd, std::string_view bytes, Clock::time_point deadline) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitFor(fd, POLLOUT, deadline))
-            continue;
-        return false;
-    }
-    return true;
-}
-
 // The server's answer to our AUTH line: true for "OK <guid>".
 bool authenticated(int fd, Clock::time_point deadline) {
     std::string line;
@@ -82,7 +53,8 @@ bool authenticated(int fd, Clock::time_point deadline) {
         }
         if (n == 0) return false;
         if (errno == EINTR) continue;
-        if ((errno == EAGAIN || errno == EWOULDBLOCK) && waitFor(fd, POLLIN, deadline)) continue;
+        if ((errno == EAGAIN || errno == EWOULDBLOCK) && waitForSocket(fd, POLLIN, deadline))
+            continue;
         return false;
     }
     return line.rfind("OK ", 0) == 0;

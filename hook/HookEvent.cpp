@@ -8,9 +8,10 @@ namespace {
 constexpr std::string_view needsYou = "needs_you";
 constexpr std::string_view done = "done";
 
-// None when the agent has no such event (pi and Cline CLI have no "needs you").
-std::optional<std::string> nameOf(const AgentRow& agent, std::string_view member) {
-    if (const auto* event = findEvent(agent, member)) return notificationName(agent, *event);
+// The event of the row with that member; none when the agent has no such event (pi and Cline
+// CLI have no "needs you").
+std::optional<HookEvent> eventOf(const AgentRow& agent, std::string_view member) {
+    if (const AgentEvent* event = findEvent(agent, member)) return HookEvent{&agent, event};
     return std::nullopt;
 }
 
@@ -29,9 +30,9 @@ bool inputNeedsYou(const AgentRow& agent, std::string_view input) {
     return false;
 }
 
-std::optional<std::string> hookNotificationName(std::span<const std::string_view> args,
-                                                const HookInputReader& readInput,
-                                                std::span<const AgentRow> agents) {
+std::optional<HookEvent> hookEvent(std::span<const std::string_view> args,
+                                   const HookInputReader& readInput,
+                                   std::span<const AgentRow> agents) {
     // No agent word is Claude Code.
     const std::string_view word = args.empty() ? std::string_view("claude") : args[0];
     const std::optional<std::string_view> event =
@@ -41,12 +42,20 @@ std::optional<std::string> hookNotificationName(std::span<const std::string_view
     if (agent == nullptr) return std::nullopt;
     // Agents whose configuration can filter the event pass their event word; the others pass
     // a notification whose input says whether they wait.
-    if (agent->waitingTypes.empty()) return nameOf(*agent, event == needsYou ? needsYou : done);
-    if (!event || *event == done) return nameOf(*agent, done);
+    if (agent->waitingTypes.empty()) return eventOf(*agent, event == needsYou ? needsYou : done);
+    if (!event || *event == done) return eventOf(*agent, done);
 
     const std::optional<std::string> input = readInput();
     if (!input || !inputNeedsYou(*agent, *input)) return std::nullopt;
-    return nameOf(*agent, needsYou);
+    return eventOf(*agent, needsYou);
+}
+
+std::optional<std::string> hookNotificationName(std::span<const std::string_view> args,
+                                                const HookInputReader& readInput,
+                                                std::span<const AgentRow> agents) {
+    const auto chosen = hookEvent(args, readInput, agents);
+    if (!chosen) return std::nullopt;
+    return notificationName(*chosen->agent, *chosen->event);
 }
 
 }  // namespace bellwick

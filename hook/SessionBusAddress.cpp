@@ -2,33 +2,10 @@
 
 #include <sys/stat.h>
 
+#include "agents/PercentEncoding.h"
+
 namespace bellwick {
 namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::optional<std::string> unescape(std::string_view value) {
-    std::string out;
-    out.reserve(value.size());
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] != '%') {
-            out.push_back(value[i]);
-            continue;
-        }
-        if (i + 2 >= value.size()) return std::nullopt;
-        const int high = hexValue(value[i + 1]);
-        const int low = hexValue(value[i + 2]);
-        if (high < 0 || low < 0) return std::nullopt;
-        out.push_back(static_cast<char>(high * 16 + low));
-        i += 2;
-    }
-    return out;
-}
 
 // One "unix:key=value,..." entry; nothing for other transports or listen-only forms.
 std::optional<BusSocket> parseEntry(std::string_view entry) {
@@ -43,7 +20,7 @@ std::optional<BusSocket> parseEntry(std::string_view entry) {
         const auto equals = pair.find('=');
         if (equals == std::string_view::npos) return std::nullopt;
         const std::string_view key = pair.substr(0, equals);
-        const auto value = unescape(pair.substr(equals + 1));
+        const auto value = percentDecoded(pair.substr(equals + 1), false);
         if (!value) return std::nullopt;
         if (key == "path" || key == "abstract") {
             // A NUL would silently cut a path short; abstract names may hold any byte.

@@ -2,18 +2,24 @@
 // blocks for long and always exits 0.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "AgentSocketPost.h"
 #include "BusSignal.h"
+#include "HookContext.h"
 #include "HookEvent.h"
 #include "HookInput.h"
 #include "SessionBusAddress.h"
+#include "agents/AgentLine.h"
 
 namespace {
 
@@ -21,7 +27,7 @@ using Clock = std::chrono::steady_clock;
 
 // An agent that never closes our input must not hold its hook forever.
 constexpr auto kInputTime = std::chrono::seconds(2);
-// A local bus answers in well under a millisecond; one that does not is given up on.
+// A local bus or socket answers in well under a millisecond; one that does not is given up on.
 constexpr auto kBusTime = std::chrono::milliseconds(150);
 
 void leave(int) { _exit(0); }
@@ -55,26 +61,49 @@ void keepStandardDescriptorsTaken() {
     }
 }
 
+std::optional<std::string> variable(std::string_view name) {
+    const char* value = std::getenv(std::string(name).c_str());
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+}
+
+// The line for the socket, from the event, this machine and the input if it was read.
+std::string socketLine(const bellwick::HookEvent& chosen, const std::optional<std::string>& input) {
+    utsname names{};
+    const std::string_view host = ::uname(&names) == 0 ? names.nodename : "";
+    char folder[4096];
+    const std::string_view working = ::getcwd(folder, sizeof folder) ? folder : "";
+    return bellwick::AgentLine::format(chosen.agent->name, chosen.event->member,
+                                       bellwick::hookContext(host, working, input));
+}
+
 void run(int argc, char** argv) {
     const auto start = Clock::now();
     std::vector<std::string_view> args;
     for (int i = 1; i < argc && i <= 2; ++i) args.emplace_back(argv[i]);
 
-    const auto name = bellwick::hookNotificationName(args, [start] {
-        return bellwick::HookInput::read(STDIN_FILENO, bellwick::HookInput::kCap,
-                                         start + kInputTime);
+    std::optional<std::string> input;
+    const auto chosen = bellwick::hookEvent(args, [start, &input] {
+        input =
+            bellwick::HookInput::read(STDIN_FILENO, bellwick::HookInput::kCap, start + kInputTime);
+        return input;
     });
-    if (!name) return;
+    if (!chosen) return;
 
-    const auto sockets = bellwick::SessionBusAddress::resolve(
-        [](std::string_view variable) -> std::optional<std::string> {
-            const char* value = std::getenv(std::string(variable).c_str());
-            if (value == nullptr) return std::nullopt;
-            return std::string(value);
-        },
-        getuid());
+    // Every way out shares one deadline: a hung peer costs no more than a hung bus did.
+    const auto deadline = Clock::now() + kBusTime;
+    // A socket first: a machine reached over ssh may have a session bus of its own that no
+    // Bellwick listens on.
+    for (const auto& target : bellwick::AgentSocketPost::targets(variable)) {
+        if (bellwick::AgentSocketPost::post(
+                target, [&] { return socketLine(*chosen, input); }, deadline))
+            return;
+    }
+
+    const auto sockets = bellwick::SessionBusAddress::resolve(variable, getuid());
     if (sockets.empty()) return;
-    bellwick::BusSignal::post(sockets, *name, Clock::now() + kBusTime);
+    bellwick::BusSignal::post(sockets, bellwick::notificationName(*chosen->agent, *chosen->event),
+                              deadline);
 }
 
 }  // namespace

@@ -24,6 +24,9 @@ test_packages=(
   # A Wayland desktop for the tests: a headless compositor, a panel with a tray, screenshots;
   # the text font that the emoji test narrows the fonts to.
   sway waybar grim python3 fonts-dejavu-core
+  # The other machine of the remote-host tests: Debian's sshd, which the tests start themselves
+  # in namespaces of their own, and the user's side of ssh.
+  openssh-server openssh-client
 )
 # The settings window as users see it under their desktops' themes: GTK's platform theme (and
 # its file dialog) with Adwaita and Adwaita-dark, qt6ct and its colour schemes, the Adwaita style.
@@ -50,5 +53,19 @@ sudo=()
 if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
 echo "Installing: ${missing[*]}"
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+# The tests start sshd themselves: installing the package must not leave one listening on the
+# machine, so its service is neither started now nor at the next boot.
+sshd_new=0
+if [[ " ${missing[*]} " == *" openssh-server "* && ! -e /usr/sbin/policy-rc.d ]]; then
+  sshd_new=1
+  trap '"${sudo[@]}" rm -f /usr/sbin/policy-rc.d' EXIT
+  printf '#!/bin/sh\nexit 101\n' | "${sudo[@]}" tee /usr/sbin/policy-rc.d >/dev/null
+  "${sudo[@]}" chmod 755 /usr/sbin/policy-rc.d
+fi
 # sudo drops the environment; env passes it on.
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+if ((sshd_new)); then
+  if command -v systemctl >/dev/null; then
+    "${sudo[@]}" systemctl disable --quiet ssh.service ssh.socket 2>/dev/null || true
+  fi
+fi

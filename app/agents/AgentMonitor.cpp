@@ -35,8 +35,9 @@ void AgentMonitor::start() {
         Observation* observation = &observations_[i];
         // A name that cannot be observed stays silent; the others still work.
         (void)bus_.addObserver(notificationName(*observation->agent, *observation->event),
-                               [weak, observation] {
-                                   if (auto self = weak.lock()) (*self)->schedule(*observation);
+                               [weak, observation](const AgentEventContext& context) {
+                                   if (auto self = weak.lock())
+                                       (*self)->schedule(*observation, context);
                                });
     }
 }
@@ -47,20 +48,22 @@ void AgentMonitor::stop() {
     observing_ = false;
 }
 
-void AgentMonitor::schedule(Observation& observation) {
+void AgentMonitor::schedule(Observation& observation, const AgentEventContext& context) {
     // A flood of one name costs one waiting task, not one per signal: the task reads the
     // settings when it runs, so the signals folded into it would have asked for the same.
     if (observation.pending.exchange(true)) return;
     std::weak_ptr<AgentMonitor*> weak = self_;
-    mainQueue_.post([weak, &observation] {
+    mainQueue_.post([weak, &observation, context] {
         if (auto self = weak.lock()) {
             observation.pending = false;
-            (*self)->handle(*observation.event);
+            (*self)->handle(*observation.event, context);
         }
     });
 }
 
-void AgentMonitor::handle(const AgentEvent& event) {
+// The context is for the rules that weigh an event by where it came from; the switches and the
+// play rule do not look at it.
+void AgentMonitor::handle(const AgentEvent& event, const AgentEventContext& /*context*/) {
     const TriggerRow& trigger = event.trigger;
     if (!(store_.*trigger.groupSwitch)()) return;
     if (!(store_.*trigger.ownSwitch)()) return;

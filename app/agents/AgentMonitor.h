@@ -14,9 +14,9 @@ namespace bellwick {
 class SettingsStore;
 class SoundRequests;
 
-// Turns the hook tool's notifications, for every agent of the table, into sound requests. It
-// observes for the whole life of the application; the switches are read when a notification
-// arrives.
+// Turns the hook tool's notifications, for every agent of the table, into sound requests, from
+// every way in the bus it is given joins (the session bus, the agent socket). It observes for
+// the whole life of the application; the switches are read when a notification arrives.
 class AgentMonitor {
   public:
     AgentMonitor(SettingsStore& store, SoundRequests& soundPlayer, AgentBus& bus,
@@ -39,9 +39,9 @@ class AgentMonitor {
     };
 
     // Called by the bus, on any thread; hops to the main queue. A name that arrives while its
-    // hop still waits is folded into it.
-    void schedule(Observation& observation);
-    void handle(const AgentEvent& event);
+    // hop still waits is folded into it, and the context of the first is the one kept.
+    void schedule(Observation& observation, const AgentEventContext& context);
+    void handle(const AgentEvent& event, const AgentEventContext& context);
 
     SettingsStore& store_;
     SoundRequests& soundPlayer_;

@@ -419,4 +419,6 @@ std::string notificationName(const AgentRow& row, const AgentEvent& event) {
     return name;
 }
 
+std::string agentSwitchKey(const AgentRow& row) { return std::string(row.name) + "AgentEnabled"; }
+
 }  // namespace bellwick

@@ -107,7 +107,11 @@ const AgentRow& agent(std::string_view name);
 // "com.bellwick.agent.claude.needs_you"
 std::string notificationName(const AgentRow& row, const AgentEvent& event);
 
-// The row's event with that member ("needs_you", "done"); none when the agent has no such event.
+// The settings key of the agent's switch, "claudeAgentEnabled", for those who read or write the
+// stored settings without the store.
+std::string agentSwitchKey(const AgentRow& row);
+
+// The event of the row with that member, "done"; none when the agent has no such event.
 const AgentEvent* findEvent(const AgentRow& row, std::string_view member);
 
 }  // namespace bellwick

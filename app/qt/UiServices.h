@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "agents/remote/RemoteHostStates.h"
+
 class QWidget;
 
 namespace bellwick {
@@ -44,6 +46,10 @@ struct UiServices {
     std::shared_ptr<SoundLibraryModel> soundModel;  // built on first use: SoundLibraryModel::of
     SoundRequests& soundPlayer;  // the trigger sounds' player (the Agents tab's "Test")
     MainQueue& mainQueue;        // the window's timers (an undo's offer, the wheel's pause)
+    // The other machines `bellwick remote add` set up, as they are now; empty: none.
+    std::function<std::vector<RemoteHostState>()> remoteHosts = {};
+    // Calls back, on the main thread, each time one of them speaks, while the token is kept.
+    std::function<std::shared_ptr<void>(std::function<void()>)> onRemoteHostSpoke = {};
 };
 
 }  // namespace bellwick

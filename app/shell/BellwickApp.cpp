@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QSessionManager>
 #include <QTimer>
 #include <QWidget>
@@ -17,6 +18,10 @@
 #include "shell/SingleInstance.h"
 #include "shell/TerminationSignals.h"
 #include "shell/TrayIcon.h"
+#include "shell/cli/AppCommands.h"
+#include "shell/cli/CommandLineMain.h"
+#include "shell/cli/CommandService.h"
+#include "sounds/SoundPlayer.h"
 #include "ui/controls/ContrastStyle.h"
 
 namespace bellwick {
@@ -39,9 +44,10 @@ bool hasVisibleWindows() {
 }  // namespace
 
 int BellwickApp::run(int argc, char** argv) {
-    if (const CommandLine command = CommandLine::parse(argc, argv);
-        command.action != CommandLine::Action::run)
-        return command.finish();
+    const CommandLine command = CommandLine::parse(argc, argv);
+    if (command.action == CommandLine::Action::command)
+        return runCommandLine(command.arguments, argc, argv);
+    if (command.action != CommandLine::Action::run) return command.finish();
     // Decoded clips are large buffers that come and go with the cache; a fixed threshold keeps
     // them in their own mappings, so an evicted clip's memory goes back to the system instead
     // of staying in the heap (glibc otherwise raises the threshold after the first free).
@@ -59,11 +65,20 @@ int BellwickApp::run(int argc, char** argv) {
     QApplication::setWindowIcon(loadTrayIcon());
     ContrastStyle::install();
 
+    // The command line's methods are there before the name, so that whoever sees the name can
+    // call them; calls wait in the event loop until the services below are built.
+    Services* running = nullptr;
+    AppCommands commands({[&]() -> SettingsStore& { return running->store(); },
+                          [&]() -> AgentInstallers& { return running->agents(); },
+                          [&]() -> SoundRequests& { return running->soundPlayer(); }});
+    CommandService commandService(commands);
+    commandService.registerOn(QDBusConnection::sessionBus());
     SingleInstance instance;
     if (instance.claim() == SingleInstance::Outcome::forwarded) return 0;
 
     TerminationSignals terminationSignals([](int) { QCoreApplication::quit(); });
     Services services([] { QCoreApplication::quit(); });
+    running = &services;
     Application application(services.context());
     servicesAtExit = &services;
     static const bool registered = std::atexit(savePendingSettingsAtExit) == 0;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "qt/Version.h"
+#include "shell/cli/CommandTable.h"
 
 namespace bellwick {
 namespace {
@@ -42,11 +43,18 @@ bool isSet(const std::map<std::string, std::string>& environment, const std::str
 
 CommandLine CommandLine::parse(const std::vector<std::string>& arguments,
                                const std::map<std::string, std::string>& environment) {
+    // A command needs no display: its own arguments are its own.
+    if (startsCommand(arguments)) {
+        CommandLine line;
+        line.action = Action::command;
+        line.arguments = arguments;
+        return line;
+    }
     bool platformGiven = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        if (argument == "-h" || argument == "--help") return {Action::help, {}};
-        if (argument == "-V" || argument == "--version") return {Action::version, {}};
+        if (argument == "-h" || argument == "--help") return {Action::help, {}, {}};
+        if (argument == "-V" || argument == "--version") return {Action::version, {}, {}};
         if (argument.size() < 2 || argument[0] != '-')
             return failure(Action::usageError, "unexpected argument '" + argument + "'");
         std::string_view name(argument);
@@ -81,6 +89,7 @@ CommandLine CommandLine::parse(int argc, char** argv) {
 
 std::string CommandLine::usage() {
     return "Usage: bellwick [OPTION]\n"
+           "       bellwick COMMAND [ARGUMENT]...\n"
            "Plays short voice clips when the charger, the battery, the CPU, Wi-Fi, USB devices\n"
            "or your coding agents have something to say. Without an option it starts in the\n"
            "tray, or opens the settings of the Bellwick that is already running.\n"
@@ -89,6 +98,13 @@ std::string CommandLine::usage() {
            "  -V, --version    show the version and exit\n"
            "\n"
            "The standard Qt options (-platform, -display, -style, -session, ...) are accepted.\n"
+           "\n"
+           "Commands, which need no display; a change goes through the running Bellwick when\n"
+           "there is one, and to its files and settings when there is none:\n" +
+           commandsHelp() +
+           "\n"
+           "Exit status: 0 on success, 1 when the action failed (the reason on standard error),\n"
+           "2 for bad usage.\n"
            "See bellwick(1) for the files it uses and how to remove its agent hooks.\n";
 }
 
@@ -97,6 +113,7 @@ std::string CommandLine::versionText() { return "bellwick " + std::string(versio
 int CommandLine::finish() const {
     switch (action) {
         case Action::run:
+        case Action::command:
             return 0;
         case Action::help:
             std::fputs(usage().c_str(), stdout);

@@ -3,13 +3,17 @@
 #include <cassert>
 #include <cstdlib>
 
+#include "agents/AgentBuses.h"
 #include "agents/AgentInstallers.h"
 #include "agents/AgentMonitor.h"
+#include "agents/remote/HeardAgentBus.h"
+#include "agents/remote/RemoteHeard.h"
 #include "monitors/BatteryMonitor.h"
 #include "monitors/CPUMonitor.h"
 #include "monitors/USBMonitor.h"
 #include "monitors/WiFiMonitor.h"
 #include "platform/linux/LinuxMonitorAdapters.h"
+#include "platform/linux/agentsocket/UnixAgentSocket.h"
 #include "platform/linux/audio/AudioEngine.h"
 #include "platform/linux/files/JsonFileDefaults.h"
 #include "platform/linux/files/PosixFiles.h"
@@ -66,6 +70,10 @@ struct Services::Parts {
     std::unique_ptr<AgentInstallers> agents;
     std::unique_ptr<LinuxMonitorAdapters> monitorAdapters;
     std::unique_ptr<DBusAgentBus> agentBus;
+    std::unique_ptr<UnixAgentSocket> agentSocket;
+    std::unique_ptr<RemoteHeard> remoteHeard;
+    std::unique_ptr<HeardAgentBus> heardSocket;
+    std::unique_ptr<AgentBuses> agentWaysIn;
     std::unique_ptr<UiServices> ui;
 };
 
@@ -104,11 +112,7 @@ AgentInstallers& Services::agents() {
     Parts& p = *parts_;
     if (!p.agents)
         p.agents = std::make_unique<AgentInstallers>(
-            agentTable(), AgentPorts{p.locations, p.files, &p.log, [](std::string_view name) {
-                                         const char* value = std::getenv(std::string(name).c_str());
-                                         return value ? std::optional<std::string>(value)
-                                                      : std::nullopt;
-                                     }});
+            agentTable(), AgentPorts{p.locations, p.files, &p.log, XdgFileLocations::variable});
     return *p.agents;
 }
 
@@ -175,6 +179,15 @@ Audio& Services::audio() {
     return *p.audio;
 }
 
+RemoteHeard& Services::remoteHeard() {
+    Parts& p = *parts_;
+    if (!p.remoteHeard)
+        p.remoteHeard =
+            std::make_unique<RemoteHeard>(p.files, RemoteHeard::file(p.locations), p.mainQueue,
+                                          [] { return std::chrono::system_clock::now(); });
+    return *p.remoteHeard;
+}
+
 UiServices& Services::ui() {
     Parts& p = *parts_;
     if (!p.ui) {
@@ -191,6 +204,16 @@ UiServices& Services::ui() {
                                                           {},
                                                           soundPlayer(),
                                                           p.mainQueue});
+        p.ui->remoteHosts = [this] {
+            Parts& parts = *parts_;
+            const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+            return currentRemoteHosts(parts.files, parts.locations, remoteHeard().events(), now);
+        };
+        p.ui->onRemoteHostSpoke = [this](std::function<void()> observer) {
+            return remoteHeard().onChange(std::move(observer));
+        };
     }
     return *p.ui;
 }
@@ -212,9 +235,21 @@ AppMonitors Services::buildMonitors() {
         std::make_shared<WiFiMonitor>(settings, player, *a.network, *a.probe, p.mainQueue));
     monitors.usbMonitor =
         monitorSlot(std::make_shared<USBMonitor>(settings, player, *a.usb, p.clock));
+    // The same events from this desktop's bus, and from the socket that other machines and
+    // containers reach.
     p.agentBus = std::make_unique<DBusAgentBus>();
+    if (const auto path = UnixAgentSocket::defaultPath()) {
+        p.agentSocket = std::make_unique<UnixAgentSocket>(*path, p.mainQueue, p.clock, &p.log);
+        // Its events say which machine they came from: `bellwick remote list` tells when each
+        // last spoke.
+        p.heardSocket = std::make_unique<HeardAgentBus>(*p.agentSocket, p.mainQueue, remoteHeard());
+    } else {
+        p.log.write("Bellwick: no agent socket: XDG_RUNTIME_DIR is not set");
+    }
+    p.agentWaysIn = std::make_unique<AgentBuses>(
+        std::initializer_list<AgentBus*>{p.agentBus.get(), p.heardSocket.get()});
     monitors.agentMonitor =
-        monitorSlot(std::make_shared<AgentMonitor>(settings, player, *p.agentBus, p.mainQueue));
+        monitorSlot(std::make_shared<AgentMonitor>(settings, player, *p.agentWaysIn, p.mainQueue));
     return monitors;
 }
 

@@ -13,6 +13,7 @@ class SettingsStore;
 class SoundLibrary;
 class SoundPlayer;
 class Audio;
+class RemoteHeard;
 struct UiServices;
 
 // The production wiring: the Linux adapters and the long-lived services, each created on
@@ -34,6 +35,8 @@ class Services {
     // Every agent's installer.
     AgentInstallers& agents();
     Audio& audio();
+    // When each other machine last spoke.
+    RemoteHeard& remoteHeard();
     UiServices& ui();  // the settings window's services
     // Writes a change still waiting for its save, if the store was ever built.
     void savePendingSettings();

@@ -16,7 +16,7 @@ namespace {
 // Delivers names the way a notification center would, counting registrations.
 class FakeAgentBus final : public AgentBus {
   public:
-    bool addObserver(const std::string& name, std::function<void()> handler) override {
+    bool addObserver(const std::string& name, Handler handler) override {
         registrations.push_back(name);
         observers.emplace(name, std::move(handler));
         return true;
@@ -27,10 +27,10 @@ class FakeAgentBus final : public AgentBus {
     }
     void deliver(const std::string& name) {
         auto [first, last] = observers.equal_range(name);
-        for (auto it = first; it != last; ++it) it->second();
+        for (auto it = first; it != last; ++it) it->second({});
     }
 
-    std::multimap<std::string, std::function<void()>> observers;
+    std::multimap<std::string, Handler> observers;
     std::vector<std::string> registrations;
     int removals = 0;
 };

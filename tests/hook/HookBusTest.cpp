@@ -55,14 +55,6 @@ class HookBusTest : public ::testing::Test {
                                 HookInputPlan{"", true});
     }
 
-    static void expectQuickAndSilent(const HookResult& result) {
-        EXPECT_TRUE(result.exited);
-        EXPECT_EQ(result.status, 0);
-        EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, "");
-        EXPECT_LT(result.elapsed.count(), 250);
-    }
-
     PrivateBus& bus_ = PrivateBus::shared();
     TempDir home_;
     TempDir scratch_;

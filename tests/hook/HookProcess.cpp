@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include "support/EnvironmentEntry.h"
 
 namespace bellwick::test {
@@ -59,7 +61,8 @@ std::vector<std::string> HookProcess::environment(
 
 HookResult HookProcess::run(const std::vector<std::string>& args,
                             const std::vector<std::string>& environment, const HookInputPlan& input,
-                            const std::function<void(pid_t)>& whileRunning) {
+                            const std::function<void(pid_t)>& whileRunning,
+                            const std::string& workingFolder) {
     // A writer whose reader died must see an error, not die.
     ::signal(SIGPIPE, SIG_IGN);
 
@@ -74,6 +77,8 @@ HookResult HookProcess::run(const std::vector<std::string>& args,
     posix_spawn_file_actions_adddup2(&actions, pipe[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out, 1);
     posix_spawn_file_actions_adddup2(&actions, err, 2);
+    if (!workingFolder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
 
     std::vector<char*> argv;
     std::string program = BELLWICK_HOOK_PATH;
@@ -127,6 +132,14 @@ HookResult HookProcess::run(const std::vector<std::string>& args,
     ::close(out);
     ::close(err);
     return result;
+}
+
+void expectQuickAndSilent(const HookResult& result) {
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+    EXPECT_LT(result.elapsed.count(), 250);
 }
 
 }  // namespace bellwick::test

@@ -26,6 +26,9 @@ struct HookResult {
     std::size_t inputWritten = 0;
 };
 
+// What every run of the tool must be, whatever befell it: exited 0, silent, within 250 ms.
+void expectQuickAndSilent(const HookResult& result);
+
 // Runs the built bellwick-hook as agents do: a child process with a pipe on standard input.
 class HookProcess {
   public:
@@ -33,10 +36,12 @@ class HookProcess {
     static std::vector<std::string> environment(
         const std::map<std::string, std::string>& variables);
 
-    // `whileRunning` is called with the child's pid before it is waited for.
+    // `whileRunning` is called with the child's pid before it is waited for. The tool runs in
+    // `workingFolder` when one is given, as agents run it in their project's.
     static HookResult run(const std::vector<std::string>& args,
                           const std::vector<std::string>& environment, const HookInputPlan& input,
-                          const std::function<void(pid_t)>& whileRunning = {});
+                          const std::function<void(pid_t)>& whileRunning = {},
+                          const std::string& workingFolder = {});
 };
 
 }  // namespace bellwick::test

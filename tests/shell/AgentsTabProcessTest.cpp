@@ -3,13 +3,13 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "AccessibilityBus.h"
 #include "AppSession.h"
 #include "support/MonitorRecorder.h"
 #include "support/PrivateSink.h"
 #include "support/QtLoop.h"
+#include "support/TempDir.h"
 #include "support/ui/WidgetApplication.h"
 
 namespace bellwick::test {
@@ -17,13 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The real bellwick, driven through the accessibility bus as a user with a screen reader would:
 // the Agents tab's switch writes the hooks, the real hook tool then sounds at a null sink, and

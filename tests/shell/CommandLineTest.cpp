@@ -44,6 +44,14 @@ TEST(CommandLineTest, OptionsAndWhatTheyAskFor) {
         {{"-display", ":1"}, x11, Action::run, ""},
         {{"-style"}, x11, Action::usageError, "option '-style' needs a value"},
         {{"-reverse=1"}, x11, Action::usageError, "unknown option '-reverse=1'"},
+        // Commands need no display, and their arguments are theirs.
+        {{"agents"}, {}, Action::command, ""},
+        {{"agents", "--bogus"}, {}, Action::command, ""},
+        {{"remote", "container"}, x11, Action::command, ""},
+        {{"-platform", "offscreen", "agents"},
+         {},
+         Action::usageError,
+         "unexpected argument 'agents'"},
     };
     for (const auto& c : cases) {
         std::string joined;

@@ -27,21 +27,9 @@ using namespace std::chrono_literals;
 constexpr double kNeedsYouHz = 500;
 constexpr double kDoneHz = 1200;
 
-// The events whose tones were heard, in order, each once however long it sounded. Windows of
-// 40 ms hold whole periods of both tones; one that holds both (a sound replacing another)
-// counts for neither.
+// The events whose tones were heard, in order.
 std::vector<std::string> eventsHeard(const std::vector<std::int16_t>& stereo) {
-    const auto left = leftChannel(stereo);
-    const std::size_t window = MonitorRecorder::rate / 25;
-    std::vector<std::string> heard;
-    for (std::size_t from = 0; from + window <= left.size(); from += window) {
-        if (rms(left, from, window) < 1000) continue;
-        const double low = tonePower(left, from, window, kNeedsYouHz);
-        const double high = tonePower(left, from, window, kDoneHz);
-        const std::string event = low > 20 * high ? "needs you" : high > 20 * low ? "done" : "";
-        if (!event.empty() && (heard.empty() || heard.back() != event)) heard.push_back(event);
-    }
-    return heard;
+    return tonesHeard(stereo, kNeedsYouHz, "needs you", kDoneHz, "done");
 }
 
 std::size_t occurrences(const std::string& text, const std::string& part) {

@@ -227,3 +227,40 @@ TEST_F(ScreenReaderProcessTest, EveryRowButtonOfTheSoundsTabIsReachableAndNamedW
 
 }  // namespace
 }  // namespace bellwick::test
+
+namespace bellwick::test {
+namespace {
+
+// The Agents tab's Remote hosts as a screen reader meets them: each host set up is a label named
+// for it, its agents, forwarding and last event its description; the command that adds one is
+// text that takes the focus, to read or copy.
+TEST_F(ScreenReaderProcessTest, TheRemoteHostsAreNamedWithTheirStateAndTheCommandTakesTheFocus) {
+    const fs::path config = session->home() / ".config/bellwick";
+    fs::create_directories(config);
+    std::ofstream(config / "remote-hosts.json")
+        << R"({"hosts": [{"destination": "buildbox", "host": "buildbox", "nodename": "build-7",)"
+           R"( "home": "/home/me", "socket": "/home/me/.bellwick/agent.sock",)"
+           R"( "agents": ["claude"], "added": 1}]})";
+    const auto threeMinutesAgo =
+        std::chrono::duration_cast<std::chrono::milliseconds>(
+            (std::chrono::system_clock::now() - std::chrono::seconds(180) - 500ms)
+                .time_since_epoch())
+            .count();
+    std::ofstream(config / "remote-heard.json")
+        << R"({"hosts": [{"host": "build-7", "at": )" << threeMinutesAgo
+        << R"(, "agent": "claude", "event": "done", "project": "shop"}]})";
+    const AccessibleRef window = openSettings();
+    ASSERT_FALSE(window.path.isEmpty());
+    showTab(window, "Agents (NEW)");
+    const AccessibleRef host = found(window, "label", "buildbox");
+    EXPECT_EQ(a11y->description(host).toStdString(),
+              "Claude Code \u00b7 forwarding not included in ~/.ssh/config \u00b7 last event: 3 "
+              "minutes ago: Claude Code finished (shop)");
+    const AccessibleRef command = found(window, "text", "Command that adds a remote host");
+    a11y->listenFor("object:state-changed:focused");
+    EXPECT_TRUE(focusOn(command));
+    EXPECT_TRUE(a11y->has(command, AtspiState::showing));
+}
+
+}  // namespace
+}  // namespace bellwick::test

@@ -230,6 +230,27 @@ inline double tonePower(const std::vector<double>& x, std::size_t from, std::siz
     return (s1 * s1 + s2 * s2 - k * s1 * s2) / static_cast<double>(count * count);
 }
 
+// Which of two tones sounded, in the order they did, each once however long it sounded. Windows
+// of 40 ms hold whole periods of both; one that holds both (a sound replacing another) counts
+// for neither.
+inline std::vector<std::string> tonesHeard(const std::vector<std::int16_t>& stereo, double lowHz,
+                                           const std::string& low, double highHz,
+                                           const std::string& high) {
+    const auto left = leftChannel(stereo);
+    const std::size_t window = MonitorRecorder::rate / 25;
+    std::vector<std::string> heard;
+    for (std::size_t from = 0; from + window <= left.size(); from += window) {
+        if (rms(left, from, window) < 1000) continue;
+        const double lowPower = tonePower(left, from, window, lowHz);
+        const double highPower = tonePower(left, from, window, highHz);
+        const std::string tone = lowPower > 20 * highPower   ? low
+                                 : highPower > 20 * lowPower ? high
+                                                             : "";
+        if (!tone.empty() && (heard.empty() || heard.back() != tone)) heard.push_back(tone);
+    }
+    return heard;
+}
+
 // Best normalised correlation of b against a over lags in [-maxLag, maxLag], on count samples
 // starting at aFrom in a and bFrom in b.
 inline double bestCorrelation(const std::vector<double>& a, std::size_t aFrom,

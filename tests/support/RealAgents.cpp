@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <string_view>
 #include <system_error>
 
@@ -51,6 +52,9 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
         text.replace(at, from.size(), to);
 }
 
+// Claude Code's key: any will do for the stand-in; the last 20 characters mark it approved.
+const std::string kClaudeKey = "sk-ant-api03-standin-standin-standin-0000";
+
 // Offline, OpenCode and Kilo cannot fetch the helper package a plugin folder asks for; with the
 // package, its manifest and its lock file in place they do not try.
 std::string copyPluginHelper(const fs::path& helper, const fs::path& config) {
@@ -74,6 +78,26 @@ std::string standInProviderConfig() {
 
 std::vector<RealAgent> makeAgents() {
     std::vector<RealAgent> agents;
+    // Anthropic's API: the stand-in. Its terminal interface asks before a shell command in the
+    // default permission mode; its debug file tells how each hook ended.
+    agents.push_back({
+        "claude",
+        "claude/node_modules/.bin/claude",
+        {},
+        [](const FileLocations& locations, Files& files) {
+            writeClaudeCodeState(locations.home());
+            return install("claude", locations, files);
+        },
+        {{"ANTHROPIC_API_KEY", kClaudeKey},
+         {"ANTHROPIC_BASE_URL", "http://127.0.0.1:18080"},
+         {"DISABLE_AUTOUPDATER", "1"},
+         {"CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC", "1"}},
+        {"--debug-file", "{home}/claude-debug.log", "--permission-mode", "default", kPrompt},
+        RealAgent::Terminal{"Notification:permission_prompt", "Hooks: Stop [", "Enter"},
+        "claude-debug.log",
+        {"Notification:permission_prompt [{tool} claude notification] completed with status 0",
+         "Hooks: Stop [{tool} claude done] finished with status 0"},
+    });
     // Its own fake-response mode stands in for the model. The terminal interface is the one
     // with tools that ask; hooks run only in folders the user trusts, which the variable grants.
     agents.push_back({
@@ -269,6 +293,32 @@ std::vector<RealAgent> makeAgents() {
 
 }  // namespace
 
+void writeClaudeCodeState(const fs::path& home) {
+    // Past its first-run screens: onboarding done, the key approved, the project folder
+    // trusted.
+    const auto project = (home / "project").string();
+    writeFile(home / ".claude.json",
+              R"({"hasCompletedOnboarding": true, "theme": "dark", "numStartups": 5,
+ "customApiKeyResponses": {"approved": [")" +
+                  kClaudeKey.substr(kClaudeKey.size() - 20) + R"("], "rejected": []},
+ "projects": {)" + nlohmann::json(project).dump() +
+                  R"(: {"hasTrustDialogAccepted": true, "hasCompletedProjectOnboarding": true,
+   "allowedTools": []}}})");
+}
+
+std::map<std::string, std::string> realAgentEnvironment(const RealAgent& agent,
+                                                        const fs::path& home) {
+    auto env = agent.environment;
+    for (auto& [name, value] : env) replaceAll(value, "{home}", home.string());
+    return env;
+}
+
+std::vector<std::string> realAgentArguments(const RealAgent& agent, const fs::path& home) {
+    auto arguments = agent.arguments;
+    for (auto& argument : arguments) replaceAll(argument, "{home}", home.string());
+    return arguments;
+}
+
 const std::vector<RealAgent>& realAgents() {
     static const std::vector<RealAgent> agents = makeAgents();
     return agents;
@@ -359,7 +409,7 @@ std::string RealAgentRun::commandLine() const {
                 " " + quoted(agent_.terminal->keys);
     }
     line += " " + quoted((realAgentsCache() / agent_.binary).string());
-    for (const auto& argument : agent_.arguments) line += " " + quoted(argument);
+    for (const auto& argument : agent_.arguments) line += " " + quoted(expand(argument));
     return line + " </dev/null >" + quoted((home() / "agent-output.log").string()) + " 2>&1";
 }
 

@@ -32,7 +32,7 @@ struct RealAgent {
     // Writes the agent's own configuration and registers the hooks with Bellwick's installer;
     // empty on success, what failed otherwise.
     std::function<std::string(const FileLocations&, Files&)> install;
-    // "{home}" stands for the temp HOME.
+    // "{home}" stands for the temp HOME, in both.
     std::map<std::string, std::string> environment;
     std::vector<std::string> arguments;
     // A terminal interface waits for the user: the keys approve once its log holds `asked`; the
@@ -57,6 +57,14 @@ struct RealAgent {
 inline void PrintTo(const RealAgent& agent, std::ostream* out) { *out << agent.name; }
 
 const std::vector<RealAgent>& realAgents();
+
+// Claude Code's own state in a HOME, past its first-run screens, for a run in HOME/project.
+void writeClaudeCodeState(const std::filesystem::path& home);
+// The agent's environment and arguments, "{home}" filled in, for a run of a test's own making.
+std::map<std::string, std::string> realAgentEnvironment(const RealAgent& agent,
+                                                        const std::filesystem::path& home);
+std::vector<std::string> realAgentArguments(const RealAgent& agent,
+                                            const std::filesystem::path& home);
 std::filesystem::path realAgentsCache();
 // The pinned Node the agents run on, from the same cache.
 std::filesystem::path realAgentsNodeBin();

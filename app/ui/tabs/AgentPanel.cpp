@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "agents/AgentInstallers.h"
+#include "agents/AgentSwitch.h"
 #include "qt/UiServices.h"
 #include "ui/controls/FormSection.h"
 #include "ui/controls/SnippetBox.h"
@@ -94,14 +95,8 @@ void AgentPanel::appeared() {
 }
 
 void AgentPanel::switchTo(bool on) {
-    SettingsStore& store = services_.store;
-    HookResult error = on ? installer_.install() : installer_.uninstall();
-    if (error) {
+    if (HookResult error = switchAgent(installer_, services_.store, on))
         showError_(error->description());
-    } else if ((store.*row_.agentSwitch).get() != on) {
-        store.*row_.agentSwitch = on;
-        store.scheduleSave();
-    }
     installed_ = installer_.isInstalled();
     refresh();
 }

@@ -11,6 +11,7 @@
 #include "ui/controls/FormSection.h"
 #include "ui/controls/SymbolLabel.h"
 #include "ui/tabs/AgentPanel.h"
+#include "ui/tabs/RemoteHostsSection.h"
 
 namespace bellwick {
 
@@ -20,6 +21,8 @@ AgentsTab::AgentsTab(UiServices& services, QWidget* parent)
     for (const AgentRow& row : services_.agents.rows())
         panels_.push_back(
             new AgentPanel(row, services_, *this, [this](const std::string& d) { showError(d); }));
+    remoteHosts_ = new RemoteHostsSection(services_);
+    addSection(remoteHosts_);
     auto* more = new FormSection(QStringLiteral("More agents"));
     more->rows().addWidget(new SymbolLabel(
         "clock", QStringLiteral("Cursor support is coming soon."), std::nullopt, &more->box()));
@@ -38,6 +41,7 @@ void AgentsTab::showEvent(QShowEvent* event) {
                 services_.defaults.set(std::string(seenKey), true);
         });
     for (AgentPanel* panel : panels_) panel->appeared();
+    remoteHosts_->refresh();
 }
 
 void AgentsTab::showError(const std::string& description) {

@@ -8,9 +8,11 @@
 namespace bellwick {
 
 class AgentPanel;
+class RemoteHostsSection;
 
 // The coding agents: per agent a switch that installs or removes its hooks, what gets written,
-// and its events' sounds; then the agents still to come. One alert reports installer failures.
+// and its events' sounds; then the machines reached over SSH, and the agents still to come. One
+// alert reports installer failures.
 class AgentsTab final : public TabPage {
   public:
     static constexpr std::string_view seenKey = "agentsTabSeen";
@@ -21,6 +23,7 @@ class AgentsTab final : public TabPage {
     // In the order of the agent table.
     AgentPanel& agent(int i) { return *panels_[std::size_t(i)]; }
     int agentCount() const { return int(panels_.size()); }
+    RemoteHostsSection& remoteHosts() { return *remoteHosts_; }
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -30,6 +33,7 @@ class AgentsTab final : public TabPage {
 
     UiServices& services_;
     std::vector<AgentPanel*> panels_;
+    RemoteHostsSection* remoteHosts_ = nullptr;
 };
 
 }  // namespace bellwick

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""A loopback stand-in for an OpenAI-compatible chat API, for agents run offline.
+"""A loopback stand-in for an OpenAI-compatible chat API and for Anthropic's Messages API
+(POST /v1/messages), for agents run offline.
 
 A prompt that says "make the file" is answered with one shell tool call (which the agent must
 ask the user about); everything else, and the turn after the tool, with a short text.
@@ -23,6 +24,9 @@ class Handler(BaseHTTPRequestHandler):
     def do_POST(self):
         length = int(self.headers.get("Content-Length", "0"))
         body = json.loads(self.rfile.read(length) or b"{}")
+        if self.path.startswith("/v1/messages"):
+            self.anthropic(body)
+            return
         messages = body.get("messages", [])
         last = messages[-1] if messages else {}
         wants_tool = "make the file" in json.dumps(messages) and last.get("role") != "tool"
@@ -50,6 +54,52 @@ class Handler(BaseHTTPRequestHandler):
                             usage={"prompt_tokens": 5, "completion_tokens": 2,
                                    "total_tokens": 7}))
         self.wfile.write(b"data: [DONE]\n\n")
+
+    # Anthropic's Messages API: the side requests (a title, a token count) get a short text; the
+    # turn that has the tools gets the shell call until its result is in. Streamed as the agent
+    # asks, in the API's server-sent events.
+    def anthropic(self, body):
+        if "count_tokens" in self.path:
+            self.reply_json({"input_tokens": 10})
+            return
+        conversation = json.dumps(body.get("messages", []))
+        wants_tool = (bool(body.get("tools")) and "make the file" in conversation
+                      and "tool_result" not in conversation)
+        arguments = {"command": "touch made-by-agent", "description": "Make the file"}
+        arguments.update(json.loads(os.environ.get("STANDIN_TOOL_ARGS", "{}")))
+        if wants_tool:
+            block = {"type": "tool_use", "id": "toolu_1",
+                     "name": os.environ.get("STANDIN_TOOL", "Bash"), "input": {}}
+            delta = {"type": "input_json_delta", "partial_json": json.dumps(arguments)}
+            stop = "tool_use"
+        else:
+            block = {"type": "text", "text": ""}
+            delta = {"type": "text_delta", "text": "All done."}
+            stop = "end_turn"
+        message = {"id": "msg_1", "type": "message", "role": "assistant",
+                   "model": body.get("model", "stand-in"), "content": [], "stop_reason": None,
+                   "stop_sequence": None, "usage": {"input_tokens": 5, "output_tokens": 1}}
+        if not body.get("stream"):
+            whole = dict(block, input=arguments) if wants_tool else dict(block, text="All done.")
+            self.reply_json(dict(message, content=[whole], stop_reason=stop))
+            return
+        self.send_response(200)
+        self.send_header("Content-Type", "text/event-stream")
+        self.end_headers()
+        self.named("message_start", {"type": "message_start", "message": message})
+        self.named("content_block_start",
+                   {"type": "content_block_start", "index": 0, "content_block": block})
+        self.named("content_block_delta",
+                   {"type": "content_block_delta", "index": 0, "delta": delta})
+        self.named("content_block_stop", {"type": "content_block_stop", "index": 0})
+        self.named("message_delta", {"type": "message_delta",
+                                     "delta": {"stop_reason": stop, "stop_sequence": None},
+                                     "usage": {"output_tokens": 5}})
+        self.named("message_stop", {"type": "message_stop"})
+
+    def named(self, name, payload):
+        self.wfile.write(("event: %s\ndata: %s\n\n" % (name, json.dumps(payload))).encode())
+        self.wfile.flush()
 
     def event(self, payload):
         self.wfile.write(("data: " + json.dumps(payload) + "\n\n").encode())

@@ -20,6 +20,7 @@
 #include "ui/controls/SymbolLabel.h"
 #include "ui/tabs/AgentEventSection.h"
 #include "ui/tabs/AgentPanel.h"
+#include "ui/tabs/RemoteHostsSection.h"
 
 namespace bellwick::test {
 namespace {
@@ -517,6 +518,70 @@ TEST_F(AgentsTabTest, ASeventhAgentsRowIsASectionOfItsOwn) {
     EXPECT_FALSE(again.agent(last).toggle().isChecked());
     EXPECT_TRUE(shown(again.agent(last).snippetSection()));
     EXPECT_TRUE(alerts.shown.empty());
+}
+
+}  // namespace
+}  // namespace bellwick::test
+
+namespace bellwick::test {
+namespace {
+
+// The other machines set up with `bellwick remote add`: each one its row with its agents, its
+// forwarding and its last event, named for a screen reader; kept current as they speak; the
+// command that adds one, selectable, reached from the keyboard.
+TEST_F(AgentsTabTest, RemoteHostsListsEachHostAsItSpeaksAndTheCommandThatAddsOne) {
+    build();
+    std::vector<RemoteHostState> hosts;
+    std::function<void()> spoke;
+    services().remoteHosts = [&] { return hosts; };
+    services().onRemoteHostSpoke = [&](std::function<void()> observer) -> std::shared_ptr<void> {
+        spoke = std::move(observer);
+        return std::make_shared<int>(0);
+    };
+    RemoteHostsSection& section = tab().remoteHosts();
+    EXPECT_EQ(section.box().title(), "Remote hosts");
+    EXPECT_TRUE(section.hostRows().empty());
+    EXPECT_EQ(section.command().text(), "bellwick remote add HOST");
+    EXPECT_EQ(section.command().view().accessibleName(), "Command that adds a remote host");
+    EXPECT_TRUE(section.command().view().isReadOnly());
+
+    hosts = {{"buildbox", "Claude Code, Codex", "forwarding set up",
+              "3 minutes ago: Claude Code finished (shop)", true},
+             {"me@devbox", "none", "forwarding not included in ~/.ssh/config", "never", false}};
+    ASSERT_TRUE(spoke);
+    spoke();
+    QApplication::processEvents();
+    ASSERT_EQ(section.hostRows().size(), 2U);
+    QLabel* first = section.hostRows()[0];
+    EXPECT_TRUE(shown(*first));
+    EXPECT_EQ(first->text(), "buildbox");
+    EXPECT_EQ(section.stateOf(0).text(), first->accessibleDescription());
+    EXPECT_EQ(first->accessibleDescription(),
+              "Claude Code, Codex \u00b7 forwarding set up \u00b7 last event: 3 minutes ago: "
+              "Claude Code finished (shop)");
+    EXPECT_EQ(section.hostRows()[1]->text(), "me@devbox");
+
+    // One host fewer: its row goes, the other stays where it was.
+    hosts.pop_back();
+    spoke();
+    EXPECT_EQ(section.hostRows().size(), 1U);
+    EXPECT_EQ(section.hostRows()[0], first);
+
+    // The command is a stop of the keyboard's walk, in screen order.
+    tab().activateWindow();
+    const auto walk = tabWalk(tab(), &claude().toggle());
+    EXPECT_NE(std::find(walk.begin(), walk.end(), &section.command().view()), walk.end())
+        << spokenNames(walk);
+    EXPECT_EQ(outOfScreenOrder(tab(), walk).join(", ").toStdString(), "");
+
+    saveScreenshots("agents-tab-remote-hosts", [&] {
+        auto t = std::make_unique<AgentsTab>(services());
+        t->resize(600, 1500);
+        t->show();
+        QApplication::processEvents();
+        t->ensureWidgetVisible(&t->remoteHosts());
+        return std::unique_ptr<QWidget>(std::move(t));
+    });
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -95,6 +96,12 @@ std::optional<fs::path> XdgFileLocations::auxiliaryExecutable(std::string_view n
         return std::nullopt;
     return existing(executable_.parent_path() / ".." / "libexec" / "bellwick" / std::string(name),
                     false);
+}
+
+std::optional<std::string> XdgFileLocations::variable(std::string_view name) {
+    const char* value = std::getenv(std::string(name).c_str());
+    if (!value) return std::nullopt;
+    return std::string(value);
 }
 
 }  // namespace bellwick

@@ -30,6 +30,8 @@ class XdgFileLocations final : public FileLocations {
 
     static std::filesystem::path runningExecutable();
     static Environment processEnvironment();
+    // One variable of the process environment; none when it is unset.
+    static std::optional<std::string> variable(std::string_view name);
 
   private:
     std::optional<std::filesystem::path> absoluteVariable(const std::string& name) const;

@@ -41,12 +41,13 @@ sd_bus* openBus(const std::string* address) {
     return bus;
 }
 
-using Handlers = std::vector<std::function<void()>>;
+using Handlers = std::vector<AgentBus::Handler>;
 
 int onSignal(sd_bus_message*, void* userdata, sd_bus_error*) {
     // A handler may remove every observation, this one included; run from a copy.
     auto handlers = *static_cast<const Handlers*>(userdata);
-    for (auto& handler : handlers) handler();
+    const AgentEventContext none;
+    for (auto& handler : handlers) handler(none);
     return 0;
 }
 
@@ -91,7 +92,7 @@ void DBusAgentBus::readBatch() {
     more_->start(0);
 }
 
-bool DBusAgentBus::addObserver(const std::string& name, std::function<void()> handler) {
+bool DBusAgentBus::addObserver(const std::string& name, Handler handler) {
     auto parts = split(name);
     if (!parts || !bus_ || !notifier_) return false;
     auto it = observed_.find(name);

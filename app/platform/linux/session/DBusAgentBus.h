@@ -35,13 +35,13 @@ class DBusAgentBus final : public AgentBus {
     DBusAgentBus(const DBusAgentBus&) = delete;
     DBusAgentBus& operator=(const DBusAgentBus&) = delete;
 
-    bool addObserver(const std::string& name, std::function<void()> handler) override;
+    bool addObserver(const std::string& name, Handler handler) override;
     void removeAllObservers() override;
 
   private:
     struct Observed {
         sd_bus_slot* match = nullptr;
-        std::vector<std::function<void()>> handlers;
+        std::vector<Handler> handlers;
     };
 
     void watch();
