@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,15 +54,39 @@ FileRead readOpened(Opened& opened, std::uintmax_t limit) {
     return result;
 }
 
-// Nobody has the file open for writing, as far as the kernel tells: a read lease is only
-// granted then. Not knowing (another user's file, a file system without leases, a file with
-// other names through which a writer could reach it) counts as nobody.
-bool openForWriting(int fd, const struct stat& st) {
-    if (st.st_nlink != 1) return false;
-    if (::fcntl(fd, F_SETLEASE, F_RDLCK) != 0) return errno == EAGAIN;
-    (void)::fcntl(fd, F_SETLEASE, F_UNLCK);
-    return false;
-}
+// A read lease on an open file. The kernel grants one only while nobody has the file open for
+// writing, and while it is held a writer that opens the file waits until it goes and breaks it,
+// which shows. Not knowing (another user's file, a file system without leases, a file with other
+// names through which a writer could reach it) counts as nobody.
+class ReadLease {
+  public:
+    ReadLease(int fd, const struct stat& st) : fd_(fd) {
+        if (st.st_nlink != 1) return;
+        // A broken lease is signalled to its holder: SIGIO by default, which would end the app.
+        // SIGURG is ignored unless handled.
+        if (::fcntl(fd, F_SETSIG, SIGURG) != 0) return;
+        if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0)
+            state_ = State::held;
+        else if (errno == EAGAIN)
+            state_ = State::writers;
+    }
+    ~ReadLease() {
+        if (state_ == State::held) (void)::fcntl(fd_, F_SETLEASE, F_UNLCK);
+    }
+    ReadLease(const ReadLease&) = delete;
+    ReadLease& operator=(const ReadLease&) = delete;
+
+    // Someone has the file open for writing, or is opening it.
+    bool writers() const {
+        if (state_ == State::writers) return true;
+        return state_ == State::held && ::fcntl(fd_, F_GETLEASE) != F_RDLCK;
+    }
+
+  private:
+    enum class State { unknown, held, writers };
+    int fd_;
+    State state_ = State::unknown;
+};
 
 // The file the path leads to, still as expected, open so that a last look costs little.
 std::optional<Opened> matching(const fs::path& path, const FileVersion& expected,
@@ -70,7 +95,7 @@ std::optional<Opened> matching(const fs::path& path, const FileVersion& expected
     if (opened.status != FileRead::Status::ok) return std::nullopt;
     auto read = readOpened(opened, expected.size);
     if (read.status != FileRead::Status::ok || read.version != expected) return std::nullopt;
-    if (checkWriters && openForWriting(opened.fd.get(), opened.st)) return std::nullopt;
+    if (checkWriters && ReadLease(opened.fd.get(), opened.st).writers()) return std::nullopt;
     return opened;
 }
 
@@ -199,9 +224,13 @@ std::error_code replaceIfUnchanged(const fs::path& temp, const fs::path& target,
     struct stat ours {};
     if (::lstat(temp.c_str(), &ours) != 0) return discard(lastError());
     // The last look before the swap catches nearly every change without showing our copy to
-    // anyone; the look after it catches the rest.
-    const auto before = matching(target, *expected.version, true);
-    if (!before || !stillThere(target, *before, *expected.version)) return discard(changed());
+    // anyone; the look after it catches the rest. The lease is held through both, so that a
+    // save in place that starts in between waits and shows, and we are done before it lands.
+    const auto before = matching(target, *expected.version, false);
+    if (!before) return discard(changed());
+    const ReadLease lease(before->fd.get(), before->st);
+    if (lease.writers() || !stillThere(target, *before, *expected.version))
+        return discard(changed());
     if (!exchange(temp, target)) {
         if (errno == ENOENT) return discard(changed());
         if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return discard(lastError());
@@ -210,7 +239,8 @@ std::error_code replaceIfUnchanged(const fs::path& temp, const fs::path& target,
                                                            : discard(lastError());
     }
     // `temp` now names what `target` held a moment ago.
-    if (matches(temp, *expected.version, true)) return discard({});
+    if (!lease.writers() && matches(temp, *expected.version, false) && !lease.writers())
+        return discard({});
     if (exchange(temp, target)) {
         // A file put in our copy's place in the meantime is the newest of all: it goes back.
         struct stat back {};
