@@ -44,22 +44,13 @@ fs::path fileOf(const AgentRow& row, const fs::path& home) {
     return home / file.substr(2);  // "~/" is the home; "~/.config/" is its XDG config folder
 }
 
-class SpecialFilesProcessTest : public ::testing::Test {
+class SpecialFilesProcessTest : public AppSessionTest {
   protected:
-    void SetUp() override {
-        ensureQtApplication();
-        session = std::make_unique<AppSession>();
-        if (auto p = session->problem(); !p.empty()) {
-            if (std::getenv("BELLWICK_TEST_SESSION_BUS")) FAIL() << p;
-            GTEST_SKIP() << p;
-        }
-    }
     // The tray item within 2 s, and the app still running a moment later.
     void expectUpAndRunning() {
         EXPECT_TRUE(session->waitForTrayItem(std::chrono::seconds(2))) << session->output();
         EXPECT_FALSE(session->waitForExit(std::chrono::milliseconds(300))) << session->output();
     }
-    std::unique_ptr<AppSession> session;
 };
 
 TEST_F(SpecialFilesProcessTest, AsTheDefaultsFile) {
