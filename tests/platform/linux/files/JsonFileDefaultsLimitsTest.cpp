@@ -47,7 +47,7 @@ struct BrokenCase {
 };
 
 TEST_F(JsonFileDefaultsLimitsTest, WhatIsNoFileOfSettingsIsMovedAsideAndTheDefaultsApply) {
-    auto text = [](std::string bytes) {
+    auto text = [](const std::string& bytes) {
         return [bytes](const fs::path& f) { writeText(f, bytes); };
     };
     auto link = [](const char* target) {
