@@ -1,6 +1,7 @@
 #include "agents/HookFile.h"
 
 #include "agents/HookGroups.h"
+#include "agents/text/AgentFileText.h"
 
 namespace bellwick {
 namespace fs = std::filesystem;
@@ -10,7 +11,8 @@ namespace {
 constexpr unsigned newFileMode = 0600;
 }  // namespace
 
-HookFile::HookFile(Files& files, fs::path path) : files_(files), path_(std::move(path)) {}
+HookFile::HookFile(Files& files, fs::path path, AgentFileSyntax syntax)
+    : files_(files), path_(std::move(path)), syntax_(syntax) {}
 
 fs::path HookFile::backupPath() const {
     auto name = path_.filename();
@@ -45,7 +47,7 @@ HookFile::Contents HookFile::read() const {
         contents.status = Contents::Status::empty;
         return contents;
     }
-    if (auto root = hookgroups::parseObject(contents.bytes)) {
+    if (auto root = agentfile::parse(contents.bytes, syntax_)) {
         contents.status = Contents::Status::object;
         contents.root = std::move(*root);
     } else {
@@ -74,7 +76,6 @@ std::error_code HookFile::backUp(const std::string& bytes) const {
 }
 
 HookResult HookFile::write(const nlohmann::ordered_json& root, const Contents& read) const {
-    if (!read.found) return write(root);
     return write(root, read.found);
 }
 
@@ -82,17 +83,30 @@ HookResult HookFile::write(const nlohmann::ordered_json& root) const {
     return write(root, std::nullopt);
 }
 
+HookResult HookFile::writeText(const std::string& bytes, const Contents& read) const {
+    return writeText(bytes, read.found);
+}
+
+HookResult HookFile::writeText(const std::string& bytes) const {
+    return writeText(bytes, std::nullopt);
+}
+
 HookResult HookFile::write(const nlohmann::ordered_json& root,
                            const std::optional<ExpectedFile>& expected) const {
+    auto bytes = hookgroups::serialise(root);
+    if (!bytes) return PlatformError{std::make_error_code(std::errc::illegal_byte_sequence), path_};
+    *bytes += '\n';
+    return writeText(*bytes, expected);
+}
+
+HookResult HookFile::writeText(const std::string& bytes,
+                               const std::optional<ExpectedFile>& expected) const {
     if (!path_.is_absolute())
         return PlatformError{std::make_error_code(std::errc::no_such_file_or_directory), path_};
     const auto folder = path_.parent_path();
     if (auto error = files_.createDirectories(folder)) return PlatformError{error, folder};
-    auto bytes = hookgroups::serialise(root);
-    if (!bytes) return PlatformError{std::make_error_code(std::errc::illegal_byte_sequence), path_};
-    *bytes += '\n';
     if (auto error =
-            files_.writeAtomically(path_, *bytes, {.newMode = newFileMode, .expected = expected})) {
+            files_.writeAtomically(path_, bytes, {.newMode = newFileMode, .expected = expected})) {
         // The file itself is refused with the port's own reasons; a permission the system
         // denies is the folder's, where the replacement is made.
         if (error == std::errc::permission_denied) return PlatformError{error, folder};

@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "agents/AgentTable.h"
 #include "agents/HookError.h"
 #include "platform/Files.h"
 
@@ -29,9 +30,12 @@ class HookFile {
     // How often an operation reads, edits and writes again when the file changed in between.
     static constexpr int tries = 5;
 
-    HookFile(Files& files, std::filesystem::path path);
+    // `syntax`: how the agent reads the file, and so what counts as its object.
+    HookFile(Files& files, std::filesystem::path path,
+             AgentFileSyntax syntax = AgentFileSyntax::json);
 
     const std::filesystem::path& path() const { return path_; }
+    AgentFileSyntax syntax() const { return syntax_; }
     // The file name with "bellwick.bak" appended as a further extension.
     std::filesystem::path backupPath() const;
 
@@ -47,6 +51,9 @@ class HookFile {
     // while it is as `read` found it (FileError::changed otherwise).
     HookResult write(const nlohmann::ordered_json& root, const Contents& read) const;
     HookResult write(const nlohmann::ordered_json& root) const;
+    // The same with the file's whole text.
+    HookResult writeText(const std::string& bytes, const Contents& read) const;
+    HookResult writeText(const std::string& bytes) const;
 
     // Runs an operation that reads and writes the file again while its write finds the file
     // changed since its read, `tries` times at most; then FileError::keptChanging, the file
@@ -57,9 +64,12 @@ class HookFile {
   private:
     HookResult write(const nlohmann::ordered_json& root,
                      const std::optional<ExpectedFile>& expected) const;
+    HookResult writeText(const std::string& bytes,
+                         const std::optional<ExpectedFile>& expected) const;
 
     Files& files_;
     std::filesystem::path path_;
+    AgentFileSyntax syntax_;
 };
 
 }  // namespace bellwick
