@@ -20,6 +20,9 @@ class SoundRequests {
                             const std::optional<std::string>& path) = 0;
     virtual void playShuffle(std::string_view category, std::string_view defaultKey,
                              const std::vector<std::string>& paths) = 0;
+    // Words to say right after the sound that the next play call starts, as part of it; that
+    // call uses them up whether or not a sound starts. A player that speaks ignores nothing.
+    virtual void speakAfterNextSound(std::string line) { (void)line; }
 };
 
 // Shuffle plays the whole list; single plays the first path, or none when the list is empty.
