@@ -68,7 +68,8 @@ void AgentMonitor::handle(const AgentEvent& event, const AgentEventContext& cont
     const TriggerRow& trigger = event.trigger;
     if (!(store_.*trigger.groupSwitch)()) return;
     if (!(store_.*trigger.ownSwitch)()) return;
-    if (store_.sayProjectName()) soundPlayer_.speakAfterNextSound(spokenEventLine(context));
+    if (store_.sayProjectName())
+        soundPlayer_.speakAfterNextSound(spokenEventLine(context, thisMachine_));
     playTrigger(soundPlayer_, store_, trigger);
 }
 

@@ -124,9 +124,9 @@ std::string spokenName(std::string_view name) {
     return out;
 }
 
-std::string spokenEventLine(const AgentEventContext& context) {
+std::string spokenEventLine(const AgentEventContext& context, std::string_view thisMachine) {
     auto line = spokenName(context.project);
-    if (line.empty()) return line;
+    if (line.empty() || context.host == thisMachine) return line;
     if (auto host = spokenName(context.host); !host.empty()) line += ", on " + host;
     return line;
 }

@@ -19,7 +19,8 @@ inline constexpr std::size_t spokenLineLimit =
 std::string spokenName(std::string_view name);
 
 // What is said after an agent's sound: the project's name, then ", on" and the host's for an
-// event from another machine ("bellwick, on build box"). Empty when there is no project to say.
-std::string spokenEventLine(const AgentEventContext& context);
+// event from another machine ("bellwick, on build box"); a host named `thisMachine` is this one.
+// Empty when there is no project to say.
+std::string spokenEventLine(const AgentEventContext& context, std::string_view thisMachine = {});
 
 }  // namespace bellwick

@@ -92,8 +92,10 @@ TEST_F(AgentMonitorTest, TheProjectsNameIsSaidAfterTheSoundWhenTheSettingIsOn) {
         {"off by default", false, "bellwick", "", ""},
         {"on", true, "my-api_v2", "", "my A P I v 2"},
         {"from another machine", true, "bellwick", "build-box", "bellwick, on build box"},
+        {"from this one through the socket", true, "bellwick", "desk", "bellwick"},
         {"no project told", true, "", "build-box", ""},
     };
+    monitor.setThisMachine("desk");
     monitor.start();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -68,12 +68,13 @@ TEST(SpokenNameTest, TheLineNamesTheHostOfAnotherMachine) {
         {"", "build-box", ""},
         {"---", "build-box", ""},
         {"bellwick", "...", "bellwick"},
+        {"bellwick", "desk", "bellwick"},  // this machine, as the agent socket names it
     };
     for (const auto& c : cases) {
         AgentEventContext context;
         context.project = c.project;
         context.host = c.host;
-        EXPECT_EQ(spokenEventLine(context), c.line) << c.project << " @ " << c.host;
+        EXPECT_EQ(spokenEventLine(context, "desk"), c.line) << c.project << " @ " << c.host;
     }
 }
 
