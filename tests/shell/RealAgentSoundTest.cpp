@@ -195,7 +195,8 @@ TEST(RealAgentSpokenNameTest, ClaudeCodeFinishingIsFollowedByItsProjectsName) {
                     20 * tonePower(left, from, window, kNeedsYouHz))
                 doneStart = from;
         // The words, too, have had the time to be heard.
-        if (doneStart && left.size() > *doneStart + window + 3 * MonitorRecorder::rate) break;
+        if (doneStart && left.size() > *doneStart + window + std::size_t{3} * MonitorRecorder::rate)
+            break;
     }
     EXPECT_EQ(run.finish(), 0) << run.output();
     ASSERT_TRUE(doneStart) << "no done sound heard\n" << session.output();
