@@ -200,16 +200,21 @@ TEST(RealAgentSpokenNameTest, ClaudeCodeFinishingIsFollowedByItsProjectsName) {
     }
     EXPECT_EQ(run.finish(), 0) << run.output();
     ASSERT_TRUE(doneStart) << "no done sound heard\n" << session.output();
-    // The tone's first loud sample, then its end by its length.
-    const std::size_t back = *doneStart > window ? *doneStart - window : 0;
-    const auto onset = firstAbove(std::vector<double>(left.begin() + long(back), left.end()), 1000);
-    ASSERT_TRUE(onset);
-    const std::size_t toneEnd = back + *onset + std::size_t(toneSeconds * MonitorRecorder::rate);
+    // Where the tone stops being heard, to 5 ms: its first short window, past its middle, with
+    // less than a tenth of its power. Counting from its first sample instead would be thrown off
+    // by the monitor, which may miss or repeat the first fragments of a new stream.
+    const std::size_t shortWindow = MonitorRecorder::rate / 200;
+    const std::size_t middle = *doneStart + std::size_t(toneSeconds / 2 * MonitorRecorder::rate);
+    const double steady = tonePower(left, middle, shortWindow, kDoneHz);
+    std::size_t toneEnd = middle;
+    while (toneEnd + shortWindow < left.size() &&
+           tonePower(left, toneEnd, shortWindow, kDoneHz) > steady / 10)
+        toneEnd += shortWindow;
     const auto [at, match] = wordsAt(left, words, toneEnd, MonitorRecorder::rate / 5);
     const double gapMs = (double(at) - double(toneEnd)) * 1000.0 / MonitorRecorder::rate;
     std::printf("the name follows the done sound's end after %.1f ms (match %.2f)\n", gapMs, match);
     EXPECT_GT(match, 0.8) << "the project's name is what follows the sound";
-    EXPECT_GT(gapMs, -5.0);
+    EXPECT_GT(gapMs, -10.0);
     EXPECT_LT(gapMs, 50.0);
     EXPECT_EQ(session.terminate(), 0);
 }
