@@ -58,20 +58,6 @@ using namespace std::chrono_literals;
 constexpr const char* projects[] = {"bellwick", "api-server", "dotfiles", "web-app", "billing",
                                     "docs",     "backend",    "frontend", "mobile",  "infra"};
 
-// Where `words` begin in `recorded` near `guess`.
-std::size_t wordsNear(const std::vector<double>& recorded, const std::vector<double>& words,
-                      std::size_t guess) {
-    const std::size_t count = std::min<std::size_t>(words.size(), 9600);
-    std::pair<std::size_t, double> best{guess, -2};
-    for (long lag = -9600; lag <= 9600; ++lag) {
-        const long at = static_cast<long>(guess) + lag;
-        if (at < 0) continue;
-        const double c = test::correlationAt(words, 0, recorded, std::size_t(at), count, 3);
-        if (c > best.second) best = {std::size_t(at), c};
-    }
-    return best.first;
-}
-
 struct Timings {
     std::vector<double> toClip, toName, gap;
 };
@@ -105,7 +91,7 @@ bool hookRun(test::MonitorRecorder& recorder, const bench::Environment& env, con
     const auto onset = test::firstAbove(left, bench::soundLevel);
     if (!clipAt || !onset) return false;
     const std::size_t clipEnd = *onset - std::min(*onset, lead) + clipFrames;
-    const std::size_t named = wordsNear(left, words, clipEnd);
+    const std::size_t named = test::soundNear(left, words, clipEnd, 9600).first;
     const double toClip = bench::milliseconds(*clipAt - started);
     t.toClip.push_back(toClip);
     t.toName.push_back(toClip + (double(named) - double(*onset)) / 48.0);

@@ -107,23 +107,6 @@ TEST_P(RealAgentSoundTest, AsksAndFinishesAloudThroughARunningBellwick) {
     for (const auto& tone : tones) EXPECT_EQ(occurrences(output, tone.string()), 1u) << output;
 }
 
-// Where the words begin in the recording: the offset near `guess` at which they match best,
-// with how well they match.
-std::pair<std::size_t, double> wordsAt(const std::vector<double>& recorded,
-                                       const std::vector<double>& words, std::size_t guess,
-                                       long range) {
-    const std::size_t count = std::min<std::size_t>(words.size(), MonitorRecorder::rate / 3);
-    std::pair<std::size_t, double> best{guess, -2};
-    for (long lag = -range; lag <= range; ++lag) {
-        const long start = static_cast<long>(guess) + lag;
-        if (start < 0) continue;
-        const double c =
-            correlationAt(words, 0, recorded, static_cast<std::size_t>(start), count, 3);
-        if (c > best.second) best = {static_cast<std::size_t>(start), c};
-    }
-    return best;
-}
-
 // With "Say the project's name after the sound" on, Claude Code finishing in its project folder
 // is heard as its done sound and, right after the sound's end, the folder's name as Bellwick's
 // own helper says it.
@@ -210,7 +193,7 @@ TEST(RealAgentSpokenNameTest, ClaudeCodeFinishingIsFollowedByItsProjectsName) {
     while (toneEnd + shortWindow < left.size() &&
            tonePower(left, toneEnd, shortWindow, kDoneHz) > steady / 10)
         toneEnd += shortWindow;
-    const auto [at, match] = wordsAt(left, words, toneEnd, MonitorRecorder::rate / 5);
+    const auto [at, match] = soundNear(left, words, toneEnd, MonitorRecorder::rate / 5);
     const double gapMs = (double(at) - double(toneEnd)) * 1000.0 / MonitorRecorder::rate;
     std::printf("the name follows the done sound's end after %.1f ms (match %.2f)\n", gapMs, match);
     EXPECT_GT(match, 0.8) << "the project's name is what follows the sound";

@@ -158,20 +158,6 @@ TEST_F(AudioEngineTest, WhatArrivesIsTheDecodedClipAtTheAskedLevel) {
     }
 }
 
-// Where `words` begin in `recorded` near `guess`, and how well they match there.
-std::pair<std::size_t, double> wordsNear(const std::vector<double>& recorded,
-                                         const std::vector<double>& words, std::size_t guess) {
-    const std::size_t count = std::min<std::size_t>(words.size(), 9600);
-    std::pair<std::size_t, double> best{guess, -2};
-    for (long lag = -4800; lag <= 4800; ++lag) {
-        const long at = static_cast<long>(guess) + lag;
-        if (at < 0) continue;
-        const double c = test::correlationAt(words, 0, recorded, std::size_t(at), count, 3);
-        if (c > best.second) best = {std::size_t(at), c};
-    }
-    return best;
-}
-
 // A clip with words after it is one sound: the words start where the clip ends, with nothing
 // between, the end is told once, after the words; the second time both come from the cache.
 // Words that cannot be said leave the clip to play alone.
@@ -201,7 +187,7 @@ TEST_F(AudioEngineTest, SpokenWordsFollowTheClipAsOneSound) {
         const auto start = test::firstAbove(recorded, 300);
         ASSERT_TRUE(start);
         const std::size_t end = *start + toneFrames;
-        const auto [at, match] = wordsNear(recorded, words, end);
+        const auto [at, match] = test::soundNear(recorded, words, end, 4800);
         EXPECT_GT(match, 0.9) << "the words follow the clip";
         const double gapMs = (double(at) - double(end)) / 48.0;
         // The clip's start as heard may move by part of a fragment: the sink rewinds to mix a new
