@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "agents/SpokenName.h"
 #include "settings/PlayRule.h"
 #include "settings/SettingsStore.h"
 
@@ -61,12 +62,14 @@ void AgentMonitor::schedule(Observation& observation, const AgentEventContext& c
     });
 }
 
-// The context is for the rules that weigh an event by where it came from; the switches and the
-// play rule do not look at it.
-void AgentMonitor::handle(const AgentEvent& event, const AgentEventContext& /*context*/) {
+// The switches and the play rule do not look at the context; the project's name said after the
+// sound does.
+void AgentMonitor::handle(const AgentEvent& event, const AgentEventContext& context) {
     const TriggerRow& trigger = event.trigger;
     if (!(store_.*trigger.groupSwitch)()) return;
     if (!(store_.*trigger.ownSwitch)()) return;
+    if (store_.sayProjectName())
+        soundPlayer_.speakAfterNextSound(spokenEventLine(context, thisMachine_));
     playTrigger(soundPlayer_, store_, trigger);
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "agents/AgentTable.h"
 #include "platform/AgentBus.h"
@@ -30,6 +31,9 @@ class AgentMonitor {
     // Removes all observations at once.
     void stop();
     bool isObserving() const { return observing_; }
+    // The name of this machine, which its own events through the agent socket carry as their
+    // host: the project's name is then said without it.
+    void setThisMachine(std::string host) { thisMachine_ = std::move(host); }
 
   private:
     struct Observation {
@@ -48,6 +52,7 @@ class AgentMonitor {
     AgentBus& bus_;
     MainQueue& mainQueue_;
     bool observing_ = false;
+    std::string thisMachine_;
     std::unique_ptr<Observation[]> observations_;
     std::size_t observationCount_ = 0;
     // Queued work holds this weakly: it is dropped once the monitor is gone.

@@ -194,6 +194,8 @@ class SettingsStore {
     // The agents the tray's "Agents" item switched off, by agent word: switching it on again
     // brings back these.
     Setting<StringList> agentsSwitchedOffFromTray{"agentsSwitchedOffFromTray", {}};
+    // After an agent's sound, its project's name is said.
+    Setting<bool> sayProjectName{"sayProjectName", false};
 
     // Observers of any write to any setting (the windows redraw).
     Subscription subscribeToChanges(std::function<void()> observer);

@@ -1,5 +1,6 @@
 #include "shell/Services.h"
 
+#include <QSysInfo>
 #include <cassert>
 #include <cstdlib>
 
@@ -271,8 +272,9 @@ AppMonitors Services::buildMonitors() {
     }
     p.agentWaysIn = std::make_unique<AgentBuses>(
         std::initializer_list<AgentBus*>{p.agentBus.get(), p.heardSocket.get()});
-    monitors.agentMonitor =
-        monitorSlot(std::make_shared<AgentMonitor>(settings, player, *p.agentWaysIn, p.mainQueue));
+    auto agents = std::make_shared<AgentMonitor>(settings, player, *p.agentWaysIn, p.mainQueue);
+    agents->setThisMachine(QSysInfo::machineHostName().toStdString());
+    monitors.agentMonitor = monitorSlot(std::move(agents));
     return monitors;
 }
 

@@ -25,9 +25,9 @@ class FakeAgentBus final : public AgentBus {
         ++removals;
         observers.clear();
     }
-    void deliver(const std::string& name) {
+    void deliver(const std::string& name, const AgentEventContext& context = {}) {
         auto [first, last] = observers.equal_range(name);
-        for (auto it = first; it != last; ++it) it->second({});
+        for (auto it = first; it != last; ++it) it->second(context);
     }
 
     std::multimap<std::string, Handler> observers;
@@ -78,6 +78,49 @@ TEST_F(AgentMonitorTest, StartRegistersEveryAgentsNamesOnceAndStopRemovesThemAtO
     bus.deliver("com.bellwick.agent.claude.done");
     queue.runPending();
     EXPECT_EQ(player.requests.size(), 1u);
+}
+
+TEST_F(AgentMonitorTest, TheProjectsNameIsSaidAfterTheSoundWhenTheSettingIsOn) {
+    struct Case {
+        const char* name;
+        bool say;
+        const char* project;
+        const char* host;
+        std::string spoken;
+    };
+    const Case cases[] = {
+        {"off by default", false, "bellwick", "", ""},
+        {"on", true, "my-api_v2", "", "my A P I v 2"},
+        {"from another machine", true, "bellwick", "build-box", "bellwick, on build box"},
+        {"from this one through the socket", true, "bellwick", "desk", "bellwick"},
+        {"no project told", true, "", "build-box", ""},
+    };
+    monitor.setThisMachine("desk");
+    monitor.start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.sayProjectName = c.say;
+        player.requests.clear();
+        player.spokenLines.clear();
+        AgentEventContext context;
+        context.project = c.project;
+        context.host = c.host;
+        bus.deliver("com.bellwick.agent.claude.done", context);
+        queue.runPending();
+        ASSERT_EQ(player.requests.size(), 1u);
+        EXPECT_EQ(player.spokenLines[0], c.spoken);
+    }
+    // An event whose sound is off says nothing either, and leaves nothing for the next sound.
+    store.claudeDoneSoundEnabled = false;
+    player.requests.clear();
+    player.spokenLines.clear();
+    AgentEventContext named;
+    named.project = "bellwick";
+    bus.deliver("com.bellwick.agent.claude.done", named);
+    bus.deliver("com.bellwick.agent.codex.done");
+    queue.runPending();
+    ASSERT_EQ(player.requests.size(), 1u);
+    EXPECT_EQ(player.spokenLines[0], "");
 }
 
 TEST_F(AgentMonitorTest, EachNotificationFollowsItsAgentsSwitchesAndThePlayRule) {

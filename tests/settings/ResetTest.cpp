@@ -27,6 +27,7 @@ class Reset : public ::testing::Test, protected test::StoreFixture {
         s.wifiPingIntervalSeconds = 60;
         for (const auto& agent : agentTable()) s.*agent.agentSwitch = true;
         s.agentsSwitchedOffFromTray = {"gemini"};
+        s.sayProjectName = true;
         for (const auto& row : triggerTable()) {
             if (row.ownSwitch) *store.*row.ownSwitch = false;
             *store.*row.paths = {"/custom/" + std::string(row.defaultSoundKey) + ".mp3"};
@@ -64,7 +65,7 @@ TEST_F(Reset, PutsEverySettingBackAndSavesAtOnce) {
 
     EXPECT_EQ(steps, (std::vector<std::string>{"library", "write", "claude", "codex", "write"}));
     auto& s = *store;
-    EXPECT_FALSE(s.globalMute() || s.showInDock());
+    EXPECT_FALSE(s.globalMute() || s.showInDock() || s.sayProjectName());
     EXPECT_EQ(s.globalVolume(), 0.7);
     EXPECT_EQ(s.cooldownSeconds(), 1.0);
     EXPECT_TRUE(s.launchAtLogin());

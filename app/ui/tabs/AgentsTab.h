@@ -5,6 +5,8 @@
 #include "qt/UiServices.h"
 #include "ui/controls/TabPage.h"
 
+class QCheckBox;
+
 namespace bellwick {
 
 class AgentPanel;
@@ -24,16 +26,19 @@ class AgentsTab final : public TabPage {
     AgentPanel& agent(int i) { return *panels_[std::size_t(i)]; }
     int agentCount() const { return int(panels_.size()); }
     RemoteHostsSection& remoteHosts() { return *remoteHosts_; }
+    QCheckBox& sayProjectName() { return *sayProjectName_; }
 
   protected:
     void showEvent(QShowEvent* event) override;
 
   private:
     void showError(const std::string& description);
+    QWidget* spokenNameSection();
 
     UiServices& services_;
     std::vector<AgentPanel*> panels_;
     RemoteHostsSection* remoteHosts_ = nullptr;
+    QCheckBox* sayProjectName_ = nullptr;
 };
 
 }  // namespace bellwick

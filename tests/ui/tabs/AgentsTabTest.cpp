@@ -399,6 +399,33 @@ TEST_F(AgentsTabTest, Screenshots) {
     shoot("agents-tab-on");
 }
 
+// The switch for the spoken name: off by default, bound to its setting both ways, named for a
+// screen reader, on the keyboard's walk, and pictured where the page shows it.
+TEST_F(AgentsTabTest, TheProjectNameSwitchFollowsItsSettingAndIsPictured) {
+    build();
+    QCheckBox& box = tab().sayProjectName();
+    EXPECT_FALSE(box.isChecked());
+    EXPECT_EQ(box.accessibleName().isEmpty() ? box.text() : box.accessibleName(),
+              QStringLiteral("Say the project's name after the sound"));
+    box.click();
+    EXPECT_TRUE(store->sayProjectName());
+    store->sayProjectName = false;
+    EXPECT_FALSE(box.isChecked());
+    EXPECT_TRUE(box.focusPolicy() & Qt::TabFocus);
+    const auto walk = tabWalk(tab(), &claude().toggle());
+    EXPECT_NE(std::find(walk.begin(), walk.end(), &box), walk.end()) << spokenNames(walk);
+
+    store->sayProjectName = true;
+    saveScreenshots("agents-tab-project-names", [this] {
+        auto t = std::make_unique<AgentsTab>(services());
+        t->resize(600, 700);
+        t->show();
+        t->ensureWidgetVisible(&t->sayProjectName(), 0, 200);
+        QApplication::processEvents();
+        return std::unique_ptr<QWidget>(std::move(t));
+    });
+}
+
 }  // namespace
 }  // namespace bellwick::test
 
