@@ -20,6 +20,7 @@
 #include "platform/linux/files/SystemLog.h"
 #include "platform/linux/files/XdgFileLocations.h"
 #include "platform/linux/session/DBusAgentBus.h"
+#include "platform/linux/session/FreedesktopNotifier.h"
 #include "platform/linux/session/QtMainQueue.h"
 #include "platform/linux/session/XdgAutostartLoginItem.h"
 #include "qt/UiServices.h"
@@ -74,6 +75,7 @@ struct Services::Parts {
     std::unique_ptr<RemoteHeard> remoteHeard;
     std::unique_ptr<HeardAgentBus> heardSocket;
     std::unique_ptr<AgentBuses> agentWaysIn;
+    std::unique_ptr<FreedesktopNotifier> notifier;
     std::unique_ptr<UiServices> ui;
 };
 
@@ -248,8 +250,11 @@ AppMonitors Services::buildMonitors() {
     }
     p.agentWaysIn = std::make_unique<AgentBuses>(
         std::initializer_list<AgentBus*>{p.agentBus.get(), p.heardSocket.get()});
-    monitors.agentMonitor =
-        monitorSlot(std::make_shared<AgentMonitor>(settings, player, *p.agentWaysIn, p.mainQueue));
+    auto agentMonitor =
+        std::make_shared<AgentMonitor>(settings, player, *p.agentWaysIn, p.mainQueue, p.clock);
+    p.notifier = std::make_unique<FreedesktopNotifier>(QDBusConnection::sessionBus(), p.log);
+    agentMonitor->setNotifier(p.notifier.get());
+    monitors.agentMonitor = monitorSlot(std::move(agentMonitor));
     return monitors;
 }
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "TestStore.h"
+#include "agents/AgentNotice.h"
 #include "support/RecordingSoundRequests.h"
 #include "support/SeventhAgent.h"
 
@@ -25,9 +26,9 @@ class FakeAgentBus final : public AgentBus {
         ++removals;
         observers.clear();
     }
-    void deliver(const std::string& name) {
+    void deliver(const std::string& name, const AgentEventContext& context = {}) {
         auto [first, last] = observers.equal_range(name);
-        for (auto it = first; it != last; ++it) it->second({});
+        for (auto it = first; it != last; ++it) it->second(context);
     }
 
     std::multimap<std::string, Handler> observers;
@@ -47,7 +48,7 @@ class AgentMonitorTest : public ::testing::Test {
     VirtualQueue& queue = settings.queue;
     RecordingSoundRequests player;
     FakeAgentBus bus;
-    AgentMonitor monitor{store, player, bus, queue};
+    AgentMonitor monitor{store, player, bus, queue, queue};
 };
 
 TEST_F(AgentMonitorTest, StartRegistersEveryAgentsNamesOnceAndStopRemovesThemAtOnce) {
@@ -154,7 +155,7 @@ TEST_F(AgentMonitorTest, EachNotificationFollowsItsAgentsSwitchesAndThePlayRule)
         fresh.store.codexAgentEnabled = true;
         RecordingSoundRequests recorder;
         FakeAgentBus freshBus;
-        AgentMonitor subject(fresh.store, recorder, freshBus, fresh.queue);
+        AgentMonitor subject(fresh.store, recorder, freshBus, fresh.queue, fresh.queue);
         subject.start();
         freshBus.deliver(c.notification);
         c.arrange(fresh.store);
@@ -164,13 +165,111 @@ TEST_F(AgentMonitorTest, EachNotificationFollowsItsAgentsSwitchesAndThePlayRule)
     }
 }
 
+class RecordingNotifier final : public DesktopNotifier {
+  public:
+    void show(const DesktopNotice& notice) override { notices.push_back(notice); }
+    std::vector<DesktopNotice> notices;
+};
+
+// The notice is the silent channel: mute and the cooldown leave it be, the switches that say
+// whether the event counts do not.
+TEST(AgentMonitorNoticesTest, ANoticeGoesWithEveryEventThatCountsWhileTheSettingIsOn) {
+    struct Case {
+        const char* name;
+        std::function<void(SettingsStore&)> arrange;
+        AgentEventContext context;
+        bool sounds;
+        bool notice;
+    };
+    AgentEventContext reminder;
+    reminder.session = "s1";
+    reminder.reminder = true;
+    const Case cases[] = {
+        {"the setting off by default", [](auto&) {}, {}, true, false},
+        {"the setting on", [](auto& s) { s.showAgentNotifications = true; }, {}, true, true},
+        {"muted: the notice still tells",
+         [](auto& s) {
+             s.showAgentNotifications = true;
+             s.globalMute = true;
+         },
+         {},
+         true,
+         true},
+        {"the event's switch off",
+         [](auto& s) {
+             s.showAgentNotifications = true;
+             s.claudeNeedsYouSoundEnabled = false;
+         },
+         {},
+         false,
+         false},
+        {"the agent off",
+         [](auto& s) {
+             s.showAgentNotifications = true;
+             s.claudeAgentEnabled = false;
+         },
+         {},
+         false,
+         false},
+        {"a reminder with reminders off",
+         [](auto& s) {
+             s.showAgentNotifications = true;
+             s.remindWhenAgentWaits = false;
+         },
+         reminder, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestStore fresh;
+        fresh.store.claudeAgentEnabled = true;
+        c.arrange(fresh.store);
+        RecordingSoundRequests recorder;
+        RecordingNotifier notifier;
+        FakeAgentBus freshBus;
+        AgentMonitor subject(fresh.store, recorder, freshBus, fresh.queue, fresh.queue);
+        subject.setNotifier(&notifier);
+        subject.start();
+        freshBus.deliver("com.bellwick.agent.claude.needs_you", c.context);
+        fresh.queue.runPending();
+        EXPECT_EQ(recorder.requests.size(), c.sounds ? 1u : 0u);
+        if (!c.notice) {
+            EXPECT_TRUE(notifier.notices.empty());
+            continue;
+        }
+        const AgentRow& claude = agent("claude");
+        EXPECT_EQ(notifier.notices, (std::vector<DesktopNotice>{agentNotice(
+                                        claude, *findEvent(claude, "needs_you"), c.context)}));
+    }
+}
+
+TEST(AgentMonitorNoticesTest, TheMinuteReminderFollowsDoneOnceOnTheMonitorsClock) {
+    TestStore fresh;
+    fresh.store.claudeAgentEnabled = true;
+    RecordingSoundRequests recorder;
+    FakeAgentBus freshBus;
+    AgentMonitor subject(fresh.store, recorder, freshBus, fresh.queue, fresh.queue);
+    subject.start();
+    AgentEventContext done{"", "web", "s1", "", std::nullopt};
+    AgentEventContext waiting{"", "web", "s1", "Claude is waiting for your input", std::nullopt};
+    waiting.reminder = true;
+    freshBus.deliver("com.bellwick.agent.claude.done", done);
+    fresh.queue.runPending();
+    for (int i = 0; i < 3; ++i) {
+        fresh.queue.advanceSeconds(60);
+        freshBus.deliver("com.bellwick.agent.claude.needs_you", waiting);
+        fresh.queue.runPending();
+    }
+    EXPECT_EQ(recorder.keys(), (std::vector<std::string>{"claude_done", "claude_needs_you"}));
+}
+
 // An agent added as a row is heard with no change to the monitor.
 TEST(AgentMonitorRowsTest, ASeventhAgentsRowIsObservedAndJudgedByItsOwnSwitches) {
     BasicTestStore<SeventhAgentStore> settings;
     SeventhAgentStore& store = settings.store;
     RecordingSoundRequests player;
     FakeAgentBus bus;
-    AgentMonitor monitor(store, player, bus, settings.queue, tableWithSeventhAgent());
+    AgentMonitor monitor(store, player, bus, settings.queue, settings.queue,
+                         tableWithSeventhAgent());
     monitor.start();
     // Its two names follow every other agent's.
     const auto count = bus.registrations.size();
@@ -233,7 +332,7 @@ TEST_F(AgentMonitorTest, QueuedWorkOfADestroyedMonitorIsDropped) {
     RecordingSoundRequests recorder;
     FakeAgentBus freshBus;
     {
-        AgentMonitor subject(fresh.store, recorder, freshBus, fresh.queue);
+        AgentMonitor subject(fresh.store, recorder, freshBus, fresh.queue, fresh.queue);
         subject.start();
         freshBus.deliver("com.bellwick.agent.claude.done");
     }

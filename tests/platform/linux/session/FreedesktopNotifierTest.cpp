@@ -1,0 +1,171 @@
+// Desktop notices against python-dbusmock's notification daemon on a private bus.
+#include "platform/linux/session/FreedesktopNotifier.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusArgument>
+#include <QDBusMetaType>
+
+#include "platform/linux/MockedSystemBus.h"
+
+namespace bellwick::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString notifications = "org.freedesktop.Notifications";
+const QString notificationsPath = "/org/freedesktop/Notifications";
+
+// One Notify the daemon received, as its arguments.
+struct NotifyCall {
+    QString appName;
+    std::uint32_t replacesId = 0;
+    QString icon;
+    QString summary;
+    QString body;
+    QStringList actions;
+    QVariantMap hints;
+    int timeout = 0;
+};
+
+class NotificationDaemonMock : public MockedSystemBus {
+  protected:
+    void start(const std::string& parameters = "") {
+        startMock("notification_daemon", notifications, parameters);
+        notifier = std::make_unique<FreedesktopNotifier>(*bus, log);
+    }
+
+    std::vector<NotifyCall> calls() {
+        const auto reply =
+            call(notifications, notificationsPath, mockInterface, "GetMethodCalls", {"Notify"});
+        std::vector<NotifyCall> out;
+        const auto argument = reply.arguments().value(0).value<QDBusArgument>();
+        argument.beginArray();
+        while (!argument.atEnd()) {
+            quint64 time = 0;
+            QVariantList args;
+            argument.beginStructure();
+            argument >> time >> args;
+            argument.endStructure();
+            if (args.size() != 8) {
+                ADD_FAILURE() << "Notify with " << args.size() << " arguments";
+                continue;
+            }
+            NotifyCall c;
+            c.appName = args[0].toString();
+            c.replacesId = args[1].toUInt();
+            c.icon = args[2].toString();
+            c.summary = args[3].toString();
+            c.body = args[4].toString();
+            c.actions = qdbus_cast<QStringList>(args[5]);
+            c.hints = qdbus_cast<QVariantMap>(args[6]);
+            c.timeout = args[7].toInt();
+            out.push_back(c);
+        }
+        argument.endArray();
+        return out;
+    }
+
+    bool waitForCalls(std::size_t count) {
+        return runQtLoopUntil([&] { return calls().size() >= count; }, 10000ms);
+    }
+
+    std::unique_ptr<FreedesktopNotifier> notifier;
+};
+
+TEST_F(NotificationDaemonMock, OneNoticePerTagEachLaterOneReplacingItSilentWithTheAppsIcon) {
+    start();
+    notifier->show({"claude\n\ns1", "Claude Code is done", "bellwick"});
+    ASSERT_TRUE(waitForCalls(1));
+    notifier->show({"claude\n\ns1", "Claude Code needs you",
+                    "bellwick\nClaude needs your permission to use Bash"});
+    ASSERT_TRUE(waitForCalls(2));
+    notifier->show({"claude\n\ns2", "Claude Code is done", "api"});
+    ASSERT_TRUE(waitForCalls(3));
+    runQtLoopFor(200ms);
+
+    const auto got = calls();
+    ASSERT_EQ(got.size(), 3u);
+    for (const auto& c : got) {
+        EXPECT_EQ(c.appName, "Bellwick");
+        EXPECT_EQ(c.icon, "bellwick");
+        EXPECT_TRUE(c.actions.isEmpty());
+        EXPECT_EQ(c.hints.value("suppress-sound"), QVariant(true));
+        EXPECT_EQ(c.hints.value("desktop-entry"), QVariant("bellwick"));
+        EXPECT_EQ(c.timeout, -1);
+    }
+    EXPECT_EQ(got[0].summary, "Claude Code is done");
+    EXPECT_EQ(got[0].body, "bellwick");
+    EXPECT_EQ(got[0].replacesId, 0u);
+    // The daemon numbers from 1: the same session's next notice replaces the first.
+    EXPECT_EQ(got[1].replacesId, 1u);
+    EXPECT_EQ(got[1].summary, "Claude Code needs you");
+    EXPECT_EQ(got[1].body, "bellwick\nClaude needs your permission to use Bash");
+    EXPECT_EQ(got[2].replacesId, 0u) << "another session gets a notice of its own";
+    EXPECT_TRUE(log.snapshot().empty());
+}
+
+TEST_F(NotificationDaemonMock, NoticesInQuickSuccessionStillReplaceTheirOwn) {
+    start();
+    // Before any answer: only the latest of a tag waits, and then replaces the first.
+    for (int i = 0; i < 5; ++i)
+        notifier->show({"s1", "Claude Code needs you", "n" + std::to_string(i)});
+    ASSERT_TRUE(waitForCalls(1));
+    runQtLoopFor(500ms);
+    const auto got = calls();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].body, "n4");
+    notifier->show({"s1", "Claude Code is done", "later"});
+    notifier->show({"s1", "Claude Code is done", "latest"});
+    ASSERT_TRUE(waitForCalls(3));
+    runQtLoopFor(300ms);
+    const auto all = calls();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[1].replacesId, 1u);
+    EXPECT_EQ(all[2].replacesId, 1u);
+    EXPECT_EQ(all[2].body, "latest");
+}
+
+TEST_F(NotificationDaemonMock, ABodyIsEscapedOnlyForADaemonThatReadsMarkup) {
+    struct Case {
+        const char* name;
+        std::string parameters;
+        QString body;
+    };
+    const Case cases[] = {
+        {"markup", "", "Edit &lt;src/a.h&gt; &amp; more"},
+        {"plain text", R"({"capabilities": "body actions"})", "Edit <src/a.h> & more"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (mock) stopMock(notifications);
+        start(c.parameters);
+        notifier->show({"s1", "Claude Code needs you", "Edit <src/a.h> & more"});
+        ASSERT_TRUE(waitForCalls(1));
+        EXPECT_EQ(calls().back().body, c.body);
+    }
+}
+
+TEST_F(NotificationDaemonMock, WithoutADaemonNothingBreaksAndOneLogLineSaysWhy) {
+    start();
+    stopMock(notifications);
+    for (int i = 0; i < 3; ++i) notifier->show({"s1", "Claude Code is done", "bellwick"});
+    ASSERT_TRUE(runQtLoopUntil([&] { return !log.snapshot().empty(); }, 10000ms));
+    runQtLoopFor(300ms);
+    notifier->show({"s2", "Claude Code is done", "api"});
+    runQtLoopFor(300ms);
+    const auto lines = log.snapshot();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("Bellwick: no desktop notification", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("ServiceUnknown"), std::string::npos) << lines[0];
+
+    // A daemon that starts later gets the next notice.
+    startMock("notification_daemon", notifications);
+    notifier->show({"s1", "Claude Code needs you", "bellwick"});
+    ASSERT_TRUE(waitForCalls(1));
+    EXPECT_EQ(calls()[0].summary, "Claude Code needs you");
+    EXPECT_EQ(log.snapshot().size(), 1u);
+}
+
+}  // namespace
+}  // namespace bellwick::test
