@@ -10,6 +10,7 @@
 #include "ui/controls/AfterPaint.h"
 #include "ui/controls/FormSection.h"
 #include "ui/controls/SymbolLabel.h"
+#include "ui/tabs/AgentAlertsSection.h"
 #include "ui/tabs/AgentPanel.h"
 #include "ui/tabs/RemoteHostsSection.h"
 
@@ -21,6 +22,8 @@ AgentsTab::AgentsTab(UiServices& services, QWidget* parent)
     for (const AgentRow& row : services_.agents.rows())
         panels_.push_back(
             new AgentPanel(row, services_, *this, [this](const std::string& d) { showError(d); }));
+    alerts_ = new AgentAlertsSection(services_.store);
+    addSection(alerts_);
     remoteHosts_ = new RemoteHostsSection(services_);
     addSection(remoteHosts_);
     auto* more = new FormSection(QStringLiteral("More agents"));

@@ -7,12 +7,13 @@
 
 namespace bellwick {
 
+class AgentAlertsSection;
 class AgentPanel;
 class RemoteHostsSection;
 
 // The coding agents: per agent a switch that installs or removes its hooks, what gets written,
-// and its events' sounds; then the machines reached over SSH, and the agents still to come. One
-// alert reports installer failures.
+// and its events' sounds; then what every agent's events do beside their sounds, the machines
+// reached over SSH, and the agents still to come. One alert reports installer failures.
 class AgentsTab final : public TabPage {
   public:
     static constexpr std::string_view seenKey = "agentsTabSeen";
@@ -23,6 +24,7 @@ class AgentsTab final : public TabPage {
     // In the order of the agent table.
     AgentPanel& agent(int i) { return *panels_[std::size_t(i)]; }
     int agentCount() const { return int(panels_.size()); }
+    AgentAlertsSection& alerts() { return *alerts_; }
     RemoteHostsSection& remoteHosts() { return *remoteHosts_; }
 
   protected:
@@ -33,6 +35,7 @@ class AgentsTab final : public TabPage {
 
     UiServices& services_;
     std::vector<AgentPanel*> panels_;
+    AgentAlertsSection* alerts_ = nullptr;
     RemoteHostsSection* remoteHosts_ = nullptr;
 };
 
