@@ -19,11 +19,11 @@ namespace bellwick {
 AgentsTab::AgentsTab(UiServices& services, QWidget* parent)
     : TabPage(services.mainQueue, parent), services_(services) {
     setObjectName(QStringLiteral("agentsTab"));
+    alerts_ = new AgentAlertsSection(services_.store);
+    addSection(alerts_);
     for (const AgentRow& row : services_.agents.rows())
         panels_.push_back(
             new AgentPanel(row, services_, *this, [this](const std::string& d) { showError(d); }));
-    alerts_ = new AgentAlertsSection(services_.store);
-    addSection(alerts_);
     remoteHosts_ = new RemoteHostsSection(services_);
     addSection(remoteHosts_);
     auto* more = new FormSection(QStringLiteral("More agents"));

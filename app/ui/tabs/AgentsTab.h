@@ -11,8 +11,8 @@ class AgentAlertsSection;
 class AgentPanel;
 class RemoteHostsSection;
 
-// The coding agents: per agent a switch that installs or removes its hooks, what gets written,
-// and its events' sounds; then what every agent's events do beside their sounds, the machines
+// The coding agents: first what every agent's events do beside their sounds; per agent a switch
+// that installs or removes its hooks, what gets written, and its events' sounds; then the machines
 // reached over SSH, and the agents still to come. One alert reports installer failures.
 class AgentsTab final : public TabPage {
   public:
