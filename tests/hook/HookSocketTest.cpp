@@ -224,10 +224,14 @@ TEST_F(HookSocketTest, TheLineCarriesTheMachineTheProjectAndWhatTheInputSays) {
         std::string expected;  // after "host=<this machine>"
     };
     const Case cases[] = {
-        {"done: the input is not read",
+        {"done: the session and the folder, for the reminder that may follow",
          {"claude", "done"},
          R"({"session_id":"9a1c","cwd":"/elsewhere/other"})",
-         " project=my%20project\n"},
+         " project=other session=9a1c\n"},
+        {"an agent that passes its event word: the same",
+         {"codex", "done"},
+         R"({"session_id":"c0d3","cwd":"/w/cli"})",
+         " project=cli session=c0d3\n"},
         {"a permission prompt: session, message and the input's folder",
          {"claude", "notification"},
          R"({"session_id":"9a1c-77","cwd":"/home/u/src/web app/","message":"Claude needs )"
