@@ -18,6 +18,9 @@ DesktopNotice agentNotice(const AgentRow& agent, const AgentEvent& event,
         if (!notice.body.empty()) notice.body.push_back('\n');
         notice.body.append(context.message);
     }
+    // A machine's own process ids mean nothing here.
+    if (context.host.empty() && context.agentPid)
+        notice.windowProcesses.push_back(*context.agentPid);
     return notice;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace bellwick {
 
@@ -10,6 +11,8 @@ struct DesktopNotice {
     std::string tag;
     std::string summary;
     std::string body;  // plain text, lines apart by '\n'
+    // The processes, nearest first, whose window a "Show" action raises; empty: no action.
+    std::vector<int> windowProcesses;
 
     bool operator==(const DesktopNotice&) const = default;
 };

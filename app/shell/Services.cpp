@@ -1,5 +1,6 @@
 #include "shell/Services.h"
 
+#include <QGuiApplication>
 #include <cassert>
 #include <cstdlib>
 
@@ -25,6 +26,7 @@
 #include "platform/linux/session/XdgAutostartLoginItem.h"
 #include "qt/UiServices.h"
 #include "settings/SettingsStore.h"
+#include "shell/X11AgentWindows.h"
 #include "sounds/PreviewPlayer.h"
 #include "sounds/SoundLibrary.h"
 #include "sounds/SoundPlayer.h"
@@ -75,6 +77,7 @@ struct Services::Parts {
     std::unique_ptr<RemoteHeard> remoteHeard;
     std::unique_ptr<HeardAgentBus> heardSocket;
     std::unique_ptr<AgentBuses> agentWaysIn;
+    std::unique_ptr<X11AgentWindows> agentWindows;
     std::unique_ptr<FreedesktopNotifier> notifier;
     std::unique_ptr<UiServices> ui;
 };
@@ -252,7 +255,12 @@ AppMonitors Services::buildMonitors() {
         std::initializer_list<AgentBus*>{p.agentBus.get(), p.heardSocket.get()});
     auto agentMonitor =
         std::make_shared<AgentMonitor>(settings, player, *p.agentWaysIn, p.mainQueue, p.clock);
-    p.notifier = std::make_unique<FreedesktopNotifier>(QDBusConnection::sessionBus(), p.log);
+    // Wayland tells no application where another's windows are: there, notices offer no "Show".
+    const char* display = std::getenv("DISPLAY");
+    if (QGuiApplication::platformName() == QStringLiteral("xcb") && display)
+        p.agentWindows = std::make_unique<X11AgentWindows>(display);
+    p.notifier = std::make_unique<FreedesktopNotifier>(QDBusConnection::sessionBus(), p.log,
+                                                       p.agentWindows.get());
     agentMonitor->setNotifier(p.notifier.get());
     monitors.agentMonitor = monitorSlot(std::move(agentMonitor));
     return monitors;

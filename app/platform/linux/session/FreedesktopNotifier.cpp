@@ -19,15 +19,21 @@ QString bodyText(const std::string& body, bool markup) {
 
 }  // namespace
 
-FreedesktopNotifier::FreedesktopNotifier(QDBusConnection bus, Log& log)
-    : bus_(std::move(bus)), log_(log) {}
+FreedesktopNotifier::FreedesktopNotifier(QDBusConnection bus, Log& log, AgentWindows* windows)
+    : bus_(std::move(bus)), log_(log), windows_(windows) {
+    if (!windows_) return;
+    bus_.connect(service, path, interfaceName, QStringLiteral("ActionInvoked"), this,
+                 SLOT(actionInvoked(uint, QString)));
+    bus_.connect(service, path, interfaceName, QStringLiteral("NotificationClosed"), this,
+                 SLOT(closed(uint, uint)));
+}
 
 void FreedesktopNotifier::show(const DesktopNotice& notice) {
     forgetOldTags();
     Shown& shown = shown_[notice.tag];
     // Only the latest counts: one that waits behind an answer is replaced, not queued.
     shown.next = notice;
-    if (!markup_) {
+    if (!capabilities_) {
         askCapabilities();
         return;
     }
@@ -52,7 +58,8 @@ void FreedesktopNotifier::askCapabilities() {
                 for (auto& [tag, shown] : shown_) shown.next.reset();
                 return;
             }
-            markup_ = reply.value().contains(QStringLiteral("body-markup"));
+            capabilities_ = Capabilities{reply.value().contains(QStringLiteral("body-markup")),
+                                         reply.value().contains(QStringLiteral("actions"))};
             sendWaiting();
         });
 }
@@ -68,6 +75,15 @@ void FreedesktopNotifier::send(const std::string& tag) {
     shown.next.reset();
     shown.sending = true;
 
+    // Looked for now: by the time the user clicks, the agent's shell may have gone.
+    std::optional<AgentWindows::Window> window;
+    if (windows_ && capabilities_->actions) window = windows_->find(notice.windowProcesses);
+    QStringList actions;
+    // "default" is a click on the notice itself.
+    if (window)
+        actions = {QStringLiteral("default"), QStringLiteral("Show"), QStringLiteral("show"),
+                   QStringLiteral("Show")};
+
     QVariantMap hints;
     hints.insert(QStringLiteral("suppress-sound"), true);
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("bellwick"));
@@ -75,11 +91,11 @@ void FreedesktopNotifier::send(const std::string& tag) {
         QDBusMessage::createMethodCall(service, path, interfaceName, QStringLiteral("Notify"));
     call.setArguments({QStringLiteral("Bellwick"), QVariant::fromValue(shown.id),
                        QStringLiteral("bellwick"), QString::fromStdString(notice.summary),
-                       bodyText(notice.body, *markup_), QStringList{}, hints, -1});
+                       bodyText(notice.body, capabilities_->markup), actions, hints, -1});
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     connect(
         watcher, &QDBusPendingCallWatcher::finished, this,
-        [this, tag](QDBusPendingCallWatcher* finished) {
+        [this, tag, window](QDBusPendingCallWatcher* finished) {
             finished->deleteLater();
             const QDBusPendingReply<std::uint32_t> reply = *finished;
             const auto found = shown_.find(tag);
@@ -89,15 +105,32 @@ void FreedesktopNotifier::send(const std::string& tag) {
             if (reply.isError()) {
                 unavailable(reply.error().name() + QStringLiteral(": ") + reply.error().message());
                 // A service that went away and came back knows what it supports anew.
-                markup_.reset();
+                capabilities_.reset();
                 answered.next.reset();
                 return;
             }
             answered.id = reply.value();
+            if (window)
+                showable_[answered.id] = *window;
+            else
+                showable_.erase(answered.id);
             saidUnavailable_ = false;
-            if (answered.next) send(tag);
+            if (!answered.next) return;
+            // Another notice's failure may have sent the capabilities to be asked again.
+            if (capabilities_)
+                send(tag);
+            else
+                askCapabilities();
         });
 }
+
+void FreedesktopNotifier::actionInvoked(uint id, const QString& action) {
+    if (action != QStringLiteral("show") && action != QStringLiteral("default")) return;
+    const auto found = showable_.find(id);
+    if (found != showable_.end()) windows_->raise(found->second);
+}
+
+void FreedesktopNotifier::closed(uint id, uint /*reason*/) { showable_.erase(id); }
 
 void FreedesktopNotifier::unavailable(const QString& why) {
     if (saidUnavailable_) return;

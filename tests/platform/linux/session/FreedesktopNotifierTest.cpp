@@ -28,6 +28,11 @@ struct NotifyCall {
     int timeout = 0;
 };
 
+DesktopNotice notice(std::string tag, std::string summary, std::string body,
+                     std::vector<int> processes = {}) {
+    return {std::move(tag), std::move(summary), std::move(body), std::move(processes)};
+}
+
 class NotificationDaemonMock : public MockedSystemBus {
   protected:
     void start(const std::string& parameters = "") {
@@ -75,12 +80,12 @@ class NotificationDaemonMock : public MockedSystemBus {
 
 TEST_F(NotificationDaemonMock, OneNoticePerTagEachLaterOneReplacingItSilentWithTheAppsIcon) {
     start();
-    notifier->show({"claude\n\ns1", "Claude Code is done", "bellwick"});
+    notifier->show(notice("claude\n\ns1", "Claude Code is done", "bellwick"));
     ASSERT_TRUE(waitForCalls(1));
-    notifier->show({"claude\n\ns1", "Claude Code needs you",
-                    "bellwick\nClaude needs your permission to use Bash"});
+    notifier->show(notice("claude\n\ns1", "Claude Code needs you",
+                          "bellwick\nClaude needs your permission to use Bash"));
     ASSERT_TRUE(waitForCalls(2));
-    notifier->show({"claude\n\ns2", "Claude Code is done", "api"});
+    notifier->show(notice("claude\n\ns2", "Claude Code is done", "api"));
     ASSERT_TRUE(waitForCalls(3));
     runQtLoopFor(200ms);
 
@@ -109,14 +114,14 @@ TEST_F(NotificationDaemonMock, NoticesInQuickSuccessionStillReplaceTheirOwn) {
     start();
     // Before any answer: only the latest of a tag waits, and then replaces the first.
     for (int i = 0; i < 5; ++i)
-        notifier->show({"s1", "Claude Code needs you", "n" + std::to_string(i)});
+        notifier->show(notice("s1", "Claude Code needs you", "n" + std::to_string(i)));
     ASSERT_TRUE(waitForCalls(1));
     runQtLoopFor(500ms);
     const auto got = calls();
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].body, "n4");
-    notifier->show({"s1", "Claude Code is done", "later"});
-    notifier->show({"s1", "Claude Code is done", "latest"});
+    notifier->show(notice("s1", "Claude Code is done", "later"));
+    notifier->show(notice("s1", "Claude Code is done", "latest"));
     ASSERT_TRUE(waitForCalls(3));
     runQtLoopFor(300ms);
     const auto all = calls();
@@ -140,7 +145,7 @@ TEST_F(NotificationDaemonMock, ABodyIsEscapedOnlyForADaemonThatReadsMarkup) {
         SCOPED_TRACE(c.name);
         if (mock) stopMock(notifications);
         start(c.parameters);
-        notifier->show({"s1", "Claude Code needs you", "Edit <src/a.h> & more"});
+        notifier->show(notice("s1", "Claude Code needs you", "Edit <src/a.h> & more"));
         ASSERT_TRUE(waitForCalls(1));
         EXPECT_EQ(calls().back().body, c.body);
     }
@@ -149,10 +154,10 @@ TEST_F(NotificationDaemonMock, ABodyIsEscapedOnlyForADaemonThatReadsMarkup) {
 TEST_F(NotificationDaemonMock, WithoutADaemonNothingBreaksAndOneLogLineSaysWhy) {
     start();
     stopMock(notifications);
-    for (int i = 0; i < 3; ++i) notifier->show({"s1", "Claude Code is done", "bellwick"});
+    for (int i = 0; i < 3; ++i) notifier->show(notice("s1", "Claude Code is done", "bellwick"));
     ASSERT_TRUE(runQtLoopUntil([&] { return !log.snapshot().empty(); }, 10000ms));
     runQtLoopFor(300ms);
-    notifier->show({"s2", "Claude Code is done", "api"});
+    notifier->show(notice("s2", "Claude Code is done", "api"));
     runQtLoopFor(300ms);
     const auto lines = log.snapshot();
     ASSERT_EQ(lines.size(), 1u);
@@ -161,10 +166,62 @@ TEST_F(NotificationDaemonMock, WithoutADaemonNothingBreaksAndOneLogLineSaysWhy) 
 
     // A daemon that starts later gets the next notice.
     startMock("notification_daemon", notifications);
-    notifier->show({"s1", "Claude Code needs you", "bellwick"});
+    notifier->show(notice("s1", "Claude Code needs you", "bellwick"));
     ASSERT_TRUE(waitForCalls(1));
     EXPECT_EQ(calls()[0].summary, "Claude Code needs you");
     EXPECT_EQ(log.snapshot().size(), 1u);
+}
+
+// Finds window 77 for process 4242 and notes what it raised.
+class FakeAgentWindows final : public AgentWindows {
+  public:
+    std::optional<Window> find(std::span<const int> processes) override {
+        for (const int pid : processes)
+            if (pid == 4242) return 77;
+        return std::nullopt;
+    }
+    void raise(Window window) override { raised.push_back(window); }
+    std::vector<Window> raised;
+};
+
+TEST_F(NotificationDaemonMock, ShowIsOfferedOnlyWithAWindowAndADaemonThatHasActionsAndRaisesIt) {
+    struct Case {
+        const char* name;
+        std::string parameters;
+        std::vector<int> processes;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"a window found", R"({"capabilities": "body actions"})", {1, 4242}, true},
+        {"no window found", R"({"capabilities": "body actions"})", {1, 2}, false},
+        {"no processes: another machine's event", R"({"capabilities": "body actions"})", {}, false},
+        {"a daemon without actions", R"({"capabilities": "body"})", {4242}, false},
+    };
+    const QStringList show{"default", "Show", "show", "Show"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (mock) stopMock(notifications);
+        startMock("notification_daemon", notifications, c.parameters);
+        FakeAgentWindows windows;
+        FreedesktopNotifier withWindows(*bus, log, &windows);
+        withWindows.show(notice("s1", "Claude Code needs you", "web", c.processes));
+        ASSERT_TRUE(waitForCalls(1));
+        EXPECT_EQ(calls()[0].actions, c.offered ? show : QStringList{});
+        for (const char* action : {"show", "default", "other"}) {
+            call(notifications, notificationsPath, mockInterface, "EmitSignal",
+                 {notifications, "ActionInvoked", "us", QVariantList{1u, QString(action)}});
+        }
+        runQtLoopFor(300ms);
+        const std::vector<AgentWindows::Window> raisedTwice{77, 77};
+        EXPECT_EQ(windows.raised, c.offered ? raisedTwice : std::vector<AgentWindows::Window>{});
+        // Once the notice is closed, its action is gone with it.
+        call(notifications, notificationsPath, mockInterface, "EmitSignal",
+             {notifications, "NotificationClosed", "uu", QVariantList{1u, 2u}});
+        call(notifications, notificationsPath, mockInterface, "EmitSignal",
+             {notifications, "ActionInvoked", "us", QVariantList{1u, QString("show")}});
+        runQtLoopFor(200ms);
+        EXPECT_EQ(windows.raised.size(), c.offered ? 2u : 0u);
+    }
 }
 
 }  // namespace
