@@ -6,17 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "shell/X11Atoms.h"
+
 namespace bellwick {
 namespace {
-
-xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
-    auto cookie = xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name);
-    auto* reply = xcb_intern_atom_reply(c, cookie, nullptr);
-    if (!reply) return XCB_ATOM_NONE;
-    const xcb_atom_t atom = reply->atom;
-    std::free(reply);
-    return atom;
-}
 
 // A property of 32-bit values of the type; empty when it is not there.
 std::vector<std::uint32_t> values(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property,
@@ -51,14 +44,13 @@ bool X11AgentWindows::connected() {
         xcb_disconnect(c);
         return false;
     }
-    auto screens = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; i < screenNumber && screens.rem; ++i) xcb_screen_next(&screens);
-    if (!screens.rem) {
+    xcb_screen_t* screen = screenAt(c, screenNumber);
+    if (!screen) {
         xcb_disconnect(c);
         return false;
     }
     connection_ = c;
-    root_ = screens.data->root;
+    root_ = screen->root;
     clientList_ = internAtom(c, "_NET_CLIENT_LIST");
     windowPid_ = internAtom(c, "_NET_WM_PID");
     activeWindow_ = internAtom(c, "_NET_ACTIVE_WINDOW");

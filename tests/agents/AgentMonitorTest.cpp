@@ -185,43 +185,23 @@ TEST(AgentMonitorNoticesTest, ANoticeGoesWithEveryEventThatCountsWhileTheSetting
     reminder.session = "s1";
     reminder.reminder = true;
     const Case cases[] = {
-        {"the setting off by default", [](auto&) {}, {}, true, false},
-        {"the setting on", [](auto& s) { s.showAgentNotifications = true; }, {}, true, true},
-        {"muted: the notice still tells",
-         [](auto& s) {
-             s.showAgentNotifications = true;
-             s.globalMute = true;
-         },
-         {},
-         true,
-         true},
+        {"the setting off", [](auto& s) { s.showAgentNotifications = false; }, {}, true, false},
+        {"the setting on", [](auto&) {}, {}, true, true},
+        {"muted: the notice still tells", [](auto& s) { s.globalMute = true; }, {}, true, true},
         {"the event's switch off",
-         [](auto& s) {
-             s.showAgentNotifications = true;
-             s.claudeNeedsYouSoundEnabled = false;
-         },
+         [](auto& s) { s.claudeNeedsYouSoundEnabled = false; },
          {},
          false,
          false},
-        {"the agent off",
-         [](auto& s) {
-             s.showAgentNotifications = true;
-             s.claudeAgentEnabled = false;
-         },
-         {},
-         false,
-         false},
-        {"a reminder with reminders off",
-         [](auto& s) {
-             s.showAgentNotifications = true;
-             s.remindWhenAgentWaits = false;
-         },
-         reminder, false, false},
+        {"the agent off", [](auto& s) { s.claudeAgentEnabled = false; }, {}, false, false},
+        {"a reminder with reminders off", [](auto& s) { s.remindWhenAgentWaits = false; }, reminder,
+         false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TestStore fresh;
         fresh.store.claudeAgentEnabled = true;
+        fresh.store.showAgentNotifications = true;
         c.arrange(fresh.store);
         RecordingSoundRequests recorder;
         RecordingNotifier notifier;

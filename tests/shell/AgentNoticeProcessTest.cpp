@@ -4,10 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/utsname.h>
 
-#include <QDBusArgument>
 #include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDBusMetaType>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,6 +14,7 @@
 
 #include "AppSession.h"
 #include "support/MonitorRecorder.h"
+#include "support/NotifyCalls.h"
 #include "support/PrivateSink.h"
 #include "support/QtLoop.h"
 #include "support/ToneFiles.h"
@@ -43,12 +41,6 @@ std::string notificationInput(const std::string& session, const std::string& fol
            folder + R"(","hook_event_name":"Notification","message":")" + message +
            R"(","notification_type":")" + type + R"("})";
 }
-
-struct Notice {
-    std::uint32_t replacesId;
-    QString summary;
-    QString body;
-};
 
 class AgentNoticeProcessTest : public ::testing::Test {
   protected:
@@ -120,26 +112,7 @@ class AgentNoticeProcessTest : public ::testing::Test {
         return tonesHeard(recorder.since(mark), kNeedsYouHz, "needs you", kDoneHz, "done");
     }
 
-    std::vector<Notice> notices() {
-        auto call = QDBusMessage::createMethodCall(notifications, "/org/freedesktop/Notifications",
-                                                   "org.freedesktop.DBus.Mock", "GetMethodCalls");
-        call.setArguments({"Notify"});
-        const auto reply = session.desktop.bus().call(call, QDBus::Block, 5000);
-        std::vector<Notice> out;
-        const auto argument = reply.arguments().value(0).value<QDBusArgument>();
-        argument.beginArray();
-        while (!argument.atEnd()) {
-            quint64 time = 0;
-            QVariantList args;
-            argument.beginStructure();
-            argument >> time >> args;
-            argument.endStructure();
-            if (args.size() == 8)
-                out.push_back({args[1].toUInt(), args[3].toString(), args[4].toString()});
-        }
-        argument.endArray();
-        return out;
-    }
+    std::vector<NotifyCall> notices() { return notifyCalls(session.desktop.bus()); }
 
     AppSession session;
     std::unique_ptr<ChildProcess> daemon;

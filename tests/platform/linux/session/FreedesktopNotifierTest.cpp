@@ -3,10 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QDBusArgument>
-#include <QDBusMetaType>
-
 #include "platform/linux/MockedSystemBus.h"
+#include "support/NotifyCalls.h"
 
 namespace bellwick::test {
 namespace {
@@ -15,18 +13,6 @@ using namespace std::chrono_literals;
 
 const QString notifications = "org.freedesktop.Notifications";
 const QString notificationsPath = "/org/freedesktop/Notifications";
-
-// One Notify the daemon received, as its arguments.
-struct NotifyCall {
-    QString appName;
-    std::uint32_t replacesId = 0;
-    QString icon;
-    QString summary;
-    QString body;
-    QStringList actions;
-    QVariantMap hints;
-    int timeout = 0;
-};
 
 DesktopNotice notice(std::string tag, std::string summary, std::string body,
                      std::vector<int> processes = {}) {
@@ -40,36 +26,7 @@ class NotificationDaemonMock : public MockedSystemBus {
         notifier = std::make_unique<FreedesktopNotifier>(*bus, log);
     }
 
-    std::vector<NotifyCall> calls() {
-        const auto reply =
-            call(notifications, notificationsPath, mockInterface, "GetMethodCalls", {"Notify"});
-        std::vector<NotifyCall> out;
-        const auto argument = reply.arguments().value(0).value<QDBusArgument>();
-        argument.beginArray();
-        while (!argument.atEnd()) {
-            quint64 time = 0;
-            QVariantList args;
-            argument.beginStructure();
-            argument >> time >> args;
-            argument.endStructure();
-            if (args.size() != 8) {
-                ADD_FAILURE() << "Notify with " << args.size() << " arguments";
-                continue;
-            }
-            NotifyCall c;
-            c.appName = args[0].toString();
-            c.replacesId = args[1].toUInt();
-            c.icon = args[2].toString();
-            c.summary = args[3].toString();
-            c.body = args[4].toString();
-            c.actions = qdbus_cast<QStringList>(args[5]);
-            c.hints = qdbus_cast<QVariantMap>(args[6]);
-            c.timeout = args[7].toInt();
-            out.push_back(c);
-        }
-        argument.endArray();
-        return out;
-    }
+    std::vector<NotifyCall> calls() { return notifyCalls(*bus); }
 
     bool waitForCalls(std::size_t count) {
         return runQtLoopUntil([&] { return calls().size() >= count; }, 10000ms);
