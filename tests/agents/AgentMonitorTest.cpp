@@ -222,24 +222,19 @@ TEST(AgentMonitorNoticesTest, ANoticeGoesWithEveryEventThatCountsWhileTheSetting
     }
 }
 
-TEST(AgentMonitorNoticesTest, TheMinuteReminderFollowsDoneOnceOnTheMonitorsClock) {
-    TestStore fresh;
-    fresh.store.claudeAgentEnabled = true;
-    RecordingSoundRequests recorder;
-    FakeAgentBus freshBus;
-    AgentMonitor subject(fresh.store, recorder, freshBus, fresh.queue, fresh.queue);
-    subject.start();
+TEST_F(AgentMonitorTest, TheMinuteReminderFollowsDoneOnceOnTheMonitorsClock) {
+    monitor.start();
     AgentEventContext done{"", "web", "s1", "", std::nullopt};
     AgentEventContext waiting{"", "web", "s1", "Claude is waiting for your input", std::nullopt};
     waiting.reminder = true;
-    freshBus.deliver("com.bellwick.agent.claude.done", done);
-    fresh.queue.runPending();
+    bus.deliver("com.bellwick.agent.claude.done", done);
+    queue.runPending();
     for (int i = 0; i < 3; ++i) {
-        fresh.queue.advanceSeconds(60);
-        freshBus.deliver("com.bellwick.agent.claude.needs_you", waiting);
-        fresh.queue.runPending();
+        queue.advanceSeconds(60);
+        bus.deliver("com.bellwick.agent.claude.needs_you", waiting);
+        queue.runPending();
     }
-    EXPECT_EQ(recorder.keys(), (std::vector<std::string>{"claude_done", "claude_needs_you"}));
+    EXPECT_EQ(player.keys(), (std::vector<std::string>{"claude_done", "claude_needs_you"}));
 }
 
 // An agent added as a row is heard with no change to the monitor.
