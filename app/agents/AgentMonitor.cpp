@@ -71,8 +71,10 @@ void AgentMonitor::handle(const AgentRow& agent, const AgentEvent& event,
                           const AgentEventContext& context) {
     const TriggerRow& trigger = event.trigger;
     if (!(store_.*trigger.groupSwitch)()) return;
-    if (!(store_.*trigger.ownSwitch)()) return;
+    // Before the event's own switch: with "done" silent, the minute reminder may be the one
+    // sound the user kept.
     if (!reminders_.admit(agent, event, context, store_.remindWhenAgentWaits())) return;
+    if (!(store_.*trigger.ownSwitch)()) return;
     playTrigger(soundPlayer_, store_, trigger);
     if (notifier_ && store_.showAgentNotifications())
         notifier_->show(agentNotice(agent, event, context));

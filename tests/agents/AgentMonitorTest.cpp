@@ -235,6 +235,16 @@ TEST_F(AgentMonitorTest, TheMinuteReminderFollowsDoneOnceOnTheMonitorsClock) {
         queue.runPending();
     }
     EXPECT_EQ(player.keys(), (std::vector<std::string>{"claude_done", "claude_needs_you"}));
+
+    // With "done" silent, the reminder after it is the one sound.
+    store.claudeDoneSoundEnabled = false;
+    bus.deliver("com.bellwick.agent.claude.done", done);
+    queue.runPending();
+    queue.advanceSeconds(60);
+    bus.deliver("com.bellwick.agent.claude.needs_you", waiting);
+    queue.runPending();
+    EXPECT_EQ(player.keys(),
+              (std::vector<std::string>{"claude_done", "claude_needs_you", "claude_needs_you"}));
 }
 
 // An agent added as a row is heard with no change to the monitor.
