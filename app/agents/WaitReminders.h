@@ -22,7 +22,7 @@ class WaitReminders {
 
     explicit WaitReminders(const Clock& clock) : clock_(clock) {}
 
-    // Whether the event may sound, noting it as its session's last sound when it may. A reminder
+    // Whether the event may sound, noting it as its session's last event when it may. A reminder
     // sounds only while `remind` is on, and then for a session whose last sound was its "done"
     // less than `window` ago, once. One without a session cannot be told apart from the
     // others: it sounds while `remind` is on.
