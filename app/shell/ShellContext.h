@@ -14,6 +14,7 @@
 namespace bellwick {
 
 class AgentInstallers;
+class SessionBus;
 struct UiServices;
 
 // A long-lived watcher that the application owns, starts once at launch and stops at shutdown.
@@ -54,6 +55,9 @@ struct ShellContext {
     // Calls back once with the tray host found, or none when the wait is over; empty: a
     // TrayHostWatch on the session bus and Qt's X display.
     std::function<void(TrayHostWatch::Ready)> waitForTrayHost = {};
+    // The app's own connection to the session bus, which comes back after the bus restarts;
+    // none: Qt's default connection, and nothing comes back.
+    SessionBus* sessionBus = nullptr;
 };
 
 }  // namespace bellwick
