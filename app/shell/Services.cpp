@@ -82,6 +82,7 @@ struct Services::Parts {
     std::unique_ptr<AgentBuses> agentWaysIn;
     std::unique_ptr<X11AgentWindows> agentWindows;
     std::unique_ptr<FreedesktopNotifier> notifier;
+    Subscription notifierRejoin;
     std::unique_ptr<UiServices> ui;
 };
 
@@ -275,8 +276,16 @@ AppMonitors Services::buildMonitors() {
     const char* display = std::getenv("DISPLAY");
     if (QGuiApplication::platformName() == QStringLiteral("xcb") && display)
         p.agentWindows = std::make_unique<X11AgentWindows>(display);
-    p.notifier = std::make_unique<FreedesktopNotifier>(QDBusConnection::sessionBus(), p.log,
-                                                       p.agentWindows.get());
+    p.notifier = std::make_unique<FreedesktopNotifier>(
+        sessionBus_ ? sessionBus_->connection() : QDBusConnection::sessionBus(), p.log,
+        p.agentWindows.get());
+    if (SessionBus* bus = sessionBus_) {
+        FreedesktopNotifier& notifier = *p.notifier;
+        p.notifierRejoin = bus->addRejoin("showing notices again", [&notifier](auto& connection) {
+            notifier.reconnect(connection);
+            return BusReconnect::Attempt{};
+        });
+    }
     agentMonitor->setNotifier(p.notifier.get());
     monitors.agentMonitor = monitorSlot(std::move(agentMonitor));
     return monitors;

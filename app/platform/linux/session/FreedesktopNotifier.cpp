@@ -21,11 +21,32 @@ QString bodyText(const std::string& body, bool markup) {
 
 FreedesktopNotifier::FreedesktopNotifier(QDBusConnection bus, Log& log, AgentWindows* windows)
     : bus_(std::move(bus)), log_(log), windows_(windows) {
+    listen();
+}
+
+void FreedesktopNotifier::listen() {
     if (!windows_) return;
     bus_.connect(service, path, interfaceName, QStringLiteral("ActionInvoked"), this,
                  SLOT(actionInvoked(uint, QString)));
     bus_.connect(service, path, interfaceName, QStringLiteral("NotificationClosed"), this,
                  SLOT(closed(uint, uint)));
+}
+
+void FreedesktopNotifier::reconnect(QDBusConnection bus) {
+    if (windows_) {
+        bus_.disconnect(service, path, interfaceName, QStringLiteral("ActionInvoked"), this,
+                        SLOT(actionInvoked(uint, QString)));
+        bus_.disconnect(service, path, interfaceName, QStringLiteral("NotificationClosed"), this,
+                        SLOT(closed(uint, uint)));
+    }
+    bus_ = std::move(bus);
+    // Answers still to come from the old connection find no notice to update.
+    shown_.clear();
+    showable_.clear();
+    capabilities_.reset();
+    asking_ = false;
+    ++connection_;
+    listen();
 }
 
 void FreedesktopNotifier::show(const DesktopNotice& notice) {
@@ -48,8 +69,9 @@ void FreedesktopNotifier::askCapabilities() {
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     connect(
         watcher, &QDBusPendingCallWatcher::finished, this,
-        [this](QDBusPendingCallWatcher* finished) {
+        [this, connection = connection_](QDBusPendingCallWatcher* finished) {
             finished->deleteLater();
+            if (connection != connection_) return;
             asking_ = false;
             const QDBusPendingReply<QStringList> reply = *finished;
             if (reply.isError()) {
@@ -95,8 +117,9 @@ void FreedesktopNotifier::send(const std::string& tag) {
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     connect(
         watcher, &QDBusPendingCallWatcher::finished, this,
-        [this, tag, window](QDBusPendingCallWatcher* finished) {
+        [this, tag, window, connection = connection_](QDBusPendingCallWatcher* finished) {
             finished->deleteLater();
+            if (connection != connection_) return;
             const QDBusPendingReply<std::uint32_t> reply = *finished;
             const auto found = shown_.find(tag);
             if (found == shown_.end()) return;

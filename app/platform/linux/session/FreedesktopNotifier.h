@@ -33,6 +33,8 @@ class FreedesktopNotifier final : public QObject, public DesktopNotifier {
     FreedesktopNotifier(QDBusConnection bus, Log& log, AgentWindows* windows = nullptr);
 
     void show(const DesktopNotice& notice) override;
+    // The bus came back as a new connection: the service there knows none of the notices.
+    void reconnect(QDBusConnection bus);
 
   private:
     struct Capabilities {
@@ -45,6 +47,7 @@ class FreedesktopNotifier final : public QObject, public DesktopNotifier {
         std::optional<DesktopNotice> next;
     };
 
+    void listen();
     void askCapabilities();
     void send(const std::string& tag);
     void sendWaiting();
@@ -61,6 +64,7 @@ class FreedesktopNotifier final : public QObject, public DesktopNotifier {
     std::map<std::uint32_t, AgentWindows::Window> showable_;
     std::optional<Capabilities> capabilities_;  // unknown until the service says
     bool asking_ = false;
+    std::uint64_t connection_ = 0;  // counts reconnections: answers on an old one are dropped
     bool saidUnavailable_ = false;
 };
 

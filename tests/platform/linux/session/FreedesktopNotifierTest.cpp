@@ -181,5 +181,25 @@ TEST_F(NotificationDaemonMock, ShowIsOfferedOnlyWithAWindowAndADaemonThatHasActi
     }
 }
 
+// The app's bus connection came back anew: what the notifier knew of the old one is gone.
+TEST_F(NotificationDaemonMock, AfterTheBusCameBackNoticesStartAfreshAndShowStillWorks) {
+    startMock("notification_daemon", notifications, R"({"capabilities": "body actions"})");
+    FakeAgentWindows windows;
+    FreedesktopNotifier notifier(*bus, log, &windows);
+    notifier.show(notice("s1", "Claude Code is done", "web", {4242}));
+    ASSERT_TRUE(waitForCalls(1));
+    auto again = QDBusConnection::connectToBus(QString::fromStdString(address), "notices-again");
+    ASSERT_TRUE(again.isConnected());
+    notifier.reconnect(again);
+    notifier.show(notice("s1", "Claude Code needs you", "web", {4242}));
+    ASSERT_TRUE(waitForCalls(2));
+    EXPECT_EQ(calls()[1].replacesId, 0u) << "the old id means nothing on a new connection";
+    call(notifications, notificationsPath, mockInterface, "EmitSignal",
+         {notifications, "ActionInvoked", "us", QVariantList{2u, QString("show")}});
+    ASSERT_TRUE(runQtLoopUntil([&] { return !windows.raised.empty(); }));
+    EXPECT_EQ(windows.raised, std::vector<AgentWindows::Window>{77});
+    QDBusConnection::disconnectFromBus("notices-again");
+}
+
 }  // namespace
 }  // namespace bellwick::test
