@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AppSession.h"
+#include "SocketHookSession.h"
 #include "support/MonitorRecorder.h"
 #include "support/NotifyCalls.h"
 #include "support/PrivateSink.h"
@@ -81,29 +82,16 @@ class AgentNoticeProcessTest : public ::testing::Test {
                          {"cooldownSeconds", 1.0},
                          {"remindWhenAgentWaits", false},
                          {"showAgentNotifications", true}});
-        session.writeDefaults(defaults);
-        session.extraEnvironment = {{"PULSE_SERVER", std::getenv("PULSE_SERVER")},
-                                    {"PULSE_SINK", sink.name()}};
-        session.start();
-        ASSERT_TRUE(session.waitForTrayItem()) << session.output();
-        ASSERT_TRUE(runQtLoopUntil([&] { return fs::exists(socket()); }, 10s)) << session.output();
+        ASSERT_TRUE(startAtSink(session, sink, defaults)) << session.output();
     }
 
-    fs::path socket() const { return session.home() / ".run/bellwick/agent.sock"; }
-
-    // The tool as Claude Code runs it, its input on standard input; the socket is its way in.
+    // The tool as Claude Code runs it, its input on standard input.
     void runHook(const std::string& event, const std::string& input) {
         const fs::path file = session.desktop.dir() / "hook-input.json";
         std::ofstream(file) << input;
-        fs::create_directories(session.home() / "no-bus");
-        ChildProcess hook({"/bin/sh", "-c", "exec \"$0\" claude \"$1\" < \"$2\"",
-                           BELLWICK_HOOK_PATH, event, file.string()},
-                          {{"HOME", session.home().string()},
-                           {"XDG_RUNTIME_DIR", (session.home() / "no-bus").string()},
-                           {"BELLWICK_AGENT_SOCKET", socket().string()},
-                           {"PATH", "/usr/bin:/bin"}},
-                          session.desktop.dir() / "hook.log");
-        EXPECT_EQ(hook.waitForExit(10s), 0);
+        EXPECT_EQ(runHookOverSocket(session, {"/bin/sh", "-c", "exec \"$0\" claude \"$1\" < \"$2\"",
+                                              BELLWICK_HOOK_PATH, event, file.string()}),
+                  0);
     }
 
     // Past the clip and the cooldown: what the event played, if anything.
