@@ -1,5 +1,6 @@
 #pragma once
 
+#include <future>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@ class SoundLibrary;
 class SoundPlayer;
 class Audio;
 class RemoteHeard;
+struct DefaultsFileContents;
 struct UiServices;
 
 // The production wiring: the Linux adapters and the long-lived services, each created on
@@ -23,6 +25,9 @@ class Services {
   public:
     // With `sessionBus`, the agents' connection comes back with it.
     explicit Services(std::function<void()> quit, SessionBus* sessionBus = nullptr);
+    // defaultsAhead: the defaults file as read ahead (JsonFileDefaults::readAhead).
+    Services(std::function<void()> quit, SessionBus* sessionBus,
+             std::future<DefaultsFileContents> defaultsAhead);
     ~Services();
     Services(const Services&) = delete;
     Services& operator=(const Services&) = delete;
