@@ -78,6 +78,8 @@ void SettingsStore::resetToDefaults() {
     for (const auto& agent : agentTable()) resetGroup(agent.agentSwitch);
     agentsSwitchedOffFromTray = {};
     sayProjectName = false;
+    remindWhenAgentWaits = true;
+    showAgentNotifications = false;
 
     saveNow();
 }

@@ -11,6 +11,7 @@
 #include "ui/controls/BoundCheckBox.h"
 #include "ui/controls/FormSection.h"
 #include "ui/controls/SymbolLabel.h"
+#include "ui/tabs/AgentAlertsSection.h"
 #include "ui/tabs/AgentPanel.h"
 #include "ui/tabs/RemoteHostsSection.h"
 
@@ -19,6 +20,8 @@ namespace bellwick {
 AgentsTab::AgentsTab(UiServices& services, QWidget* parent)
     : TabPage(services.mainQueue, parent), services_(services) {
     setObjectName(QStringLiteral("agentsTab"));
+    alerts_ = new AgentAlertsSection(services_.store);
+    addSection(alerts_);
     for (const AgentRow& row : services_.agents.rows())
         panels_.push_back(
             new AgentPanel(row, services_, *this, [this](const std::string& d) { showError(d); }));
