@@ -1,6 +1,7 @@
 #include "platform/linux/files/JsonFileDefaults.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/types.h>
@@ -153,8 +154,9 @@ void JsonFileDefaults::load(std::future<DefaultsFileContents> ahead) {
         moveAside("is not a JSON object");
         return;
     }
-    values_ = std::move(contents.values);
-    foreign_ = std::move(contents.foreign);
+    // Copied rather than moved: what the reading thread allocated then goes with its arena.
+    for (const auto& [key, v] : contents.values) values_.emplace(key, shared(v));
+    foreign_ = contents.foreign;
 }
 
 void JsonFileDefaults::moveAside(std::string_view why) {
@@ -200,14 +202,14 @@ void JsonFileDefaults::removeStaleTempFiles() {
 std::optional<DefaultsValue> JsonFileDefaults::value(std::string_view key) const {
     auto it = values_.find(key);
     if (it == values_.end()) return std::nullopt;
-    return it->second;
+    return *it->second;
 }
 
 std::optional<Bytes> JsonFileDefaults::data(std::string_view key) const {
     if (auto it = values_.find(key); it != values_.end()) {
-        if (const auto* bytes = std::get_if<Bytes>(&it->second)) return *bytes;
+        if (const auto* bytes = std::get_if<Bytes>(it->second.get())) return *bytes;
         // An array of strings, or an empty one, is a document too.
-        if (const auto* list = std::get_if<StringList>(&it->second))
+        if (const auto* list = std::get_if<StringList>(it->second.get()))
             return textBytes(json(*list).dump(-1, ' ', false, json::error_handler_t::replace));
         return std::nullopt;
     }
@@ -220,7 +222,7 @@ std::optional<Bytes> JsonFileDefaults::data(std::string_view key) const {
 void JsonFileDefaults::update(const std::vector<std::pair<std::string, DefaultsValue>>& values,
                               const std::vector<std::string>& removals) {
     for (const auto& [key, v] : values) {
-        values_.insert_or_assign(key, v);
+        values_.insert_or_assign(key, shared(v));
         foreign_.erase(key);
     }
     for (const auto& key : removals) {
@@ -235,7 +237,7 @@ void JsonFileDefaults::update(const std::vector<std::pair<std::string, DefaultsV
     // Members in key order, as they always were.
     std::map<std::string, json> members;
     for (const auto& [key, member] : foreign_.items()) members.emplace(key, member);
-    for (const auto& [key, v] : values_) members.insert_or_assign(key, toJson(v));
+    for (const auto& [key, v] : values_) members.insert_or_assign(key, toJson(*v));
     json document = json::object();
     for (auto& [key, member] : members) document[key] = std::move(member);
     // Paths are bytes on Linux; one that is not UTF-8 must not cost the whole file.
@@ -246,6 +248,20 @@ void JsonFileDefaults::update(const std::vector<std::pair<std::string, DefaultsV
     lastWriteError_ = files_.writeAtomically(file_, text, {.newMode = 0600});
     if (lastWriteError_)
         log("Bellwick: could not write " + file_.string() + ": " + lastWriteError_.message());
+    // The document was built of many small blocks, a few megabytes of them with a thousand
+    // sounds in every trigger; freed, they would stay with the process until the next save.
+    members.clear();
+    document = nullptr;
+    malloc_trim(0);
+}
+
+std::shared_ptr<const DefaultsValue> JsonFileDefaults::shared(const DefaultsValue& v) const {
+    if (const auto* list = std::get_if<StringList>(&v); list && !list->empty()) {
+        for (const auto& [key, held] : values_)
+            if (const auto* other = std::get_if<StringList>(held.get()); other && *other == *list)
+                return held;
+    }
+    return std::make_shared<const DefaultsValue>(v);
 }
 
 void JsonFileDefaults::log(const std::string& line) {
