@@ -72,8 +72,9 @@ TEST_F(SoundsAheadTest, AShufflePlaysExactlyTheSoundPreparedForItAndPreparesTheN
 }
 
 TEST_F(SoundsAheadTest, TriggersOfOneLongListWaitOnOneSoundBetweenThem) {
-    std::vector<std::string> many;
-    for (int i = 0; i < 40; ++i) many.push_back(custom("s" + std::to_string(i) + ".mp3"));
+    std::vector<std::string> many(40);
+    for (std::size_t i = 0; i < many.size(); ++i)
+        many[i] = custom("s" + std::to_string(i) + ".mp3");
     store->usbEnabled = true;
     store->wifiEnabled = true;
     store->cpuEnabled = true;
