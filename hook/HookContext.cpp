@@ -33,6 +33,7 @@ AgentEventContext hookContext(std::string_view host, std::string_view workingFol
                 boundedContextValue(text(document, "session_id"), AgentEventContext::sessionLimit);
             context.message =
                 boundedContextValue(text(document, "message"), AgentEventContext::messageLimit);
+            context.reminder = text(document, "notification_type") == "idle_prompt";
         }
     }
     context.project = boundedContextValue(lastName(folder), AgentEventContext::projectLimit);

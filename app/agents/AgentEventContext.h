@@ -20,6 +20,9 @@ struct AgentEventContext {
     std::string session;          // the agent's session id
     std::string message;          // a notification's text
     std::optional<int> agentPid;  // the hook's parent process (local bus events only)
+    // The agent says again that it still waits, a while after its turn ended (Claude Code's
+    // idle_prompt), rather than asking something new.
+    bool reminder = false;
 
     bool operator==(const AgentEventContext&) const = default;
 };

@@ -2,17 +2,21 @@
 
 #include <string>
 
+#include "agents/AgentNotice.h"
+#include "agents/SpokenName.h"
 #include "settings/PlayRule.h"
 #include "settings/SettingsStore.h"
 
 namespace bellwick {
 
 AgentMonitor::AgentMonitor(SettingsStore& store, SoundRequests& soundPlayer, AgentBus& bus,
-                           MainQueue& mainQueue, std::span<const AgentRow> agents)
+                           MainQueue& mainQueue, const Clock& clock,
+                           std::span<const AgentRow> agents)
     : store_(store),
       soundPlayer_(soundPlayer),
       bus_(bus),
       mainQueue_(mainQueue),
+      reminders_(clock),
       self_(std::make_shared<AgentMonitor*>(this)) {
     for (const auto& agent : agents) observationCount_ += agent.events.size();
     observations_ = std::make_unique<Observation[]>(observationCount_);
@@ -56,18 +60,28 @@ void AgentMonitor::schedule(Observation& observation, const AgentEventContext& c
     mainQueue_.post([weak, &observation, context] {
         if (auto self = weak.lock()) {
             observation.pending = false;
-            (*self)->handle(*observation.event, context);
+            (*self)->handle(*observation.agent, *observation.event, context);
         }
     });
 }
 
-// The context is for the rules that weigh an event by where it came from; the switches and the
-// play rule do not look at it.
-void AgentMonitor::handle(const AgentEvent& event, const AgentEventContext& /*context*/) {
+// The switches and the play rule do not look at the context; the project's name said after the
+// sound does. The notice is the silent way to tell: mute and the cooldown are about sounds, and
+// leave it be. The agent's and the event's switches, and the reminder rule, say whether the
+// event is worth telling at all.
+void AgentMonitor::handle(const AgentRow& agent, const AgentEvent& event,
+                          const AgentEventContext& context) {
     const TriggerRow& trigger = event.trigger;
     if (!(store_.*trigger.groupSwitch)()) return;
+    // Before the event's own switch: with "done" silent, the minute reminder may be the one
+    // sound the user kept.
+    if (!reminders_.admit(agent, event, context, store_.remindWhenAgentWaits())) return;
     if (!(store_.*trigger.ownSwitch)()) return;
+    if (store_.sayProjectName())
+        soundPlayer_.speakAfterNextSound(spokenEventLine(context, thisMachine_));
     playTrigger(soundPlayer_, store_, trigger);
+    if (notifier_ && store_.showAgentNotifications())
+        notifier_->show(agentNotice(agent, event, context));
 }
 
 }  // namespace bellwick

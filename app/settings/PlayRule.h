@@ -20,6 +20,10 @@ class SoundRequests {
                             const std::optional<std::string>& path) = 0;
     virtual void playShuffle(std::string_view category, std::string_view defaultKey,
                              const std::vector<std::string>& paths) = 0;
+    // Words to say right after the sound that the next play call starts, as part of it; that
+    // call uses them up whether or not a sound starts. A player that cannot speak ignores them.
+    // NOLINTNEXTLINE(performance-unnecessary-value-param): an implementation keeps it.
+    virtual void speakAfterNextSound(std::string line) { (void)line; }
 };
 
 // Shuffle plays the whole list; single plays the first path, or none when the list is empty.

@@ -58,7 +58,7 @@ class AgentWireTest : public ::testing::Test {
     void SetUp() override {
         if (bus->address.isEmpty()) GTEST_SKIP() << "dbus-daemon could not be started";
         agentBus = std::make_unique<DBusAgentBus>(bus->address.toStdString());
-        monitor = std::make_unique<AgentMonitor>(settings.store, player, *agentBus, queue);
+        monitor = std::make_unique<AgentMonitor>(settings.store, player, *agentBus, queue, clock);
         settings.store.claudeAgentEnabled = true;
         settings.store.codexAgentEnabled = true;
         monitor->start();
@@ -94,6 +94,7 @@ class AgentWireTest : public ::testing::Test {
     TestStore settings;
     RecordingSoundRequests player;
     QtMainQueue queue;
+    SystemClock clock;
     std::unique_ptr<DBusAgentBus> agentBus;
     std::unique_ptr<AgentMonitor> monitor;
 };
@@ -182,7 +183,7 @@ TEST_F(AgentWireTest, AdapterIgnoresArgumentsAndOtherSignals) {
 TEST_F(AgentWireTest, AFloodCostsOneWaitingTaskPerName) {
     monitor->stop();
     VirtualQueue waiting;
-    AgentMonitor flooded(settings.store, player, *agentBus, waiting);
+    AgentMonitor flooded(settings.store, player, *agentBus, waiting, waiting);
     flooded.start();
     auto sender = QDBusConnection::connectToBus(bus->address, "agent-wire-flood");
     auto send = [&](const char* interface, const char* member) {

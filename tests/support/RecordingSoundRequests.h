@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "settings/PlayRule.h"
@@ -22,11 +23,14 @@ class RecordingSoundRequests final : public SoundRequests {
                     const std::optional<std::string>& path) override {
         requests.push_back({"single", std::string(category), std::string(defaultKey),
                             path ? std::vector<std::string>{*path} : std::vector<std::string>{}});
+        spokenLines.push_back(std::exchange(line_, {}));
     }
     void playShuffle(std::string_view category, std::string_view defaultKey,
                      const std::vector<std::string>& paths) override {
         requests.push_back({"shuffle", std::string(category), std::string(defaultKey), paths});
+        spokenLines.push_back(std::exchange(line_, {}));
     }
+    void speakAfterNextSound(std::string line) override { line_ = std::move(line); }
     std::vector<std::string> keys() const {
         std::vector<std::string> out;
         for (auto& r : requests) out.push_back(r.defaultKey);
@@ -34,6 +38,10 @@ class RecordingSoundRequests final : public SoundRequests {
     }
 
     std::vector<SoundRequest> requests;
+    std::vector<std::string> spokenLines;  // what each request was to say after its sound
+
+  private:
+    std::string line_;
 };
 
 }  // namespace bellwick::test

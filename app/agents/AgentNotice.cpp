@@ -1,0 +1,27 @@
+#include "agents/AgentNotice.h"
+
+namespace bellwick {
+
+DesktopNotice agentNotice(const AgentRow& agent, const AgentEvent& event,
+                          const AgentEventContext& context) {
+    DesktopNotice notice;
+    // Without a session id every event of the agent on that machine shares one notice.
+    notice.tag.append(agent.name).append(1, '\n').append(context.host).append(1, '\n');
+    notice.tag.append(context.session);
+    notice.summary.append(agent.displayName);
+    notice.summary.append(event.member == "done" ? " is done" : " needs you");
+
+    std::string where = context.project;
+    if (!context.host.empty()) where.append(where.empty() ? "on " : " on ").append(context.host);
+    notice.body = where;
+    if (!context.message.empty()) {
+        if (!notice.body.empty()) notice.body.push_back('\n');
+        notice.body.append(context.message);
+    }
+    // A machine's own process ids mean nothing here.
+    if (context.host.empty() && context.agentPid)
+        notice.windowProcesses.push_back(*context.agentPid);
+    return notice;
+}
+
+}  // namespace bellwick
