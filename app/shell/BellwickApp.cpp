@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include <QApplication>
@@ -39,6 +40,9 @@ Services* servicesAtExit = nullptr;
 void savePendingSettingsAtExit() {
     if (servicesAtExit) servicesAtExit->savePendingSettings();
 }
+
+// Past the sounds prepared a second after the start.
+constexpr auto startUpSettled = std::chrono::seconds(3);
 
 bool hasVisibleWindows() {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -116,6 +120,9 @@ int BellwickApp::run(int argc, char** argv) {
                      [](QSessionManager&) { SettingsStore::shared().saveNow(); });
 
     QTimer::singleShot(0, &app, [&application] { application.launch(); });
+    // Start-up leaves freed blocks all over the heap (the parsed settings, the lists copied out
+    // of them); once the sounds due next are prepared, the pages they hold go back.
+    QTimer::singleShot(startUpSettled, &app, [] { malloc_trim(0); });
     const int status = app.exec();
     application.shutDown();
     servicesAtExit = nullptr;

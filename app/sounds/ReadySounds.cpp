@@ -11,14 +11,13 @@ ReadySounds::ReadySounds(SettingsStore& store, SoundLibrary& library)
       library_(library),
       relocation_(store.files(), allSoundFiles(library.bundledSounds())) {
     for (const auto& row : triggerTable()) {
-        const auto index = rows_.size();
         rows_.push_back({&(store.*row.paths).get(), std::nullopt});
-        subscriptions_.push_back((store.*row.paths).subscribe([this, index](const PathList&) {
-            rows_[index].choices.reset();
-        }));
+        // Every list, as others may draw from this one.
+        subscriptions_.push_back(
+            (store.*row.paths).subscribe([this](const PathList&) { forgetLists(); }));
     }
     subscriptions_.push_back(store.batteryThresholds.subscribe(
-        [this](const std::vector<BatteryThreshold>&) { thresholdsKnown_ = false; }));
+        [this](const std::vector<BatteryThreshold>&) { forgetLists(); }));
     // A rescan may bring back, or take away, a file that was put in place by hand.
     subscriptions_.push_back(
         library.subscribeToCustomSounds([this](const SoundList&) { forgetLists(); }));
@@ -28,11 +27,21 @@ ReadySounds::ReadySounds(SettingsStore& store, SoundLibrary& library)
 
 void ReadySounds::forgetLists() {
     for (auto& row : rows_) row.choices.reset();
+    thresholds_.clear();
     thresholdsKnown_ = false;
 }
 
 const SoundChoices& ReadySounds::made(Ready& ready) {
-    if (!ready.choices) ready.choices.emplace(store_.files(), *ready.paths, relocation_);
+    if (ready.choices) return *ready.choices;
+    // Triggers with equal lists draw from one of them, and so share its common pick and the
+    // sound prepared for it.
+    for (const auto* made : {&rows_, &thresholds_})
+        for (const auto& other : *made)
+            if (other.choices && *other.choices->paths() == *ready.paths) {
+                ready.choices = other.choices;
+                return *ready.choices;
+            }
+    ready.choices.emplace(store_.files(), *ready.paths, relocation_);
     return *ready.choices;
 }
 

@@ -17,8 +17,9 @@ class SoundLibrary;
 
 // The lists the player draws from, kept ready between requests: each trigger list of the
 // store, and the default sounds of each key without the built-ins the user hid. A list is made
-// again on its first use after the store wrote it or the library changed, so a request costs
-// the same whatever the length of its list. Main thread only.
+// again on its first use after the store wrote a list or the library changed, so a request
+// costs the same whatever the length of its list. Equal lists of the store are handed out as
+// one: the same entries at the same address. Main thread only.
 class ReadySounds {
   public:
     ReadySounds(SettingsStore& store, SoundLibrary& library);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "settings/SettingsStore.h"
 #include "settings/TriggerTable.h"
@@ -9,6 +10,9 @@
 
 namespace bellwick {
 namespace {
+
+// More lists than the store holds.
+constexpr std::size_t maxCommonPicks = 64;
 
 bool contains(const std::vector<std::string>& list, const std::string& path) {
     return std::find(list.begin(), list.end(), path) != list.end();
@@ -61,7 +65,7 @@ bool SoundPlayer::playOrDefault(std::string_view category, std::string_view defa
     const auto candidates = ready_.defaults(defaultKey);
     auto chosen = upcoming(candidates, defaultKey, nullptr);
     if (!chosen) {
-        if (auto index = candidates.draw(random_, nullptr)) chosen = candidates.at(*index);
+        if (auto index = draw(candidates, nullptr)) chosen = candidates.at(*index);
     }
     if (!chosen) {
         log_.write("Bellwick: No sound file found for " + std::string(category) + "/" +
@@ -69,7 +73,7 @@ bool SoundPlayer::playOrDefault(std::string_view category, std::string_view defa
         return false;
     }
     const bool started = start(*chosen, now, category);
-    drawNext(defaultKey, candidates, nullptr);
+    drawNext(defaultKey, candidates, *chosen, false);
     return started;
 }
 
@@ -89,7 +93,7 @@ void SoundPlayer::playShuffle(std::string_view category, std::string_view defaul
     // a pick that would not start is not drawn again at once. Drawn once the sound is on its
     // way: preparing the next one wakes the audio engine's worker.
     if (start(*chosen, now, category)) lastPathByName_[std::string(defaultKey)] = *chosen;
-    drawNext(defaultKey, choices, &*chosen);
+    drawNext(defaultKey, choices, *chosen, true);
 }
 
 std::optional<std::string> SoundPlayer::upcoming(const SoundChoices& choices,
@@ -97,37 +101,84 @@ std::optional<std::string> SoundPlayer::upcoming(const SoundChoices& choices,
                                                  const std::string* avoid) const {
     auto found = upcomingByName_.find(defaultKey);
     if (found == upcomingByName_.end()) return std::nullopt;
-    const auto& [path, hint] = found->second;
+    const auto& path = found->second.path;
     if (avoid && path == *avoid) return std::nullopt;
-    auto index = choices.find(path, hint);
+    auto index = choices.find(path, found->second.index);
     if (!index || !choices.usable(*index)) return std::nullopt;
     return path;
 }
 
 std::optional<std::string> SoundPlayer::choosePath(const SoundChoices& choices,
-                                                   std::string_view defaultKey) const {
+                                                   std::string_view defaultKey) {
     auto last = lastPathByName_.find(defaultKey);
     const std::string* avoid = last == lastPathByName_.end() ? nullptr : &last->second;
     if (auto ahead = upcoming(choices, defaultKey, avoid)) return ahead;
     // Every usable entry may be the last one heard; the draw then takes it once more.
-    auto index = choices.draw(random_, avoid);
+    auto index = draw(choices, avoid);
     if (!index) return std::nullopt;
     return choices.at(*index);
 }
 
+std::optional<std::size_t> SoundPlayer::draw(const SoundChoices& choices,
+                                             const std::string* avoid) {
+    // Lists made for one request leave their entries behind; forgetting every common pick
+    // only means drawing them again.
+    if (commonByList_.size() > maxCommonPicks) commonByList_.clear();
+    auto [entry, added] = commonByList_.try_emplace(choices.paths());
+    auto& common = entry->second;
+    auto index = added ? std::nullopt : choices.find(common.path, common.index);
+    if (!index || !choices.usable(*index)) {
+        index = choices.draw(random_, nullptr);
+        if (!index) {
+            commonByList_.erase(entry);
+            return std::nullopt;
+        }
+        common = {choices.at(*index), *index};
+    }
+    // Uniform among the others: the common pick is uniform among all, and is redrawn without
+    // it exactly when it is the one to avoid.
+    if (avoid && common.path == *avoid) return choices.draw(random_, avoid);
+    return index;
+}
+
 void SoundPlayer::drawNext(std::string_view defaultKey, const SoundChoices& choices,
-                           const std::string* chosen) {
-    auto index = choices.draw(random_, chosen);
+                           const std::string& used, bool avoid) {
+    bool redrawn = false;
+    if (auto common = commonByList_.find(choices.paths());
+        common != commonByList_.end() && common->second.path == used) {
+        commonByList_.erase(common);
+        redrawn = true;
+    }
+    auto index = draw(choices, avoid ? &used : nullptr);
     if (!index) return;
     const std::string key(defaultKey);
-    auto& next = upcomingByName_[key];
-    next = {choices.at(*index), *index};
-    // A prepared trigger has its next sound prepared in place of the one just used.
-    if (auto prepared = preparedByName_.find(key);
-        prepared != preparedByName_.end() && prepared->second != next.path) {
-        prepared->second = next.path;
-        sendPrepared();
+    // The keys whose next pick changed, with the one they had.
+    std::vector<std::pair<std::string, std::string>> moved{{key, {}}};
+    upcomingByName_[key] = {choices.at(*index), *index, choices.paths()};
+    auto common = commonByList_.find(choices.paths());
+    if (redrawn && common != commonByList_.end()) {
+        for (auto& [name, next] : upcomingByName_) {
+            if (name == key || next.list != choices.paths() || next.path == common->second.path)
+                continue;
+            // The pick it had stays a fair one where the new common pick is its last sound.
+            auto last = lastPathByName_.find(name);
+            if (last != lastPathByName_.end() && last->second == common->second.path) continue;
+            moved.emplace_back(name, std::exchange(next.path, common->second.path));
+            next.index = common->second.index;
+        }
     }
+    // A prepared trigger has its next sound prepared in place of the one just used; another
+    // in place of the pick it had, if that is what it had prepared.
+    bool changed = false;
+    for (const auto& [name, had] : moved) {
+        auto prepared = preparedByName_.find(name);
+        const auto& next = upcomingByName_[name].path;
+        if (prepared == preparedByName_.end() || prepared->second == next) continue;
+        if (name != key && prepared->second != had) continue;
+        prepared->second = next;
+        changed = true;
+    }
+    if (changed) sendPrepared();
 }
 
 std::optional<std::string> SoundPlayer::nextPath(std::string_view defaultKey,
@@ -139,8 +190,8 @@ std::optional<std::string> SoundPlayer::nextPath(std::string_view defaultKey,
         auto last = lastPathByName_.find(defaultKey);
         const std::string* avoid = last == lastPathByName_.end() ? nullptr : &last->second;
         if (auto ahead = upcoming(choices, defaultKey, avoid)) return ahead;
-        if (auto index = choices.draw(random_, avoid)) {
-            upcomingByName_[key] = {choices.at(*index), *index};
+        if (auto index = draw(choices, avoid)) {
+            upcomingByName_[key] = {choices.at(*index), *index, choices.paths()};
             return choices.at(*index);
         }
     } else if (!paths.empty() && !paths.front().empty() && fileExists(paths.front())) {
@@ -148,9 +199,9 @@ std::optional<std::string> SoundPlayer::nextPath(std::string_view defaultKey,
     }
     const auto candidates = ready_.defaults(defaultKey);
     if (auto ahead = upcoming(candidates, defaultKey, nullptr)) return ahead;
-    auto index = candidates.draw(random_, nullptr);
+    auto index = draw(candidates, nullptr);
     if (!index) return std::nullopt;
-    upcomingByName_[key] = {candidates.at(*index), *index};
+    upcomingByName_[key] = {candidates.at(*index), *index, candidates.paths()};
     return candidates.at(*index);
 }
 

@@ -49,8 +49,7 @@ class SoundPlayer final : public SoundRequests {
 
     // A path other than the last one heard for the key, when there is one: the one drawn
     // ahead for the key when it still qualifies. None when no entry is usable.
-    std::optional<std::string> choosePath(const SoundChoices& choices,
-                                          std::string_view defaultKey) const;
+    std::optional<std::string> choosePath(const SoundChoices& choices, std::string_view defaultKey);
 
     // Has the sound that each enabled trigger plays next made ready by the audio port, so that
     // even the first sound after a quiet spell starts at once. Shuffle picks are drawn one
@@ -74,9 +73,14 @@ class SoundPlayer final : public SoundRequests {
     // The pick drawn ahead for the key, when it is a usable entry other than `avoid`.
     std::optional<std::string> upcoming(const SoundChoices& choices, std::string_view defaultKey,
                                         const std::string* avoid) const;
-    // Draws the key's next pick among the usable entries other than `chosen`.
-    void drawNext(std::string_view defaultKey, const SoundChoices& choices,
-                  const std::string* chosen);
+    // A uniform pick among the usable entries other than `avoid` (see draw()): the list's
+    // common pick when it is not `avoid`, otherwise one of the key's own.
+    std::optional<std::size_t> draw(const SoundChoices& choices, const std::string* avoid);
+    // Draws the key's next pick once `used` was played or refused to start, other than `used`
+    // when `avoid`. A common pick that was used is drawn anew, and the other keys of the list
+    // take the new one where it is not their last sound.
+    void drawNext(std::string_view defaultKey, const SoundChoices& choices, const std::string& used,
+                  bool avoid);
     std::optional<std::string> nextPath(std::string_view defaultKey, SoundSelectionMode mode,
                                         const std::vector<std::string>& paths);
     void sendPrepared();
@@ -85,12 +89,23 @@ class SoundPlayer final : public SoundRequests {
     std::string spokenLine_;                 // for the sound of the play call under way
     std::optional<TimePoint> lastPlayTime_;  // none: the distant past
     std::map<std::string, std::string, std::less<>> lastPathByName_;
-    // The pick each key makes next, drawn a play ahead, with where it was in its list.
+    // The pick each key makes next, drawn a play ahead, with where it was in its list and
+    // which list that was.
     struct Upcoming {
         std::string path;
         std::size_t index = 0;
+        const void* list = nullptr;
     };
     std::map<std::string, Upcoming, std::less<>> upcomingByName_;
+    // One pick drawn from the whole of each list, shared by every key that draws from it: the
+    // keys of a long list then wait on one sound between them, not one each. A key takes it
+    // unless it is the key's last sound, and draws its own then, so that each key's pick stays
+    // uniform among its candidates. By the list's address, only ever compared.
+    struct Common {
+        std::string path;
+        std::size_t index = 0;
+    };
+    std::map<const void*, Common> commonByList_;
     // What each enabled trigger plays next, as handed to the audio port.
     std::map<std::string, std::string, std::less<>> preparedByName_;
     std::vector<std::string> sentPrepared_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 #include "settings/TriggerTable.h"
 #include "sounds/SoundPlayer.h"
@@ -68,6 +69,43 @@ TEST_F(SoundsAheadTest, AShufflePlaysExactlyTheSoundPreparedForItAndPreparesTheN
         if (path != stale) others.push_back(path);
     player->playShuffle("USB", "usb_plug", others);
     EXPECT_NE(audio.playedPaths().back(), stale);
+}
+
+TEST_F(SoundsAheadTest, TriggersOfOneLongListWaitOnOneSoundBetweenThem) {
+    std::vector<std::string> many(40);
+    for (std::size_t i = 0; i < many.size(); ++i)
+        many[i] = custom("s" + std::to_string(i) + ".mp3");
+    store->usbEnabled = true;
+    store->wifiEnabled = true;
+    store->cpuEnabled = true;
+    const std::vector<std::string> keys = {"usb_plug",  "usb_unplug", "wifi_connect",
+                                           "wifi_drop", "wifi_spike", "cpu_throttle"};
+    for (const auto& key : keys) {
+        const auto& row = trigger(key);
+        (*store.*row.mode) = SoundSelectionMode::shuffle;
+        (*store.*row.paths) = many;  // a list of its own, equal to the others
+    }
+    player->prepareAhead();
+    EXPECT_EQ(lastPrepared().size(), 1u);
+    std::map<std::string, std::string> last;
+    for (int i = 0; i < 60; ++i) {
+        SCOPED_TRACE(i);
+        const auto& key = keys[std::size_t(i * 7) % keys.size()];
+        const auto prepared = lastPrepared();
+        // Beside the common pick, at most one of the key that just heard it.
+        // One common pick, and beside it only picks of keys whose last sound it is.
+        const bool shared = std::any_of(prepared.begin(), prepared.end(), [&](auto& common) {
+            auto owners = std::count_if(last.begin(), last.end(),
+                                        [&](auto& heard) { return heard.second == common; });
+            return prepared.size() <= 1 + std::size_t(owners);
+        });
+        ASSERT_TRUE(shared) << ::testing::PrintToString(prepared);
+        playTrigger(*player, *store, trigger(key));
+        const auto played = audio.playedPaths().back();
+        EXPECT_NE(std::find(prepared.begin(), prepared.end(), played), prepared.end());
+        EXPECT_NE(last[key], played) << key << " repeated its last sound";
+        last[key] = played;
+    }
 }
 
 TEST_F(SoundsAheadTest, OnlyTheTriggersThatCanPlayArePrepared) {

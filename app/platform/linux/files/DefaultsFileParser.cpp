@@ -121,7 +121,9 @@ bool DefaultsFileParser::string(string_t& value) {
         return true;
     }
     if (strings_ && depth_ == 2) {
-        strings_->push_back(std::move(value));
+        // Copied: the lexer keeps its buffer's capacity for the next string, instead of
+        // growing a new one a character at a time for each of a thousand paths.
+        strings_->push_back(value);
         return true;
     }
     return scalar(std::move(value));

@@ -1,5 +1,6 @@
 #include "platform/linux/files/JsonFileDefaults.h"
 
+#include <malloc.h>
 #include <signal.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -201,8 +202,9 @@ void JsonFileDefaults::load(std::future<DefaultsFileContents> ahead) {
         moveAside("is not a JSON object");
         return;
     }
-    values_ = std::move(contents.values);
-    foreign_ = std::move(contents.foreign);
+    // Copied rather than moved: what the reading thread allocated then goes with its arena.
+    for (const auto& [key, v] : contents.values) values_.emplace(key, shared(v));
+    foreign_ = contents.foreign;
 }
 
 void JsonFileDefaults::moveAside(std::string_view why) {
@@ -243,14 +245,14 @@ void JsonFileDefaults::removeStaleTempFiles() {
 std::optional<DefaultsValue> JsonFileDefaults::value(std::string_view key) const {
     auto it = values_.find(key);
     if (it == values_.end()) return std::nullopt;
-    return it->second;
+    return *it->second;
 }
 
 std::optional<Bytes> JsonFileDefaults::data(std::string_view key) const {
     if (auto it = values_.find(key); it != values_.end()) {
-        if (const auto* bytes = std::get_if<Bytes>(&it->second)) return *bytes;
+        if (const auto* bytes = std::get_if<Bytes>(it->second.get())) return *bytes;
         // An array of strings, or an empty one, is a document too.
-        if (const auto* list = std::get_if<StringList>(&it->second))
+        if (const auto* list = std::get_if<StringList>(it->second.get()))
             return textBytes(json(*list).dump(-1, ' ', false, json::error_handler_t::replace));
         return std::nullopt;
     }
@@ -263,7 +265,7 @@ std::optional<Bytes> JsonFileDefaults::data(std::string_view key) const {
 void JsonFileDefaults::update(const std::vector<std::pair<std::string, DefaultsValue>>& values,
                               const std::vector<std::string>& removals) {
     for (const auto& [key, v] : values) {
-        values_.insert_or_assign(key, v);
+        values_.insert_or_assign(key, shared(v));
         foreign_.erase(key);
     }
     for (const auto& key : removals) {
@@ -282,7 +284,7 @@ void JsonFileDefaults::update(const std::vector<std::pair<std::string, DefaultsV
     for (const auto& [key, member] : foreign_.items()) members.emplace(key, dumped(member, -1));
     for (const auto& [key, v] : values_) {
         // Own values one element a line, for a reader; a deeper document of data compact too.
-        auto value = toJson(v);
+        auto value = toJson(*v);
         members.insert_or_assign(key, dumped(value, depthOf(value) <= prettyDepth ? 2 : -1));
     }
     std::string text = "{";
@@ -298,6 +300,20 @@ void JsonFileDefaults::update(const std::vector<std::pair<std::string, DefaultsV
     lastWriteError_ = files_.writeAtomically(file_, text, {.newMode = 0600});
     if (lastWriteError_)
         log("Bellwick: could not write " + file_.string() + ": " + lastWriteError_.message());
+    // The text was built of many small blocks, megabytes of them with a thousand sounds in
+    // every trigger; freed, they would stay with the process until the next save.
+    members.clear();
+    text = std::string();
+    malloc_trim(0);
+}
+
+std::shared_ptr<const DefaultsValue> JsonFileDefaults::shared(const DefaultsValue& v) const {
+    if (const auto* list = std::get_if<StringList>(&v); list && !list->empty()) {
+        for (const auto& [key, held] : values_)
+            if (const auto* other = std::get_if<StringList>(held.get()); other && *other == *list)
+                return held;
+    }
+    return std::make_shared<const DefaultsValue>(v);
 }
 
 void JsonFileDefaults::log(const std::string& line) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <future>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <system_error>
@@ -70,11 +71,14 @@ class JsonFileDefaults final : public Defaults {
     void moveAside(std::string_view why);
     void removeStaleTempFiles();
     void log(const std::string& line);
+    // The value as held: a list equal to one held already shares its entries, as every
+    // trigger that plays the same thousand sounds holds the same list.
+    std::shared_ptr<const DefaultsValue> shared(const DefaultsValue& v) const;
 
     Files& files_;
     std::filesystem::path file_;
     Log* log_;
-    std::map<std::string, DefaultsValue, std::less<>> values_;
+    std::map<std::string, std::shared_ptr<const DefaultsValue>, std::less<>> values_;
     nlohmann::ordered_json foreign_ = nlohmann::ordered_json::object();
     std::optional<std::filesystem::path> setAside_;
     bool writable_ = true;

@@ -65,6 +65,22 @@ TEST_F(JsonFileDefaultsTest, EveryValueTypeRoundTripsThroughOneTypedObject) {
               fs::perms::owner_read | fs::perms::owner_write);
 }
 
+TEST_F(JsonFileDefaultsTest, EqualListsHeldAsOneStayApartWhenOneChanges) {
+    const StringList many = {"/s/1.mp3", "/s/2.mp3", "/s/3.mp3"};
+    {
+        JsonFileDefaults defaults(files, file());
+        defaults.update({{"cpuSoundPaths", many}, {"usbPlugSoundPaths", many}});
+    }
+    JsonFileDefaults again(files, file());
+    again.update({{"cpuSoundPaths", StringList{"/s/1.mp3"}}, {"wifiConnectSoundPaths", many}});
+    again.remove("usbPlugSoundPaths");
+    EXPECT_EQ(again.get<StringList>("cpuSoundPaths"), StringList{"/s/1.mp3"});
+    EXPECT_EQ(again.get<StringList>("wifiConnectSoundPaths"), many);
+    EXPECT_EQ(again.get<StringList>("usbPlugSoundPaths"), std::nullopt);
+    EXPECT_EQ(document(), json::parse(R"({"cpuSoundPaths":["/s/1.mp3"],
+        "wifiConnectSoundPaths":["/s/1.mp3","/s/2.mp3","/s/3.mp3"]})"));
+}
+
 TEST_F(JsonFileDefaultsTest, DataHoldingAJsonDocumentIsStoredAsThatDocument) {
     auto bytes = [](std::string_view text) { return Bytes(text.begin(), text.end()); };
     const std::string records = R"([{"id":"x","percentage":20,"enabled":true}])";
