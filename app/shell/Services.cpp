@@ -50,6 +50,8 @@ HookAction hookAction(F operation) {
 // Stands in for the sound player until it is wired: requests are dropped.
 class NoSoundRequests final : public SoundRequests {
   public:
+    using SoundRequests::playShuffle;
+    using SoundRequests::playSingle;
     void playSingle(std::string_view, std::string_view,
                     const std::optional<std::string>&) override {}
     void playShuffle(std::string_view, std::string_view, const std::vector<std::string>&) override {

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace bellwick {
+
+enum class InFront { yes, no, unknown };
+
+// Whether the window that holds a process's terminal is the desktop's active window.
+class TerminalFocus {
+  public:
+    virtual ~TerminalFocus() = default;
+    // For the process that ran the hook tool: its own window, or the window of the terminal it
+    // runs in (through a terminal multiplexer too).
+    virtual InFront inFront(int pid) = 0;
+};
+
+}  // namespace bellwick
