@@ -1,0 +1,63 @@
+#include "platform/linux/focus/LinuxTerminalFocus.h"
+
+#include <algorithm>
+
+#include "platform/linux/focus/SwayFrontWindow.h"
+#include "platform/linux/focus/X11FrontWindow.h"
+
+namespace bellwick {
+namespace {
+
+bool contains(const std::vector<int>& list, int value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+std::string valueOf(const std::map<std::string, std::string>& environment, const char* name) {
+    auto it = environment.find(name);
+    return it == environment.end() ? std::string() : it->second;
+}
+
+}  // namespace
+
+std::unique_ptr<FrontWindow> LinuxTerminalFocus::frontWindowOf(
+    const std::map<std::string, std::string>& environment) {
+    if (auto sway = valueOf(environment, "SWAYSOCK"); !sway.empty())
+        return std::make_unique<SwayFrontWindow>(sway);
+    // On other Wayland desktops X11 sees only the windows of its own clients.
+    const bool wayland = valueOf(environment, "XDG_SESSION_TYPE") == "wayland" ||
+                         !valueOf(environment, "WAYLAND_DISPLAY").empty();
+    if (auto display = valueOf(environment, "DISPLAY"); !display.empty() && !wayland)
+        return std::make_unique<X11FrontWindow>(display);
+    return nullptr;
+}
+
+LinuxTerminalFocus::LinuxTerminalFocus(std::unique_ptr<FrontWindow> front, ProcessTree tree,
+                                       TmuxClients tmux)
+    : front_(std::move(front)), tree_(std::move(tree)), tmux_(std::move(tmux)) {}
+
+InFront LinuxTerminalFocus::inFront(int pid) {
+    if (!front_ || pid <= 0) return InFront::unknown;
+    const auto front = front_->frontProcess();
+    if (!front) return InFront::unknown;
+    if (*front <= 0) return InFront::no;
+    const auto lineage = tree_.lineage(pid);
+    if (contains(lineage, *front)) return InFront::yes;
+    return inFrontThroughTmux(*front, pid, lineage) ? InFront::yes : InFront::no;
+}
+
+// TMUX holds "socket,server pid,session"; the pane's first process is the server's child.
+bool LinuxTerminalFocus::inFrontThroughTmux(int front, int pid, const std::vector<int>& lineage) {
+    const auto tmux = tree_.environment(pid, "TMUX");
+    if (!tmux) return false;
+    const auto last = tmux->rfind(',');
+    const auto middle = last == std::string::npos ? last : tmux->rfind(',', last - 1);
+    if (middle == std::string::npos) return false;
+    const int server = std::atoi(tmux->substr(middle + 1, last - middle - 1).c_str());
+    auto at = std::find(lineage.begin(), lineage.end(), server);
+    if (at == lineage.end() || at == lineage.begin()) return false;
+    for (int client : tmux_.showing(*(at - 1), tmux->substr(0, middle)))
+        if (contains(tree_.lineage(client), front)) return true;
+    return false;
+}
+
+}  // namespace bellwick

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bellwick {
+
+// What /proc tells of a process and its forebears.
+class ProcessTree {
+  public:
+    explicit ProcessTree(std::filesystem::path proc = "/proc") : proc_(std::move(proc)) {}
+
+    // The process, its parent, the parent's parent and so on up to the first process; as far
+    // as they can be read.
+    std::vector<int> lineage(int pid) const;
+    std::optional<int> parentOf(int pid) const;
+    // A variable of the environment the process started with.
+    std::optional<std::string> environment(int pid, std::string_view name) const;
+
+  private:
+    std::filesystem::path proc_;
+};
+
+}  // namespace bellwick
