@@ -13,7 +13,7 @@ namespace {
 
 // Symbol name → freedesktop icon name (the standard icon names where there is one, else the common
 // names of Breeze and Adwaita).
-constexpr std::array<std::pair<std::string_view, std::string_view>, 27> symbolTable{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 30> symbolTable{{
     {"speaker.slash.fill", "audio-volume-muted"},
     {"speaker.wave.2.fill", "audio-volume-medium"},
     {"speaker.wave.3.fill", "audio-volume-high"},
@@ -41,6 +41,9 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 27> symbolTa
     {"pencil", "document-edit"},
     {"checkmark.seal.fill", "emblem-ok"},
     {"xmark.circle.fill", "edit-clear"},
+    {"moon.fill", "notifications-disabled"},
+    {"hourglass", "chronometer"},
+    {"terminal", "utilities-terminal"},
 }};
 
 }  // namespace

@@ -16,18 +16,24 @@
 #include "monitors/WiFiMonitor.h"
 #include "platform/linux/LinuxMonitorAdapters.h"
 #include "platform/linux/audio/AudioEngine.h"
+#include "platform/linux/donotdisturb/DesktopDoNotDisturb.h"
 #include "platform/linux/files/JsonFileDefaults.h"
 #include "platform/linux/files/PosixFiles.h"
 #include "platform/linux/files/SystemLog.h"
 #include "platform/linux/files/XdgFileLocations.h"
+#include "platform/linux/focus/LinuxTerminalFocus.h"
 #include "platform/linux/session/DBusAgentBus.h"
 #include "platform/linux/session/QtMainQueue.h"
 #include "platform/linux/session/XdgAutostartLoginItem.h"
+#include "platform/linux/time/LinuxWallClock.h"
+#include "qt/ShortTime.h"
 #include "settings/SettingsStore.h"
 #include "sounds/PreviewPlayer.h"
 #include "sounds/SoundLibrary.h"
 #include "sounds/SoundPlayer.h"
 #include "sounds/SoundsAhead.h"
+#include "sounds/quiet/QuietPolicy.h"
+#include "sounds/quiet/QuietSchedule.h"
 #include "ui/UiServices.h"
 
 namespace bellwick {
@@ -45,6 +51,11 @@ HookAction hookAction(F operation) {
         if (auto error = operation()) return error->description();
         return std::nullopt;
     };
+}
+
+std::string environmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
 }
 
 // Stands in for the sound player until it is wired: requests are dropped.
@@ -75,6 +86,11 @@ struct Services::Parts {
     std::unique_ptr<SettingsStore> store;
     std::unique_ptr<SoundLibrary> library;
     std::unique_ptr<AudioEngine> audio;
+    std::unique_ptr<LinuxWallClock> wallClock;
+    std::unique_ptr<DesktopDoNotDisturb> doNotDisturb;
+    std::unique_ptr<LinuxTerminalFocus> focus;
+    std::unique_ptr<QuietPolicy> quietPolicy;
+    std::unique_ptr<QuietSchedule> quietSchedule;
     std::unique_ptr<SoundPlayer> soundPlayer;
     std::unique_ptr<SoundsAhead> soundsAhead;
     std::unique_ptr<PreviewPlayer> preview;
@@ -124,6 +140,8 @@ Services::Services(std::function<void()> quit) : parts_(std::make_unique<Parts>(
         [this] { return buildMonitors(); },
         std::move(quit),
         [this]() -> UiServices& { return ui(); },
+        {},
+        [this] { return &quietSchedule(); },
     });
 }
 
@@ -236,10 +254,37 @@ SoundPlayer& Services::soundPlayer() {
         SettingsStore& settings = store();
         SoundLibrary& sounds = library();
         p.soundPlayer = std::make_unique<SoundPlayer>(
-            SoundPlayerPorts{settings, sounds, audio(), p.clock, p.log, {}});
+            SoundPlayerPorts{settings, sounds, audio(), p.clock, p.log, {}, &quietPolicy()});
         p.soundsAhead = std::make_unique<SoundsAhead>(settings, *p.soundPlayer, p.mainQueue);
     }
     return *p.soundPlayer;
+}
+
+QuietPolicy& Services::quietPolicy() {
+    Parts& p = *parts_;
+    if (!p.quietPolicy) {
+        SettingsStore& settings = store();
+        p.wallClock = std::make_unique<LinuxWallClock>(p.mainQueue);
+        p.doNotDisturb = std::make_unique<DesktopDoNotDisturb>(
+            p.log, QDBusConnection::sessionBus(), environmentValue("XDG_CURRENT_DESKTOP"));
+        std::map<std::string, std::string> session;
+        for (const char* name : {"SWAYSOCK", "XDG_SESSION_TYPE", "WAYLAND_DISPLAY", "DISPLAY"})
+            session[name] = environmentValue(name);
+        p.focus = std::make_unique<LinuxTerminalFocus>(LinuxTerminalFocus::frontWindowOf(session));
+        p.quietPolicy = std::make_unique<QuietPolicy>(QuietPorts{
+            settings, p.wallClock.get(), p.doNotDisturb.get(), p.focus.get(), shortTimeText});
+    }
+    return *p.quietPolicy;
+}
+
+QuietSchedule& Services::quietSchedule() {
+    Parts& p = *parts_;
+    if (!p.quietSchedule) {
+        QuietPolicy& policy = quietPolicy();
+        p.quietSchedule =
+            std::make_unique<QuietSchedule>(store(), *p.wallClock, policy, p.doNotDisturb.get());
+    }
+    return *p.quietSchedule;
 }
 
 Audio& Services::audio() {

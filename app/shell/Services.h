@@ -14,6 +14,8 @@ class SettingsStore;
 class SoundLibrary;
 class SoundPlayer;
 class Audio;
+class QuietPolicy;
+class QuietSchedule;
 struct UiServices;
 
 // The production wiring: the Linux adapters and the long-lived services, each created on
@@ -34,6 +36,9 @@ class Services {
     SettingsStore& store();
     SoundLibrary& library();
     SoundPlayer& soundPlayer();
+    // The rules that hold sounds back, on this desktop's clock, Do Not Disturb and focus.
+    QuietPolicy& quietPolicy();
+    QuietSchedule& quietSchedule();
     ClaudeHookInstaller& claudeInstaller();
     CodexHookInstaller& codexInstaller();
     // The installer of an agent of the agent table; none for an agent not wired yet.

@@ -29,6 +29,7 @@ class TrayController final : public QObject {
     ~TrayController() override;
 
     void toggleMute();
+    void toggleTimedMute();
     void toggleMonitor(int tag);
     void toggleAgents();
     void openSettings();
@@ -40,6 +41,7 @@ class TrayController final : public QObject {
     QSystemTrayIcon* trayItem() const { return trayItem_; }
     QWidget* settingsWindow() const { return settingsWindow_.get(); }
     QAction* muteMenuItem() const { return muteMenuItem_; }
+    QAction* timedMuteMenuItem() const { return timedMuteMenuItem_; }
     QAction* batteryMenuItem() const { return batteryMenuItem_; }
     QAction* cpuMenuItem() const { return cpuMenuItem_; }
     QAction* wifiMenuItem() const { return wifiMenuItem_; }
@@ -53,6 +55,7 @@ class TrayController final : public QObject {
     void createTrayItem();
     void trayHostWaitEnded(TrayHost host);
     void setMuteSymbol(std::string_view symbol);
+    void refreshQuiet();
 
     UpdateController& updater_;
     ShellContext& context_;
@@ -61,6 +64,7 @@ class TrayController final : public QObject {
     std::unique_ptr<MenuCheckStyle> menuStyle_;  // outlives the menu that uses it
     QMenu menu_;
     QAction* muteMenuItem_ = nullptr;
+    QAction* timedMuteMenuItem_ = nullptr;
     QAction* batteryMenuItem_ = nullptr;
     QAction* cpuMenuItem_ = nullptr;
     QAction* wifiMenuItem_ = nullptr;
@@ -70,6 +74,7 @@ class TrayController final : public QObject {
     TrayHostWatch* hostWatch_ = nullptr;
     Subscription openSettingsObservation_;
     Subscription storeObservation_;
+    Subscription quietObservation_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -16,6 +16,7 @@
 #include "ui/controls/WrappingLabel.h"
 #include "ui/sheets/AboutView.h"
 #include "ui/sheets/ResetConfirmation.h"
+#include "ui/tabs/QuietSection.h"
 
 namespace bellwick {
 namespace {
@@ -97,6 +98,8 @@ GeneralTab::GeneralTab(UiServices& services, QWidget* parent)
     setObjectName(QStringLiteral("generalTab"));
     addSection(buildVolume());
     addSection(buildCooldown());
+    quiet_ = new QuietSection(services_.store);
+    addSection(quiet_);
     addSection(buildApp());
     reset_ = new QPushButton(symbolIcon("arrow.counterclockwise"),
                              QStringLiteral("Reset to Defaults"), widget());

@@ -16,6 +16,7 @@
 namespace bellwick {
 
 class LinkButton;
+class QuietSection;
 class SymbolView;
 
 // The first tab: mute, volume and cooldown for every sound, the app's own switches, the reset
@@ -37,6 +38,7 @@ class GeneralTab final : public TabPage {
     QLabel& volumeLabel() { return *volumeText_; }
     QSlider& cooldownSlider() { return *cooldown_; }
     QLabel& cooldownLabel() { return *cooldownText_; }
+    QuietSection& quietSection() { return *quiet_; }
     QCheckBox& taskbarToggle() { return *taskbar_; }
     QCheckBox& loginToggle() { return *login_; }
     QPushButton& resetButton() { return *reset_; }
@@ -65,6 +67,7 @@ class GeneralTab final : public TabPage {
     QLabel* volumeText_ = nullptr;
     QSlider* cooldown_ = nullptr;
     QLabel* cooldownText_ = nullptr;
+    QuietSection* quiet_ = nullptr;
     QCheckBox* taskbar_ = nullptr;
     QCheckBox* login_ = nullptr;
     QPushButton* reset_ = nullptr;
