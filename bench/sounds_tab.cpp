@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "platform/Defaults.h"
+#include "qt/UiServices.h"
 #include "shell/Services.h"
 #include "sounds/SoundLibrary.h"
 #include "support/TempDir.cpp"
-#include "ui/UiServices.h"
 #include "ui/controls/SearchBar.h"
 #include "ui/sheets/DisclaimerSheet.h"
 #include "ui/tabs/AgentsTab.h"

@@ -20,6 +20,13 @@ agents=(
   "opencode-plugin @opencode-ai/plugin@1.19.3"
   "qwen @qwen-code/qwen-code@0.24.4"
   "copilot @github/copilot@1.0.102"
+  # Not served yet: tests/hook/agents/drive.sh learns their hook contracts with a recording
+  # hook. Kilo's plugin folders want its plugin helper package, as OpenCode's do.
+  "droid droid@0.215.0"
+  "kilo @kilocode/cli@7.7.7"
+  "kilo-plugin @kilocode/plugin@7.3.1"
+  "pi @mariozechner/pi-coding-agent@0.73.1"
+  "cline cline@3.0.76"
 )
 
 mkdir -p "$cache"

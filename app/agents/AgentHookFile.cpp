@@ -11,24 +11,24 @@ using Status = HookFile::Contents::Status;
 
 namespace {
 
-bool isHooked(const AgentHookFile::Layout& layout, const std::string& event) {
-    return std::any_of(layout.hooks.begin(), layout.hooks.end(),
+bool isHooked(const AgentRow& row, const std::string& event) {
+    return std::any_of(row.hooks.begin(), row.hooks.end(),
                        [&](const auto& hook) { return hook.event == event; });
 }
 
 }  // namespace
 
-AgentHookFile::AgentHookFile(const Layout& layout, HookFile file, HookError invalid)
-    : layout_(layout), file_(std::move(file)), invalid_(std::move(invalid)) {}
+AgentHookFile::AgentHookFile(const AgentRow& row, HookFile file)
+    : row_(row), file_(std::move(file)), invalid_(InvalidAgentFile{std::string(row.file)}) {}
 
-std::string AgentHookFile::command(const Layout& layout, const std::filesystem::path& tool,
+std::string AgentHookFile::command(const AgentRow& row, const std::filesystem::path& tool,
                                    std::string_view word) {
-    return hookgroups::command(tool, layout.agent, word);
+    return hookgroups::command(tool, row.name, word);
 }
 
-HookDocument AgentHookFile::group(const Layout& layout, const EventWord& hook,
+HookDocument AgentHookFile::group(const AgentRow& row, const AgentHook& hook,
                                   const std::filesystem::path& tool) {
-    const auto text = command(layout, tool, hook.word);
+    const auto text = command(row, tool, hook.word);
     if (hook.matcher.empty() && hook.name.empty() && hook.timeout == 0)
         return hookgroups::ownGroup(text);
     HookDocument entry = HookDocument::object();
@@ -42,12 +42,12 @@ HookDocument AgentHookFile::group(const Layout& layout, const EventWord& hook,
     return group;
 }
 
-std::string AgentHookFile::snippet(const Layout& layout, const std::filesystem::path& tool) {
+std::string AgentHookFile::snippet(const AgentRow& row, const std::filesystem::path& tool) {
     // Shown, not written: keys sorted, as the window has always shown it.
     nlohmann::json hooks = nlohmann::json::object();
-    for (const auto& hook : layout.hooks)
+    for (const auto& hook : row.hooks)
         hooks[std::string(hook.event)] =
-            nlohmann::json::array({nlohmann::json(group(layout, hook, tool))});
+            nlohmann::json::array({nlohmann::json(group(row, hook, tool))});
     try {
         return nlohmann::json{{"hooks", std::move(hooks)}}.dump(2);
     } catch (const nlohmann::json::exception&) {
@@ -55,49 +55,48 @@ std::string AgentHookFile::snippet(const Layout& layout, const std::filesystem::
     }
 }
 
-HookDocument AgentHookFile::installedDocument(const Layout& layout, HookDocument root,
+HookDocument AgentHookFile::installedDocument(const AgentRow& row, HookDocument root,
                                               const std::filesystem::path& tool) {
     auto found = root.find("hooks");
     HookDocument hooks =
         found != root.end() && found->is_object() ? *found : HookDocument::object();
-    if (layout.ownsEveryEvent) {
+    if (row.ownsEveryEvent) {
         // Only events that hold own entries are rewritten; the others stay exactly as they were.
         std::vector<std::string> strays;
         for (const auto& [event, value] : hooks.items())
-            if (!isHooked(layout, event) && hookgroups::holdsOwnEntry(value))
-                strays.push_back(event);
+            if (!isHooked(row, event) && hookgroups::holdsOwnEntry(value)) strays.push_back(event);
         for (const auto& event : strays) hookgroups::dropOwnEntries(hooks, event);
     }
-    for (const auto& hook : layout.hooks) {
+    for (const auto& hook : row.hooks) {
         const std::string event(hook.event);
         std::optional<HookDocument> existing;
         if (auto it = hooks.find(event); it != hooks.end() && hookgroups::isListOfObjects(*it))
             existing = *it;
-        hooks[event] = hookgroups::mergedHookGroups(existing, group(layout, hook, tool));
+        hooks[event] = hookgroups::mergedHookGroups(existing, group(row, hook, tool));
     }
     root["hooks"] = std::move(hooks);
     return root;
 }
 
-std::optional<HookDocument> AgentHookFile::uninstalledDocument(const Layout& layout,
+std::optional<HookDocument> AgentHookFile::uninstalledDocument(const AgentRow& row,
                                                                HookDocument root) {
     auto found = root.find("hooks");
     if (root.empty() || found == root.end() || !found->is_object()) return std::nullopt;
     std::vector<std::string> events;
-    if (layout.ownsEveryEvent) {
+    if (row.ownsEveryEvent) {
         for (const auto& [event, value] : found->items()) events.push_back(event);
     } else {
-        for (const auto& hook : layout.hooks) events.emplace_back(hook.event);
+        for (const auto& hook : row.hooks) events.emplace_back(hook.event);
     }
     for (const auto& event : events) hookgroups::dropOwnEntries(*found, event);
     if (found->empty()) root.erase(found);
     return root;
 }
 
-bool AgentHookFile::hasOwnGroups(const Layout& layout, const HookDocument& root) {
+bool AgentHookFile::hasOwnGroups(const AgentRow& row, const HookDocument& root) {
     auto hooks = root.find("hooks");
     if (hooks == root.end() || !hooks->is_object()) return false;
-    for (const auto& hook : layout.hooks)
+    for (const auto& hook : row.hooks)
         if (auto it = hooks->find(std::string(hook.event));
             it != hooks->end() && hookgroups::holdsOwnEntry(*it))
             return true;
@@ -117,7 +116,7 @@ HookResult AgentHookFile::install(const std::filesystem::path& tool) const {
         case Status::object:
             break;
     }
-    auto document = installedDocument(layout_, contents.root, tool);
+    auto document = installedDocument(row_, contents.root, tool);
     // An unchanged file is left alone, and so is its backup: that keeps the user's original.
     if (contents.status == Status::object && hookgroups::sameDocument(document, contents.root))
         return std::nullopt;
@@ -138,12 +137,12 @@ HookResult AgentHookFile::uninstall() const {
         case Status::object:
             break;
     }
-    auto document = uninstalledDocument(layout_, contents.root);
+    auto document = uninstalledDocument(row_, contents.root);
     if (!document || hookgroups::sameDocument(*document, contents.root)) return std::nullopt;
     return file_.write(*document);
 }
 
-AgentHookFile::Presence AgentHookFile::presence() const {
+HookPresence AgentHookFile::presence() const {
     auto contents = file_.read();
     switch (contents.status) {
         case Status::missing:
@@ -156,9 +155,7 @@ AgentHookFile::Presence AgentHookFile::presence() const {
         case Status::object:
             break;
     }
-    return {hasOwnGroups(layout_, contents.root), std::nullopt};
+    return {hasOwnGroups(row_, contents.root), std::nullopt};
 }
-
-bool AgentHookFile::isInstalled() const { return presence().installed; }
 
 }  // namespace bellwick

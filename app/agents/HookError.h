@@ -9,14 +9,17 @@
 
 namespace bellwick {
 
-enum class ClaudeHookError { helperMissing, settingsUnreadable };
-enum class CodexHookError { hooksUnreadable };
-// The agents whose hooks live in a shared settings file of theirs.
-enum class AgentSettingsError { geminiSettingsUnreadable, qwenSettingsUnreadable };
+// The hook tool is not where the installation keeps it.
+struct MissingHookTool {
+    bool operator==(const MissingHookTool&) const = default;
+};
 
-std::string_view description(ClaudeHookError error);
-std::string_view description(CodexHookError error);
-std::string_view description(AgentSettingsError error);
+// An agent's file that holds no JSON object; `file` as the user knows it,
+// "~/.claude/settings.json".
+struct InvalidAgentFile {
+    std::string file;
+    bool operator==(const InvalidAgentFile&) const = default;
+};
 
 // A file system failure, with the file it concerned.
 struct PlatformError {
@@ -25,28 +28,25 @@ struct PlatformError {
     bool operator==(const PlatformError&) const = default;
 };
 
-// What a hook operation failed with: one of the installers' own errors or the platform's.
+// What a hook operation failed with: the tool missing, an agent's file that cannot be
+// understood, or the platform's error.
 class HookError {
   public:
-    HookError(ClaudeHookError e) : value_(e) {}
-    HookError(CodexHookError e) : value_(e) {}
-    HookError(AgentSettingsError e) : value_(e) {}
+    HookError(MissingHookTool e) : value_(e) {}
+    HookError(InvalidAgentFile e) : value_(std::move(e)) {}
     HookError(PlatformError e) : value_(std::move(e)) {}
 
     // The text shown as the alert's informative text.
     std::string description() const;
 
-    const ClaudeHookError* claude() const { return std::get_if<ClaudeHookError>(&value_); }
-    const CodexHookError* codex() const { return std::get_if<CodexHookError>(&value_); }
-    const AgentSettingsError* agentSettings() const {
-        return std::get_if<AgentSettingsError>(&value_);
-    }
+    bool missingTool() const { return std::holds_alternative<MissingHookTool>(value_); }
+    const InvalidAgentFile* invalidFile() const { return std::get_if<InvalidAgentFile>(&value_); }
     const PlatformError* platform() const { return std::get_if<PlatformError>(&value_); }
 
     bool operator==(const HookError&) const = default;
 
   private:
-    std::variant<ClaudeHookError, CodexHookError, AgentSettingsError, PlatformError> value_;
+    std::variant<MissingHookTool, InvalidAgentFile, PlatformError> value_;
 };
 
 // None on success.

@@ -2,17 +2,31 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "agents/AgentTable.h"
 
 namespace bellwick::hookgroups {
 namespace {
 
 constexpr int maximumDepth = 256;
 
-// What follows the quoted path in the installers' commands.
-constexpr std::string_view ownWords[] = {
-    " claude done", " claude notification", " codex done", " codex needs_you",
-    " gemini done", " gemini notification", " qwen done",  " qwen notification"};
+// What follows the quoted path in the commands written into shared hooks files: every such
+// agent's word and each of its hooks' words. Any of them counts in any file, as Codex imports
+// Claude Code's.
+const std::vector<std::string>& ownWords() {
+    static const std::vector<std::string> words = [] {
+        std::vector<std::string> all;
+        for (const auto& row : agentTable()) {
+            if (row.kind != AgentFileKind::sharedHooksFile) continue;
+            for (const auto& hook : row.hooks)
+                all.push_back(" " + std::string(row.name) + " " + std::string(hook.word));
+        }
+        return all;
+    }();
+    return words;
+}
 constexpr std::string_view toolSuffix = "/.bellwick/bin/bellwick-hook";
 
 bool nestsTooDeep(std::string_view bytes) {
@@ -192,7 +206,7 @@ bool isOwnCommand(std::string_view text) {
         path.compare(path.size() - toolSuffix.size(), toolSuffix.size(), toolSuffix) != 0)
         return false;
     const auto words = text.substr(i + 1);
-    return std::find(std::begin(ownWords), std::end(ownWords), words) != std::end(ownWords);
+    return std::find(ownWords().begin(), ownWords().end(), words) != ownWords().end();
 }
 
 bool isListOfObjects(const json& value) {
@@ -224,10 +238,6 @@ json withoutOwnEntries(const json& groups) {
         kept.push_back(std::move(rest));
     }
     return kept;
-}
-
-json mergedHookGroups(const std::optional<json>& existing, const std::string& command) {
-    return mergedHookGroups(existing, ownGroup(command));
 }
 
 json mergedHookGroups(const std::optional<json>& existing, json group) {

@@ -21,8 +21,8 @@ inline constexpr std::string_view marker = "bellwick-hook";
 std::string command(const std::filesystem::path& tool, std::string_view agent,
                     std::string_view event);
 
-// A command exactly as command() writes it for one of the installers' four event words, with
-// the tool in any home folder. A user's command that merely mentions the tool is not one.
+// A command exactly as command() writes it for an event of an agent with a shared hooks file,
+// with the tool in any home folder. A user's command that merely mentions the tool is not one.
 bool isOwnCommand(std::string_view text);
 
 // A list whose every element is an object; only such a value counts as a list of groups.
@@ -39,9 +39,8 @@ json ownGroup(const std::string& command);
 // it goes only when own entries were all it held.
 json withoutOwnEntries(const json& groups);
 
-// The list without own entries, then one fresh own group.
-json mergedHookGroups(const std::optional<json>& existing, const std::string& command);
-// The same with an own group of another shape (a matcher, named entries).
+// The list without own entries, then the fresh own group (which may have a matcher or named
+// entries).
 json mergedHookGroups(const std::optional<json>& existing, json group);
 
 // Drops the own entries of one event of a "hooks" object: the key goes when no group remains.

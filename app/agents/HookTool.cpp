@@ -29,7 +29,7 @@ fs::path HookTool::installedPath() const {
 
 HookResult HookTool::install() const {
     auto source = locations_.auxiliaryExecutable(hookgroups::marker);
-    if (!source) return ClaudeHookError::helperMissing;
+    if (!source) return MissingHookTool{};
 
     const auto target = installedPath();
     if (!target.is_absolute())

@@ -52,14 +52,12 @@ export const BellwickPlugin = async () => {
 
 }  // namespace
 
-OpenCodePluginInstaller::OpenCodePluginInstaller(const FileLocations& locations, Files& files)
-    : locations_(locations), files_(files), tool_(locations) {}
+OpenCodePluginInstaller::OpenCodePluginInstaller(const AgentRow& row, AgentPorts ports)
+    : AgentInstaller(row, std::move(ports)) {}
 
-std::filesystem::path OpenCodePluginInstaller::filePath() const {
-    return locations_.configHome() / "opencode" / "plugins" / "bellwick.js";
+OwnAgentFile OpenCodePluginInstaller::file() const {
+    return OwnAgentFile(ports().files, filePath());
 }
-
-OwnAgentFile OpenCodePluginInstaller::file() const { return OwnAgentFile(files_, filePath()); }
 
 std::string OpenCodePluginInstaller::pluginSource(const std::filesystem::path& tool) {
     // A JSON string is a JavaScript string literal: the path cannot end the literal early.
@@ -76,21 +74,21 @@ std::string OpenCodePluginInstaller::pluginSource(const std::filesystem::path& t
 }
 
 HookResult OpenCodePluginInstaller::install() {
-    if (auto error = tool_.install()) return error;
-    const auto source = pluginSource(tool_.installedPath());
+    if (auto error = tool().install()) return error;
+    const auto source = pluginSource(tool().installedPath());
     if (source.empty())
         return PlatformError{std::make_error_code(std::errc::illegal_byte_sequence), filePath()};
     return file().install(source);
 }
 
 HookResult OpenCodePluginInstaller::uninstall() {
-    return file().uninstall(pluginSource(tool_.installedPath()));
+    return file().uninstall(pluginSource(tool().installedPath()));
 }
 
 HookPresence OpenCodePluginInstaller::presence() const { return file().presence(); }
 
 std::string OpenCodePluginInstaller::hooksSnippet() const {
-    return pluginSource(tool_.installedPath());
+    return pluginSource(tool().installedPath());
 }
 
 }  // namespace bellwick

@@ -4,10 +4,7 @@
 #include <string>
 
 #include "agents/AgentInstaller.h"
-#include "agents/HookTool.h"
 #include "agents/OwnAgentFile.h"
-#include "platform/FileLocations.h"
-#include "platform/Files.h"
 
 namespace bellwick {
 
@@ -16,23 +13,18 @@ namespace bellwick {
 // done.
 class OpenCodePluginInstaller : public AgentInstaller {
   public:
-    OpenCodePluginInstaller(const FileLocations& locations, Files& files);
+    OpenCodePluginInstaller(const AgentRow& row, AgentPorts ports);
 
     HookResult install() override;
     HookResult uninstall() override;
     HookPresence presence() const override;
     std::string hooksSnippet() const override;
-    std::filesystem::path filePath() const override;
 
     // The plugin's whole text for a tool path.
     static std::string pluginSource(const std::filesystem::path& tool);
 
   private:
     OwnAgentFile file() const;
-
-    const FileLocations& locations_;
-    Files& files_;
-    HookTool tool_;
 };
 
 }  // namespace bellwick

@@ -1,13 +1,12 @@
 #include "agents/SupportedAgents.h"
 
-#include "agents/HookAgents.h"
+#include "agents/AgentTable.h"
 
 namespace bellwick {
 
 std::vector<std::string> supportedAgentNames() {
-    // Claude Code and Codex keep installers of their own; the later agents are rows.
-    std::vector<std::string> names{"Claude Code", "Codex"};
-    for (const auto& row : hookAgents()) names.emplace_back(row.displayName);
+    std::vector<std::string> names;
+    for (const auto& row : agentTable()) names.emplace_back(row.displayName);
     return names;
 }
 

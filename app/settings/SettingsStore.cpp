@@ -64,7 +64,7 @@ void SettingsStore::wireChangeActions() {
         setting.setAfterWrite(notify);
         setting.setChangeAction(saveAction(setting.key()));
     };
-    for (auto flag : storefields::flags) saved(this->*flag);
+    for (auto flag : storefields::switches()) saved(this->*flag);
     for (auto flag : storefields::quietFlags) saved(this->*flag);
     for (auto number : storefields::numbers) saved(this->*number);
     for (auto number : storefields::quietNumbers) saved(this->*number);
@@ -87,6 +87,8 @@ void SettingsStore::wireChangeActions() {
     }
     batteryThresholds.setAfterWrite(notify);
     batteryThresholds.setChangeAction(saveAction(batteryThresholds.key()));
+    agentsSwitchedOffFromTray.setAfterWrite(notify);
+    agentsSwitchedOffFromTray.setChangeAction(saveAction(agentsSwitchedOffFromTray.key()));
 }
 
 Subscription SettingsStore::subscribeToChanges(std::function<void()> observer) {
@@ -106,7 +108,7 @@ void SettingsStore::scheduleSave() {
 void SettingsStore::save() {
     std::vector<std::pair<std::string, DefaultsValue>> values;
     auto put = [&values](const auto& s) { values.emplace_back(std::string(s.key()), s.get()); };
-    for (auto flag : storefields::flags) put(this->*flag);
+    for (auto flag : storefields::switches()) put(this->*flag);
     for (auto flag : storefields::quietFlags) put(this->*flag);
     for (auto number : storefields::numbers) put(this->*number);
     for (auto number : storefields::quietNumbers) put(this->*number);
@@ -120,6 +122,8 @@ void SettingsStore::save() {
         const auto& paths = this->*row.paths;
         values.emplace_back(std::string(paths.key()), paths.get());
     }
+    values.emplace_back(std::string(agentsSwitchedOffFromTray.key()),
+                        agentsSwitchedOffFromTray.get());
     try {
         auto json = encodeBatteryThresholds(batteryThresholds.get());
         values.emplace_back(std::string(batteryThresholds.key()), Bytes(json.begin(), json.end()));

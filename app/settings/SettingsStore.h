@@ -32,9 +32,7 @@ struct AgentHookRemoval {
 // The reset reaches beyond the store through these; unset steps are skipped.
 struct ResetParticipants {
     std::function<void()> resetLibrary;
-    std::function<bool()> uninstallClaudeHooks;              // true on success
-    std::function<bool()> uninstallCodexHooks;               // true on success
-    std::vector<AgentHookRemoval> uninstallAgentHooks = {};  // the agents that came later
+    std::vector<AgentHookRemoval> uninstallAgentHooks = {};  // in the agent table's order
 };
 
 struct SettingsPorts {
@@ -141,7 +139,6 @@ class SettingsStore {
     Setting<SoundSelectionMode> codexDoneSoundMode{"codexDoneSoundMode",
                                                    SoundSelectionMode::shuffle};
     Setting<PathList> codexDoneSoundPaths{"codexDoneSoundPaths", {}};
-    // The agents that came after Claude Code and Codex, in the agent table's order.
     Setting<bool> geminiAgentEnabled{"geminiAgentEnabled", false};
     Setting<bool> geminiNeedsYouSoundEnabled{"geminiNeedsYouSoundEnabled", true};
     Setting<SoundSelectionMode> geminiNeedsYouSoundMode{"geminiNeedsYouSoundMode",
@@ -177,6 +174,9 @@ class SettingsStore {
     Setting<SoundSelectionMode> opencodeDoneSoundMode{"opencodeDoneSoundMode",
                                                       SoundSelectionMode::shuffle};
     Setting<PathList> opencodeDoneSoundPaths{"opencodeDoneSoundPaths", {}};
+    // The agents the tray's "Agents" item switched off, by agent word: switching it on again
+    // brings back these.
+    Setting<StringList> agentsSwitchedOffFromTray{"agentsSwitchedOffFromTray", {}};
 
     // Observers of any write to any setting (the windows redraw).
     Subscription subscribeToChanges(std::function<void()> observer);

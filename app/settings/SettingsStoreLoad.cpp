@@ -1,6 +1,5 @@
 // Construction: the one-time voice-folder migration and loading every setting.
 
-#include <algorithm>
 #include <exception>
 
 #include "settings/SettingsStore.h"
@@ -31,10 +30,9 @@ bool renameVoiceFolder(std::vector<std::string>& paths) {
     return changed;
 }
 
-// The agent triggers came after the folder was renamed; their keys never held the old name.
+// No agent trigger's key ever held the old folder name.
 bool takesPartInMigration(const TriggerRow& row) {
-    return std::find(storefields::agentSwitches.begin(), storefields::agentSwitches.end(),
-                     row.groupSwitch) == storefields::agentSwitches.end();
+    return !storefields::isAgentSwitch(row.groupSwitch);
 }
 
 std::optional<std::vector<BatteryThreshold>> storedThresholds(const Defaults& defaults,
@@ -84,7 +82,7 @@ void SettingsStore::migrateCheekyIrishMan() {
 
 void SettingsStore::load() {
     auto read = [this]<typename T>(Setting<T>& s) { s.load(typed<T>(s.key()).value_or(s.get())); };
-    for (auto flag : storefields::flags) read(this->*flag);
+    for (auto flag : storefields::switches()) read(this->*flag);
     for (auto flag : storefields::quietFlags) read(this->*flag);
     for (auto number : storefields::numbers) read(this->*number);
     for (auto number : storefields::quietNumbers) read(this->*number);
@@ -94,6 +92,8 @@ void SettingsStore::load() {
         defaults_.set(std::string(storefields::launchAtLoginConfiguredKey), true);
     }
     launchAtLogin.load(loginItem_.status() == LoginItemStatus::enabled);
+    agentsSwitchedOffFromTray.load(typed<StringList>(agentsSwitchedOffFromTray.key())
+                                       .value_or(agentsSwitchedOffFromTray.get()));
 
     const BuiltInFiles builtIns = allSoundFiles(loadBuiltInCatalogue(resources_));
 

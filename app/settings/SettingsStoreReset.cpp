@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "agents/AgentTable.h"
 #include "settings/SettingsStore.h"
 #include "settings/StoreFields.h"
 #include "settings/TriggerTable.h"
@@ -80,11 +81,10 @@ void SettingsStore::resetToDefaults() {
     usbEnabled = true;
     resetGroup(&SettingsStore::usbEnabled);
 
-    if (succeeded(resetParticipants_.uninstallClaudeHooks)) claudeAgentEnabled = false;
-    if (succeeded(resetParticipants_.uninstallCodexHooks)) codexAgentEnabled = false;
     for (const auto& removal : resetParticipants_.uninstallAgentHooks)
         if (removal.agentSwitch && succeeded(removal.uninstall)) this->*removal.agentSwitch = false;
-    for (auto agent : storefields::agentSwitches) resetGroup(agent);
+    for (const auto& agent : agentTable()) resetGroup(agent.agentSwitch);
+    agentsSwitchedOffFromTray = {};
 
     saveNow();
 }

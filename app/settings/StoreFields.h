@@ -1,6 +1,9 @@
 #pragma once
 
 #include <array>
+#include <vector>
+
+#include "agents/AgentTable.h"
 
 #include "settings/SettingsStore.h"
 
@@ -8,18 +11,25 @@ namespace bellwick::storefields {
 
 using S = SettingsStore;
 
-// The persisted switches and numbers outside the trigger table, in the store's order. Their
-// initial values in SettingsStore are the defaults.
-inline constexpr std::array<Setting<bool> S::*, 12> flags{
-    &S::globalMute,         &S::showInDock,          &S::batteryEnabled,
-    &S::cpuEnabled,         &S::wifiEnabled,         &S::usbEnabled,
-    &S::claudeAgentEnabled, &S::codexAgentEnabled,   &S::geminiAgentEnabled,
-    &S::qwenAgentEnabled,   &S::copilotAgentEnabled, &S::opencodeAgentEnabled};
+// The persisted switches outside the trigger table, in the store's order; the agents' follow
+// them in the agent table's order. Their initial values in SettingsStore are the defaults.
+inline constexpr std::array<Setting<bool> S::*, 6> flags{&S::globalMute,     &S::showInDock,
+                                                         &S::batteryEnabled, &S::cpuEnabled,
+                                                         &S::wifiEnabled,    &S::usbEnabled};
 
-// Every agent's switch, Claude Code and Codex first.
-inline constexpr std::array<Setting<bool> S::*, 6> agentSwitches{
-    &S::claudeAgentEnabled, &S::codexAgentEnabled,   &S::geminiAgentEnabled,
-    &S::qwenAgentEnabled,   &S::copilotAgentEnabled, &S::opencodeAgentEnabled};
+// The flags above, then every agent's switch.
+inline std::vector<Setting<bool> S::*> switches() {
+    std::vector<Setting<bool> S::*> all(flags.begin(), flags.end());
+    for (const auto& agent : agentTable()) all.push_back(agent.agentSwitch);
+    return all;
+}
+
+// Whether a switch is an agent's.
+inline bool isAgentSwitch(Setting<bool> S::*flag) {
+    for (const auto& agent : agentTable())
+        if (agent.agentSwitch == flag) return true;
+    return false;
+}
 
 inline constexpr std::array<Setting<double> S::*, 6> numbers{
     &S::globalVolume,        &S::cooldownSeconds,        &S::cpuThresholdPercent,

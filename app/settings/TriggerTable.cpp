@@ -3,13 +3,16 @@
 #include <array>
 #include <stdexcept>
 #include <string>
+#include <vector>
+
+#include "agents/AgentTable.h"
 
 namespace bellwick {
 namespace {
 
 using S = SettingsStore;
 
-const std::array<TriggerRow, 21> rows{{
+constexpr std::array<TriggerRow, 9> systemRows{{
     {"charger plugged in", "charger_plug", "Battery", &S::batteryEnabled,
      &S::chargerPlugSoundEnabled, &S::chargerPlugSoundMode, &S::chargerPlugSoundPaths,
      "chargerPlugSoundPath"},
@@ -31,44 +34,25 @@ const std::array<TriggerRow, 21> rows{{
      &S::usbPlugSoundMode, &S::usbPlugSoundPaths, "usbPlugSoundPath"},
     {"USB device unplugged", "usb_unplug", "USB", &S::usbEnabled, &S::usbUnplugSoundEnabled,
      &S::usbUnplugSoundMode, &S::usbUnplugSoundPaths, "usbUnplugSoundPath"},
-    {"Claude Code needs the user", "claude_needs_you", "Claude", &S::claudeAgentEnabled,
-     &S::claudeNeedsYouSoundEnabled, &S::claudeNeedsYouSoundMode, &S::claudeNeedsYouSoundPaths,
-     "claudeNeedsYouSoundPath"},
-    {"Claude Code finished", "claude_done", "Claude", &S::claudeAgentEnabled,
-     &S::claudeDoneSoundEnabled, &S::claudeDoneSoundMode, &S::claudeDoneSoundPaths,
-     "claudeDoneSoundPath"},
-    {"Codex needs the user", "codex_needs_you", "Codex", &S::codexAgentEnabled,
-     &S::codexNeedsYouSoundEnabled, &S::codexNeedsYouSoundMode, &S::codexNeedsYouSoundPaths,
-     "codexNeedsYouSoundPath"},
-    {"Codex finished", "codex_done", "Codex", &S::codexAgentEnabled, &S::codexDoneSoundEnabled,
-     &S::codexDoneSoundMode, &S::codexDoneSoundPaths, "codexDoneSoundPath"},
-    // Agents that never had a single-path key.
-    {"Gemini CLI needs the user", "gemini_needs_you", "Gemini", &S::geminiAgentEnabled,
-     &S::geminiNeedsYouSoundEnabled, &S::geminiNeedsYouSoundMode, &S::geminiNeedsYouSoundPaths, ""},
-    {"Gemini CLI finished", "gemini_done", "Gemini", &S::geminiAgentEnabled,
-     &S::geminiDoneSoundEnabled, &S::geminiDoneSoundMode, &S::geminiDoneSoundPaths, ""},
-    {"Qwen Code needs the user", "qwen_needs_you", "Qwen", &S::qwenAgentEnabled,
-     &S::qwenNeedsYouSoundEnabled, &S::qwenNeedsYouSoundMode, &S::qwenNeedsYouSoundPaths, ""},
-    {"Qwen Code finished", "qwen_done", "Qwen", &S::qwenAgentEnabled, &S::qwenDoneSoundEnabled,
-     &S::qwenDoneSoundMode, &S::qwenDoneSoundPaths, ""},
-    {"GitHub Copilot CLI needs the user", "copilot_needs_you", "Copilot", &S::copilotAgentEnabled,
-     &S::copilotNeedsYouSoundEnabled, &S::copilotNeedsYouSoundMode, &S::copilotNeedsYouSoundPaths,
-     ""},
-    {"GitHub Copilot CLI finished", "copilot_done", "Copilot", &S::copilotAgentEnabled,
-     &S::copilotDoneSoundEnabled, &S::copilotDoneSoundMode, &S::copilotDoneSoundPaths, ""},
-    {"OpenCode needs the user", "opencode_needs_you", "OpenCode", &S::opencodeAgentEnabled,
-     &S::opencodeNeedsYouSoundEnabled, &S::opencodeNeedsYouSoundMode,
-     &S::opencodeNeedsYouSoundPaths, ""},
-    {"OpenCode finished", "opencode_done", "OpenCode", &S::opencodeAgentEnabled,
-     &S::opencodeDoneSoundEnabled, &S::opencodeDoneSoundMode, &S::opencodeDoneSoundPaths, ""},
 }};
+
+// The agents' triggers are their events, in the agent table's order.
+std::vector<TriggerRow> allRows() {
+    std::vector<TriggerRow> rows(systemRows.begin(), systemRows.end());
+    for (const auto& agent : agentTable())
+        for (const auto& event : agent.events) rows.push_back(event.trigger);
+    return rows;
+}
 
 }  // namespace
 
-std::span<const TriggerRow> triggerTable() { return rows; }
+std::span<const TriggerRow> triggerTable() {
+    static const std::vector<TriggerRow> rows = allRows();
+    return rows;
+}
 
 const TriggerRow& trigger(std::string_view defaultSoundKey) {
-    for (const auto& row : rows)
+    for (const auto& row : triggerTable())
         if (row.defaultSoundKey == defaultSoundKey) return row;
     throw std::invalid_argument("no trigger with default sound key " +
                                 std::string(defaultSoundKey));

@@ -20,9 +20,8 @@ struct TriggerRow {
 };
 
 // In the store's order: charger plugged in, charger unplugged, fully charged, CPU, Wi-Fi
-// connected, disconnected, latency spike, USB plugged in, unplugged, Claude needs you, done,
-// Codex needs you, done, then needs you and done of Gemini CLI, Qwen Code, Copilot CLI and
-// OpenCode.
+// connected, disconnected, latency spike, USB plugged in, unplugged, then each agent's needs you
+// and done in the agent table's order.
 std::span<const TriggerRow> triggerTable();
 
 // The row of a default sound key; the key must be one of the table's.

@@ -1,5 +1,6 @@
 #include "shell/Application.h"
 
+#include "agents/AgentInstallers.h"
 #include "agents/SupportedAgents.h"
 #include "qt/Version.h"
 
@@ -49,36 +50,38 @@ void Application::launch() {
     startSlot(monitors_.cpuMonitor);
     startSlot(monitors_.wifiMonitor);
     startSlot(monitors_.usbMonitor);
-    startSlot(monitors_.claudeAgentMonitor);
+    startSlot(monitors_.agentMonitor);
 
-    if (store.claudeAgentEnabled.get() && context_.hooks.installClaude) {
-        if (auto error = context_.hooks.installClaude())
-            showFailure("alert.claudeHookSync", "Couldn't sync Claude hooks", *error);
-    }
-    if (context_.hooks.syncCodex) {
-        if (auto error = context_.hooks.syncCodex())
-            showFailure("alert.codexHookSync", "Couldn't sync Codex hooks", *error);
-    }
-    if (context_.hooks.syncAgents) {
-        for (const auto& failure : context_.hooks.syncAgents()) {
-            const std::string message = "Couldn't sync " + failure.displayName + " hooks";
-            showFailure("alert.agentHookSync", message.c_str(), failure.description);
-        }
-    }
-    if (context_.hooks.syncCodex && context_.hooks.codexHooksFile) {
-        // Later changes are background work: a failed sync is logged, not put in front of the
-        // user every time an editor saves a half-typed file.
-        codexHooksWatch_ =
-            std::make_unique<CodexHooksWatch>(context_.hooks.codexHooksFile(), [this] {
-                if (auto error = context_.hooks.syncCodex())
-                    context_.log.write("Bellwick: Couldn't sync Codex hooks: " + *error);
-            });
-    }
+    if (context_.agents) syncAgents();
 
     std::weak_ptr<bool> alive = alive_;
     context_.mainQueue.post([this, alive] {
         if (auto a = alive.lock(); a && *a) runAgentAnnouncement();
     });
+}
+
+void Application::syncAgents() {
+    AgentInstallers& agents = context_.agents();
+    SettingsStore& store = context_.store();
+    for (const AgentRow& row : agents.rows()) {
+        AgentInstaller& installer = agents[row];
+        if (auto error = installer.syncWithSettings(store)) {
+            const std::string description = error->description();
+            context_.log.write("Bellwick: " + std::string(row.displayName) +
+                               " hooks not synced, the switch stays on: " + description);
+            showFailure("alert." + std::string(row.name) + "HookSync", row.syncFailure,
+                        description);
+        }
+        if (row.sync != AgentSync::adoptFile) continue;
+        // Later changes are background work: a failed sync is logged, not put in front of the
+        // user every time an editor saves a half-typed file.
+        agentFileWatches_.push_back(
+            std::make_unique<AgentFileWatch>(installer.filePath(), [this, &installer, &row] {
+                if (auto error = installer.syncWithSettings(context_.store()))
+                    context_.log.write("Bellwick: " + std::string(row.syncFailure) + ": " +
+                                       error->description());
+            }));
+    }
 }
 
 void Application::runAgentAnnouncement() {
@@ -98,20 +101,21 @@ bool Application::reopen(bool hasVisibleWindows) {
 void Application::shutDown() {
     if (terminated_) return;
     terminated_ = true;
-    codexHooksWatch_.reset();
+    agentFileWatches_.clear();
     context_.store().saveNow();
     stopSlot(monitors_.batteryMonitor);
     stopSlot(monitors_.cpuMonitor);
     stopSlot(monitors_.wifiMonitor);
     stopSlot(monitors_.usbMonitor);
-    stopSlot(monitors_.claudeAgentMonitor);
+    stopSlot(monitors_.agentMonitor);
     context_.log.write("Bellwick: settings saved, monitors stopped; quitting");
 }
 
-void Application::showFailure(const char* id, const char* message, const std::string& description) {
+void Application::showFailure(std::string id, std::string_view message,
+                              const std::string& description) {
     Alert alert;
-    alert.id = id;
-    alert.message = message;
+    alert.id = std::move(id);
+    alert.message = std::string(message);
     alert.informativeText = description;
     context_.alerts.run(alert);
 }

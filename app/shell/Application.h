@@ -1,8 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
-#include "shell/CodexHooksWatch.h"
+#include "shell/AgentFileWatch.h"
 #include "shell/ShellContext.h"
 #include "shell/TrayController.h"
 #include "shell/UpdateController.h"
@@ -28,19 +31,20 @@ class Application {
     TrayController* trayController() const { return trayController_.get(); }
     UpdateController& updaterController() const { return *updaterController_; }
     const AppMonitors& monitors() const { return monitors_; }
-    CodexHooksWatch* codexHooksWatch() const { return codexHooksWatch_.get(); }
 
     static Alert agentAnnouncement();
 
   private:
+    // Each agent's launch sync, and the watch on the files whose entries the agent may import.
+    void syncAgents();
     void runAgentAnnouncement();
-    void showFailure(const char* id, const char* message, const std::string& description);
+    void showFailure(std::string id, std::string_view message, const std::string& description);
 
     ShellContext& context_;
     std::unique_ptr<TrayController> trayController_;
     AppMonitors monitors_;
     std::unique_ptr<UpdateController> updaterController_;
-    std::unique_ptr<CodexHooksWatch> codexHooksWatch_;
+    std::vector<std::unique_ptr<AgentFileWatch>> agentFileWatches_;
     bool terminated_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -3,13 +3,8 @@
 #include <cassert>
 #include <cstdlib>
 
-#include "agents/ClaudeAgentMonitor.h"
-#include "agents/ClaudeHookInstaller.h"
-#include "agents/CodexHookInstaller.h"
-#include "agents/CopilotHookInstaller.h"
-#include "agents/HookAgents.h"
-#include "agents/OpenCodePluginInstaller.h"
-#include "agents/SettingsFileHookInstaller.h"
+#include "agents/AgentInstallers.h"
+#include "agents/AgentMonitor.h"
 #include "monitors/BatteryMonitor.h"
 #include "monitors/CPUMonitor.h"
 #include "monitors/USBMonitor.h"
@@ -27,6 +22,7 @@
 #include "platform/linux/session/XdgAutostartLoginItem.h"
 #include "platform/linux/time/LinuxWallClock.h"
 #include "qt/ShortTime.h"
+#include "qt/UiServices.h"
 #include "settings/SettingsStore.h"
 #include "sounds/PreviewPlayer.h"
 #include "sounds/SoundLibrary.h"
@@ -34,7 +30,6 @@
 #include "sounds/SoundsAhead.h"
 #include "sounds/quiet/QuietPolicy.h"
 #include "sounds/quiet/QuietSchedule.h"
-#include "ui/UiServices.h"
 
 namespace bellwick {
 namespace {
@@ -44,14 +39,6 @@ Services* currentServices = nullptr;
 // The Wi-Fi latency probe's fixed target.
 constexpr const char* probeHost = "1.1.1.1";
 constexpr int probePort = 53;
-
-template <typename F>
-HookAction hookAction(F operation) {
-    return [operation]() -> std::optional<std::string> {
-        if (auto error = operation()) return error->description();
-        return std::nullopt;
-    };
-}
 
 std::string environmentValue(const char* name) {
     const char* value = std::getenv(name);
@@ -94,12 +81,7 @@ struct Services::Parts {
     std::unique_ptr<SoundPlayer> soundPlayer;
     std::unique_ptr<SoundsAhead> soundsAhead;
     std::unique_ptr<PreviewPlayer> preview;
-    std::unique_ptr<ClaudeHookInstaller> claudeInstaller;
-    std::unique_ptr<CodexHookInstaller> codexInstaller;
-    std::unique_ptr<CopilotHookInstaller> copilotInstaller;
-    std::unique_ptr<OpenCodePluginInstaller> opencodeInstaller;
-    std::unique_ptr<SettingsFileHookInstaller> geminiInstaller;
-    std::unique_ptr<SettingsFileHookInstaller> qwenInstaller;
+    std::unique_ptr<AgentInstallers> agents;
     std::unique_ptr<LinuxMonitorAdapters> monitorAdapters;
     std::unique_ptr<DBusAgentBus> agentBus;
     std::unique_ptr<UiServices> ui;
@@ -116,27 +98,7 @@ Services::Services(std::function<void()> quit) : parts_(std::make_unique<Parts>(
         p.alerts,
         p.notifications,
         p.log,
-        HookActions{
-            hookAction([] { return ClaudeHookInstaller::shared().install(); }),
-            hookAction([] { return ClaudeHookInstaller::shared().uninstall(); }),
-            hookAction([] { return CodexHookInstaller::shared().syncWithSettings(); }),
-            hookAction([] { return CodexHookInstaller::shared().uninstall(); }),
-            [] { return CodexHookInstaller::shared().hooksPath(); },
-            [this, &p] {
-                std::vector<HookActions::AgentSyncFailure> failures;
-                for (const auto& row : hookAgents()) {
-                    auto* installer = agentInstaller(row.name);
-                    if (!installer) continue;
-                    if (auto error = syncAgentWithSettings(row, *installer, store())) {
-                        p.log.write(
-                            "Bellwick: " + std::string(row.displayName) +
-                            " hooks not synced, the switch stays on: " + error->description());
-                        failures.push_back({std::string(row.displayName), error->description()});
-                    }
-                }
-                return failures;
-            },
-        },
+        [this]() -> AgentInstallers& { return agents(); },
         [this] { return buildMonitors(); },
         std::move(quit),
         [this]() -> UiServices& { return ui(); },
@@ -158,48 +120,16 @@ Services& Services::current() {
 
 ShellContext& Services::context() { return *context_; }
 
-std::vector<AgentHookRemoval> Services::laterAgentRemovals() {
-    std::vector<AgentHookRemoval> removals;
-    for (const auto& row : hookAgents()) {
-        if (!agentInstaller(row.name)) continue;
-        removals.push_back({row.agentSwitch, [name = row.name] {
-                                auto* installer = Services::current().agentInstaller(name);
-                                return installer && !installer->uninstall();
-                            }});
-    }
-    return removals;
-}
-
-AgentInstaller* Services::agentInstaller(std::string_view name) {
+AgentInstallers& Services::agents() {
     Parts& p = *parts_;
-    if (name == "gemini") {
-        if (!p.geminiInstaller)
-            p.geminiInstaller = std::make_unique<SettingsFileHookInstaller>(
-                SettingsFileHookInstaller::gemini(p.locations, p.files));
-        return p.geminiInstaller.get();
-    }
-    if (name == "qwen") {
-        if (!p.qwenInstaller)
-            p.qwenInstaller = std::make_unique<SettingsFileHookInstaller>(
-                SettingsFileHookInstaller::qwen(p.locations, p.files));
-        return p.qwenInstaller.get();
-    }
-    if (name == "copilot") {
-        if (!p.copilotInstaller) {
-            std::optional<std::filesystem::path> copilotHome;
-            if (const char* value = std::getenv("COPILOT_HOME"); value && *value)
-                copilotHome = std::filesystem::path(value);
-            p.copilotInstaller =
-                std::make_unique<CopilotHookInstaller>(p.locations, p.files, copilotHome);
-        }
-        return p.copilotInstaller.get();
-    }
-    if (name == "opencode") {
-        if (!p.opencodeInstaller)
-            p.opencodeInstaller = std::make_unique<OpenCodePluginInstaller>(p.locations, p.files);
-        return p.opencodeInstaller.get();
-    }
-    return nullptr;
+    if (!p.agents)
+        p.agents = std::make_unique<AgentInstallers>(
+            agentTable(), AgentPorts{p.locations, p.files, &p.log, [](std::string_view name) {
+                                         const char* value = std::getenv(std::string(name).c_str());
+                                         return value ? std::optional<std::string>(value)
+                                                      : std::nullopt;
+                                     }});
+    return *p.agents;
 }
 
 SettingsStore& Services::store() {
@@ -220,9 +150,7 @@ SettingsStore& Services::store() {
         SettingsStore& store = *p.store;
         store.setResetParticipants(ResetParticipants{
             [] { SoundLibrary::shared().resetLibrary(); },
-            [] { return !ClaudeHookInstaller::shared().uninstall(); },
-            [] { return !CodexHookInstaller::shared().uninstall(); },
-            laterAgentRemovals(),
+            agents().hookRemovals(),
         });
     }
     return *p.store;
@@ -298,36 +226,18 @@ UiServices& Services::ui() {
     if (!p.ui) {
         SettingsStore& settings = store();
         p.preview = std::make_unique<PreviewPlayer>(audio());
-        p.ui = std::unique_ptr<UiServices>(
-            new UiServices{settings,
-                           settings.defaults(),
-                           library(),
-                           *p.preview,
-                           claudeInstaller(),
-                           codexInstaller(),
-                           p.alerts,
-                           {},
-                           {},
-                           {},
-                           soundPlayer(),
-                           [this](std::string_view name) { return agentInstaller(name); }});
+        p.ui = std::unique_ptr<UiServices>(new UiServices{settings,
+                                                          settings.defaults(),
+                                                          library(),
+                                                          *p.preview,
+                                                          agents(),
+                                                          p.alerts,
+                                                          {},
+                                                          {},
+                                                          {},
+                                                          soundPlayer()});
     }
     return *p.ui;
-}
-
-ClaudeHookInstaller& Services::claudeInstaller() {
-    Parts& p = *parts_;
-    if (!p.claudeInstaller)
-        p.claudeInstaller = std::make_unique<ClaudeHookInstaller>(p.locations, p.files);
-    return *p.claudeInstaller;
-}
-
-CodexHookInstaller& Services::codexInstaller() {
-    Parts& p = *parts_;
-    if (!p.codexInstaller)
-        p.codexInstaller =
-            std::make_unique<CodexHookInstaller>(p.locations, p.files, store(), &p.log);
-    return *p.codexInstaller;
 }
 
 AppMonitors Services::buildMonitors() {
@@ -348,8 +258,8 @@ AppMonitors Services::buildMonitors() {
     monitors.usbMonitor =
         monitorSlot(std::make_shared<USBMonitor>(settings, player, *a.usb, p.clock));
     p.agentBus = std::make_unique<DBusAgentBus>();
-    monitors.claudeAgentMonitor = monitorSlot(
-        std::make_shared<ClaudeAgentMonitor>(settings, player, *p.agentBus, p.mainQueue));
+    monitors.agentMonitor =
+        monitorSlot(std::make_shared<AgentMonitor>(settings, player, *p.agentBus, p.mainQueue));
     return monitors;
 }
 
@@ -360,9 +270,5 @@ SettingsStore& SettingsStore::shared() { return Services::current().store(); }
 SoundLibrary& SoundLibrary::shared() { return Services::current().library(); }
 
 SoundPlayer& SoundPlayer::shared() { return Services::current().soundPlayer(); }
-
-ClaudeHookInstaller& ClaudeHookInstaller::shared() { return Services::current().claudeInstaller(); }
-
-CodexHookInstaller& CodexHookInstaller::shared() { return Services::current().codexInstaller(); }
 
 }  // namespace bellwick

@@ -8,8 +8,7 @@
 
 namespace bellwick {
 
-class ClaudeHookInstaller;
-class CodexHookInstaller;
+class AgentInstallers;
 class SettingsStore;
 class SoundLibrary;
 class SoundPlayer;
@@ -21,8 +20,6 @@ struct UiServices;
 // The production wiring: the Linux adapters and the long-lived services, each created on
 // first use. One instance lives for the whole run of the application; the `shared` accessors
 // of the core reach it.
-class AgentInstaller;
-
 class Services {
   public:
     explicit Services(std::function<void()> quit);
@@ -39,10 +36,8 @@ class Services {
     // The rules that hold sounds back, on this desktop's clock, Do Not Disturb and focus.
     QuietPolicy& quietPolicy();
     QuietSchedule& quietSchedule();
-    ClaudeHookInstaller& claudeInstaller();
-    CodexHookInstaller& codexInstaller();
-    // The installer of an agent of the agent table; none for an agent not wired yet.
-    AgentInstaller* agentInstaller(std::string_view name);
+    // Every agent's installer.
+    AgentInstallers& agents();
     Audio& audio();
     UiServices& ui();  // the settings window's services
     // Writes a change still waiting for its save, if the store was ever built.
@@ -51,7 +46,6 @@ class Services {
   private:
     struct Parts;
     AppMonitors buildMonitors();
-    std::vector<AgentHookRemoval> laterAgentRemovals();
 
     std::unique_ptr<Parts> parts_;
     std::unique_ptr<ShellContext> context_;

@@ -1,11 +1,7 @@
 #pragma once
 
-#include <filesystem>
 #include <functional>
 #include <memory>
-#include <optional>
-#include <string>
-#include <vector>
 
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
@@ -14,11 +10,12 @@
 #include "shell/AppNotifications.h"
 #include "shell/QtAppPresence.h"
 #include "shell/TrayHostWatch.h"
-#include "ui/UiServices.h"
 
 namespace bellwick {
 
+class AgentInstallers;
 class QuietSchedule;
+struct UiServices;
 
 // A long-lived watcher that the application owns, starts once at launch and stops at shutdown.
 struct MonitorSlot {
@@ -39,26 +36,7 @@ struct AppMonitors {
     MonitorSlot cpuMonitor;
     MonitorSlot wifiMonitor;
     MonitorSlot usbMonitor;
-    MonitorSlot claudeAgentMonitor;
-};
-
-// A hook installer operation as the shell sees it: none on success, else the error's
-// description for the alert.
-using HookAction = std::function<std::optional<std::string>()>;
-
-struct HookActions {
-    HookAction installClaude;
-    HookAction uninstallClaude;
-    HookAction syncCodex;
-    HookAction uninstallCodex;
-    // The Codex hook file, watched while the app runs; none: not watched.
-    std::function<std::filesystem::path()> codexHooksFile;
-    // The launch sync of the agents that came later: each failure with the agent's name.
-    struct AgentSyncFailure {
-        std::string displayName;
-        std::string description;
-    };
-    std::function<std::vector<AgentSyncFailure>()> syncAgents = {};
+    MonitorSlot agentMonitor;
 };
 
 // Everything the application and the tray controller reach; the application's wiring fills
@@ -70,7 +48,7 @@ struct ShellContext {
     AlertPresenter& alerts;
     AppNotifications& notifications;
     Log& log;
-    HookActions hooks;
+    std::function<AgentInstallers&()> agents;  // every agent's installer, built on first use
     std::function<AppMonitors()> buildMonitors;
     std::function<void()> quit;       // asks the application to terminate
     std::function<UiServices&()> ui;  // the settings window's services, built on first use

@@ -1,13 +1,12 @@
 #include "shell/TrayController.h"
 
-#include <QBoxLayout>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeySequence>
-#include <QLabel>
 #include <QMainWindow>
 #include <QScreen>
 
+#include "agents/EveryAgentSwitch.h"
 #include "qt/Symbols.h"
 #include "shell/MenuCheckStyle.h"
 #include "shell/TrayHostWatch.h"
@@ -121,7 +120,8 @@ void TrayController::createTrayItem() {
     if (icon.isNull()) icon = panelSymbolIcon("face.smiling");
     trayItem_->setIcon(icon);
     trayItem_->setContextMenu(&menu_);
-    // A status item opens its menu on any click; XEmbed trays only do it for the context click.
+    // A panel opens a StatusNotifierItem's menu on any click; XEmbed trays only do it for the
+    // context click.
     connect(trayItem_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::Trigger) menu_.popup(QCursor::pos());
@@ -141,18 +141,9 @@ void TrayController::trayHostWaitEnded(TrayHost host) {
     if (defaults.get<bool>(noTrayNoteShownKey).value_or(false)) return;
     defaults.set(std::string(noTrayNoteShownKey), true);
     showSettingsWindow();
-    auto* view = settingsWindow_->findChild<SettingsView*>();
-    auto* layout = view ? qobject_cast<QBoxLayout*>(view->layout()) : nullptr;
-    if (!layout || settingsWindow_->findChild<QLabel*>(QStringLiteral("noTrayNote"))) return;
-    auto* note = new QLabel(
+    settingsView_->showNote(
         QStringLiteral("Bellwick runs without a tray icon here: this desktop shows none. To open "
-                       "these settings again, start Bellwick from the applications menu."),
-        view);
-    note->setObjectName(QStringLiteral("noTrayNote"));
-    note->setWordWrap(true);
-    note->setContentsMargins(12, 12, 12, 0);
-    layout->insertWidget(0, note);
-    note->show();  // the window is up already
+                       "these settings again, start Bellwick from the applications menu."));
 }
 
 void TrayController::setMuteSymbol(std::string_view symbol) {
@@ -170,7 +161,8 @@ void TrayController::refreshMenu() {
     cpuMenuItem_->setChecked(store.cpuEnabled.get());
     wifiMenuItem_->setChecked(store.wifiEnabled.get());
     usbMenuItem_->setChecked(store.usbEnabled.get());
-    agentsMenuItem_->setChecked(store.claudeAgentEnabled.get() || store.codexAgentEnabled.get());
+    agentsMenuItem_->setChecked(context_.agents &&
+                                EveryAgentSwitch(context_.agents(), store).isOn());
     refreshQuiet();
 }
 
@@ -210,36 +202,14 @@ void TrayController::toggleMonitor(int tag) {
 }
 
 void TrayController::toggleAgents() {
-    // The item stands for every agent: off silences them all, on brings back Claude Code.
-    SettingsStore& store = context_.store();
-    struct Agent {
-        Setting<bool>& enabled;
-        const HookAction& install;
-        const HookAction& uninstall;
-        const char* failure;
-    };
-    const HookAction none;
-    const Agent agents[] = {
-        {store.claudeAgentEnabled, context_.hooks.installClaude, context_.hooks.uninstallClaude,
-         "Couldn't update Claude settings"},
-        {store.codexAgentEnabled, none, context_.hooks.uninstallCodex,
-         "Couldn't update agent settings"},
-    };
-    const bool anyOn = store.claudeAgentEnabled.get() || store.codexAgentEnabled.get();
-    for (const Agent& agent : agents) {
-        if (agent.enabled.get() != anyOn) continue;
-        const HookAction& action = anyOn ? agent.uninstall : agent.install;
-        if (!action) continue;
-        if (auto error = action()) {
-            Alert alert;
-            alert.id =
-                &agent == agents ? "alert.claudeSettingsUpdate" : "alert.agentSettingsUpdate";
-            alert.message = agent.failure;
-            alert.informativeText = *error;
-            context_.alerts.run(alert);
-        } else {
-            agent.enabled = !anyOn;
-        }
+    if (!context_.agents) return;
+    EveryAgentSwitch every(context_.agents(), context_.store());
+    for (const auto& failure : every.toggle()) {
+        Alert alert;
+        alert.id = "alert." + std::string(failure.agent.name) + "SettingsUpdate";
+        alert.message = std::string(failure.agent.switchFailure);
+        alert.informativeText = failure.error.description();
+        context_.alerts.run(alert);
     }
     refreshMenu();
 }
@@ -262,14 +232,15 @@ void TrayController::showSettingsWindow() {
         window->setObjectName(QStringLiteral("settingsWindow"));
         window->setWindowTitle(QStringLiteral("Bellwick Settings"));
         window->setWindowIcon(loadTrayIcon());
-        window->setCentralWidget(new SettingsView(context_.ui(), window.get()));
+        settingsView_ = new SettingsView(context_.ui(), window.get());
+        window->setCentralWidget(settingsView_);
         window->resize(600, 500);
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             QRect frame(QPoint(0, 0), window->size());
             frame.moveCenter(screen->availableGeometry().center());
             window->move(frame.topLeft());
         }
-        // The menu's key equivalents work while the window has the focus.
+        // The menu's shortcuts work while the window has the focus.
         for (QAction* item : menu_.actions())
             if (!item->shortcut().isEmpty()) window->addAction(item);
         context_.presence.attachSettingsWindow(window.get());

@@ -17,6 +17,7 @@
 
 namespace bellwick {
 
+class SettingsView;
 class TrayHostWatch;
 
 // The tray item, its menu and the settings window.
@@ -61,6 +62,7 @@ class TrayController final : public QObject {
     ShellContext& context_;
     QSystemTrayIcon* trayItem_ = nullptr;
     std::unique_ptr<QWidget> settingsWindow_;
+    SettingsView* settingsView_ = nullptr;       // its content
     std::unique_ptr<MenuCheckStyle> menuStyle_;  // outlives the menu that uses it
     QMenu menu_;
     QAction* muteMenuItem_ = nullptr;

@@ -4,7 +4,7 @@
 
 namespace bellwick {
 
-UpdateController::UpdateController(AlertPresenter& alerts) : alerts_(alerts), started_(true) {}
+UpdateController::UpdateController(AlertPresenter& alerts) : alerts_(alerts) {}
 
 Alert UpdateController::checkForUpdatesAlert() {
     Alert alert;

@@ -9,14 +9,12 @@ class UpdateController {
   public:
     explicit UpdateController(AlertPresenter& alerts);
 
-    bool isStarted() const { return started_; }
     void checkForUpdates();
 
     static Alert checkForUpdatesAlert();
 
   private:
     AlertPresenter& alerts_;
-    bool started_ = false;
 };
 
 }  // namespace bellwick

@@ -1,6 +1,7 @@
 #include "ui/SettingsView.h"
 
 #include <QAccessible>
+#include <QLabel>
 #include <QPixmap>
 #include <QShortcut>
 #include <QTabBar>
@@ -89,6 +90,18 @@ SettingsView::SettingsView(UiServices& services, QWidget* parent)
 }
 
 QTabWidget& SettingsView::tabs() { return *tabs_; }
+
+void SettingsView::showNote(const QString& text) {
+    if (!note_) {
+        note_ = new QLabel(this);
+        note_->setObjectName(QStringLiteral("noTrayNote"));
+        note_->setWordWrap(true);
+        note_->setContentsMargins(12, 12, 12, 0);
+        static_cast<QVBoxLayout*>(layout())->insertWidget(0, note_);
+    }
+    note_->setText(text);
+    note_->show();  // the window may be up already
+}
 
 void SettingsView::prepareFrom(std::size_t step) {
     if (step >= preparationOrder.size() || !window()->isVisible()) return;

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QString>
 #include <QTabWidget>
 #include <QWidget>
 #include <string_view>
 
-#include "ui/UiServices.h"
+#include "qt/UiServices.h"
+
+class QLabel;
 
 namespace bellwick {
 
@@ -22,6 +25,10 @@ class SettingsView final : public QWidget {
     explicit SettingsView(UiServices& services, QWidget* parent = nullptr);
 
     QTabWidget& tabs();
+    // A note above the tabs, for what the window must tell before anything else (no tray on
+    // this desktop). Shown once: a second note replaces the text.
+    void showNote(const QString& text);
+    QLabel* note() const { return note_; }
     // The content of a tab, built now if it has not been shown yet.
     QWidget* content(int index);
     template <typename Tab>
@@ -40,6 +47,7 @@ class SettingsView final : public QWidget {
 
     UiServices& services_;
     FittingTabs* tabs_;
+    QLabel* note_ = nullptr;
 };
 
 }  // namespace bellwick

@@ -8,8 +8,7 @@
 
 #include "AgentTestHome.h"
 #include "TestStore.h"
-#include "agents/ClaudeHookInstaller.h"
-#include "agents/CodexHookInstaller.h"
+#include "agents/AdoptingHooksFileInstaller.h"
 
 namespace bellwick::test {
 namespace {
@@ -25,8 +24,8 @@ ino_t inodeOf(const fs::path& path) {
 struct Launch {
     AgentTestHome home;
     TestStore settings;
-    ClaudeHookInstaller claude{home.locations, home.files};
-    CodexHookInstaller codex{home.locations, home.files, settings.store};
+    HooksFileInstaller claude{agent("claude"), {home.locations, home.files}};
+    AdoptingHooksFileInstaller codex{agent("codex"), {home.locations, home.files}};
 
     std::string tool() const { return home.home(".bellwick/bin/bellwick-hook").string(); }
 };
@@ -40,7 +39,8 @@ struct Agent {
 
 const Agent agents[] = {
     {"claude", ".claude/settings.json", "claude", [](Launch& l) { return l.claude.install(); }},
-    {"codex", ".codex/hooks.json", "claude", [](Launch& l) { return l.codex.syncWithSettings(); }},
+    {"codex", ".codex/hooks.json", "claude",
+     [](Launch& l) { return l.codex.syncWithSettings(l.settings.store); }},
 };
 
 // A user's file in their own layout: keys out of order, numbers spelt their way. The Codex one

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "TestStore.h"
-#include "agents/ClaudeAgentMonitor.h"
+#include "agents/AgentMonitor.h"
 #include "platform/linux/session/DBusAgentBus.h"
 #include "platform/linux/session/QtMainQueue.h"
 #include "support/QtLoop.h"
@@ -58,7 +58,7 @@ class AgentWireTest : public ::testing::Test {
     void SetUp() override {
         if (bus->address.isEmpty()) GTEST_SKIP() << "dbus-daemon could not be started";
         agentBus = std::make_unique<DBusAgentBus>(bus->address.toStdString());
-        monitor = std::make_unique<ClaudeAgentMonitor>(settings.store, player, *agentBus, queue);
+        monitor = std::make_unique<AgentMonitor>(settings.store, player, *agentBus, queue);
         settings.store.claudeAgentEnabled = true;
         settings.store.codexAgentEnabled = true;
         monitor->start();
@@ -95,7 +95,7 @@ class AgentWireTest : public ::testing::Test {
     RecordingSoundRequests player;
     QtMainQueue queue;
     std::unique_ptr<DBusAgentBus> agentBus;
-    std::unique_ptr<ClaudeAgentMonitor> monitor;
+    std::unique_ptr<AgentMonitor> monitor;
 };
 
 PrivateBus* AgentWireTest::bus = nullptr;
@@ -182,7 +182,7 @@ TEST_F(AgentWireTest, AdapterIgnoresArgumentsAndOtherSignals) {
 TEST_F(AgentWireTest, AFloodCostsOneWaitingTaskPerName) {
     monitor->stop();
     VirtualQueue waiting;
-    ClaudeAgentMonitor flooded(settings.store, player, *agentBus, waiting);
+    AgentMonitor flooded(settings.store, player, *agentBus, waiting);
     flooded.start();
     auto sender = QDBusConnection::connectToBus(bus->address, "agent-wire-flood");
     auto send = [&](const char* interface, const char* member) {

@@ -5,8 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "AgentTestHome.h"
-#include "agents/ClaudeHookInstaller.h"
-#include "agents/CodexHookInstaller.h"
+#include "agents/HooksFileInstaller.h"
 
 namespace bellwick::test {
 namespace {
@@ -44,7 +43,7 @@ TEST(HookCommandShell, InstalledCommandRunsTheToolWhateverTheHomeIsCalled) {
                        "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record.string() + "'\n");
         fs::permissions(*home.locations.helper, static_cast<fs::perms>(0755));
 
-        ClaudeHookInstaller installer(home.locations, home.files);
+        HooksFileInstaller installer(agent("claude"), {home.locations, home.files});
         ASSERT_EQ(installer.install(), std::nullopt);
         auto document = nlohmann::json::parse(readText(home.home(".claude/settings.json")));
         auto command = document["hooks"]["Stop"][0]["hooks"][0]["command"].get<std::string>();
@@ -53,8 +52,8 @@ TEST(HookCommandShell, InstalledCommandRunsTheToolWhateverTheHomeIsCalled) {
         EXPECT_FALSE(fs::exists(home.dir / "INJECTED"));
 
         fs::remove(record);
-        auto codex =
-            CodexHookInstaller::hookCommand(home.home(".bellwick/bin/bellwick-hook"), "needs_you");
+        auto codex = AgentHookFile::command(agent("codex"),
+                                            home.home(".bellwick/bin/bellwick-hook"), "needs_you");
         EXPECT_EQ(runThroughShell(codex, home.dir.path()), 0);
         EXPECT_EQ(readText(record), "codex\nneeds_you\n");
         EXPECT_FALSE(fs::exists(home.dir / "INJECTED"));

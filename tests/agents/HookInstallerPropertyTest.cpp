@@ -11,29 +11,21 @@
 
 #include "AgentTestHome.h"
 #include "RandomHookFiles.h"
-#include "TestStore.h"
-#include "agents/ClaudeHookInstaller.h"
-#include "agents/CodexHookInstaller.h"
-#include "agents/CopilotHookInstaller.h"
+#include "agents/AgentInstallers.h"
 #include "agents/OpenCodePluginInstaller.h"
-#include "agents/SettingsFileHookInstaller.h"
+#include "agents/OwnHooksFileInstaller.h"
 
 namespace bellwick::test {
 namespace {
 
 namespace fs = std::filesystem;
 
+// Every agent's installer, as the application makes them.
 struct Installers {
     explicit Installers(AgentTestHome& home) : home(home) {}
     AgentTestHome& home;
     ScriptedFiles files;
-    TestStore settings;
-    ClaudeHookInstaller claude{home.locations, files};
-    CodexHookInstaller codex{home.locations, files, settings.store};
-    SettingsFileHookInstaller gemini = SettingsFileHookInstaller::gemini(home.locations, files);
-    SettingsFileHookInstaller qwen = SettingsFileHookInstaller::qwen(home.locations, files);
-    CopilotHookInstaller copilot{home.locations, files, std::nullopt};
-    OpenCodePluginInstaller opencode{home.locations, files};
+    AgentInstallers agents{agentTable(), AgentPorts{home.locations, files}};
 };
 
 // One hooked event of an agent that keeps its hooks in a shared settings file.
@@ -51,8 +43,8 @@ struct Agent {
     std::vector<OwnHook> hooks;  // none: a file of Bellwick's own
     bool removesEverywhere;      // own groups under the other events too
     std::string (*ownFile)(const fs::path& tool);
-    HookResult (*install)(Installers&);
-    HookResult (*uninstall)(Installers&);
+    HookResult install(Installers& i) const { return i.agents[agent(name)].install(); }
+    HookResult uninstall(Installers& i) const { return i.agents[agent(name)].uninstall(); }
 };
 
 const Agent agents[] = {
@@ -60,45 +52,35 @@ const Agent agents[] = {
      ".claude/settings.json",
      {{"Stop", "done"}, {"Notification", "notification"}},
      false,
-     nullptr,
-     [](Installers& i) { return i.claude.install(); },
-     [](Installers& i) { return i.claude.uninstall(); }},
+     nullptr},
     {"codex",
      ".codex/hooks.json",
      {{"Stop", "done"}, {"PermissionRequest", "needs_you"}},
      true,
-     nullptr,
-     [](Installers& i) { return i.codex.install(); },
-     [](Installers& i) { return i.codex.uninstall(); }},
+     nullptr},
     {"gemini",
      ".gemini/settings.json",
      {{"AfterAgent", "done", "*", "bellwick-done", 5000},
       {"Notification", "notification", "*", "bellwick-needs-you", 5000}},
      false,
-     nullptr,
-     [](Installers& i) { return i.gemini.install(); },
-     [](Installers& i) { return i.gemini.uninstall(); }},
+     nullptr},
     {"qwen",
      ".qwen/settings.json",
      {{"Stop", "done"}, {"Notification", "notification", "permission_prompt"}},
      false,
-     nullptr,
-     [](Installers& i) { return i.qwen.install(); },
-     [](Installers& i) { return i.qwen.uninstall(); }},
+     nullptr},
     {"copilot",
      ".copilot/hooks/bellwick.json",
      {},
      false,
-     &CopilotHookInstaller::fileContents,
-     [](Installers& i) { return i.copilot.install(); },
-     [](Installers& i) { return i.copilot.uninstall(); }},
+     [](const fs::path& tool) {
+         return OwnHooksFileInstaller::fileContents(agent("copilot"), tool);
+     }},
     {"opencode",
      ".config/opencode/plugins/bellwick.js",
      {},
      false,
-     &OpenCodePluginInstaller::pluginSource,
-     [](Installers& i) { return i.opencode.install(); },
-     [](Installers& i) { return i.opencode.uninstall(); }},
+     &OpenCodePluginInstaller::pluginSource},
 };
 
 // The own group of one hooked event, in the agent's shape.

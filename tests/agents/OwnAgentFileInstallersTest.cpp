@@ -12,10 +12,9 @@
 
 #include "AgentTestHome.h"
 #include "TestStore.h"
-#include "agents/CopilotHookInstaller.h"
-#include "agents/HookAgents.h"
+#include "agents/AgentInstallers.h"
 #include "agents/OpenCodePluginInstaller.h"
-#include "agents/SettingsFileHookInstaller.h"
+#include "agents/OwnHooksFileInstaller.h"
 
 namespace bellwick::test {
 namespace {
@@ -25,21 +24,15 @@ namespace fs = std::filesystem;
 
 struct Kind {
     const char* name;
-    const char* file;  // below the home
-    std::function<std::unique_ptr<AgentInstaller>(AgentTestHome&, Files&)> make;
+    const char* file;   // below the home
+    const char* agent;  // the row
 };
 
 void PrintTo(const Kind& kind, std::ostream* out) { *out << kind.name; }
 
 const Kind kinds[] = {
-    {"Copilot", ".copilot/hooks/bellwick.json",
-     [](AgentTestHome& home, Files& files) -> std::unique_ptr<AgentInstaller> {
-         return std::make_unique<CopilotHookInstaller>(home.locations, files, std::nullopt);
-     }},
-    {"OpenCode", ".config/opencode/plugins/bellwick.js",
-     [](AgentTestHome& home, Files& files) -> std::unique_ptr<AgentInstaller> {
-         return std::make_unique<OpenCodePluginInstaller>(home.locations, files);
-     }},
+    {"Copilot", ".copilot/hooks/bellwick.json", "copilot"},
+    {"OpenCode", ".config/opencode/plugins/bellwick.js", "opencode"},
 };
 
 class OwnAgentFileTest : public ::testing::TestWithParam<Kind> {
@@ -49,7 +42,8 @@ class OwnAgentFileTest : public ::testing::TestWithParam<Kind> {
 
     AgentTestHome home;
     ScriptedFiles files;
-    std::unique_ptr<AgentInstaller> installer = GetParam().make(home, files);
+    std::unique_ptr<AgentInstaller> installer =
+        makeInstaller(agent(GetParam().agent), {home.locations, files});
 };
 
 TEST_P(OwnAgentFileTest, InstallWritesTheWholeFileOnceAndRemovalTakesItAway) {
@@ -129,10 +123,14 @@ TEST_P(OwnAgentFileTest, AFailedWriteLeavesTheOldFile) {
 INSTANTIATE_TEST_SUITE_P(Kinds, OwnAgentFileTest, ::testing::ValuesIn(kinds),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(CopilotHookInstallerTest, WritesTheDocumentedHookFileUnderCopilotHome) {
+TEST(CopilotHooksTest, WritesTheDocumentedHookFileUnderCopilotHome) {
     AgentTestHome home;
     const auto copilotHome = home.dir.path() / "elsewhere";
-    CopilotHookInstaller installer(home.locations, home.files, copilotHome);
+    OwnHooksFileInstaller installer(
+        agent("copilot"), {home.locations, home.files, nullptr, [&](std::string_view name) {
+                               return name == "COPILOT_HOME" ? std::optional(copilotHome.string())
+                                                             : std::nullopt;
+                           }});
     ASSERT_EQ(installer.install(), std::nullopt);
     EXPECT_FALSE(fs::exists(home.home(".copilot")));
     const auto document = json::parse(readText(copilotHome / "hooks/bellwick.json"));
@@ -192,9 +190,8 @@ namespace {
 
 // At launch an agent that is on gets its file back; one whose file lost Bellwick's entries is
 // turned off and left alone; one that is off is not touched.
-TEST(HookAgentsTest, LaunchSyncFollowsTheFile) {
-    const auto& row = hookAgents()[3];
-    ASSERT_EQ(row.name, "opencode");
+TEST(LaunchSyncTest, LaunchSyncFollowsTheFile) {
+    const auto& row = agent("opencode");
     const struct {
         const char* name;
         bool on;
@@ -210,14 +207,14 @@ TEST(HookAgentsTest, LaunchSyncFollowsTheFile) {
         SCOPED_TRACE(c.name);
         AgentTestHome home;
         TestStore settings;
-        OpenCodePluginInstaller installer(home.locations, home.files);
+        OpenCodePluginInstaller installer(row, {home.locations, home.files});
         if (c.installedBefore) {
             ASSERT_EQ(installer.install(), std::nullopt);
         }
         // An older tool in place: a sync that puts the registration back also renews it.
         home.write(".bellwick/bin/bellwick-hook", "old");
         settings.store.opencodeAgentEnabled = c.on;
-        EXPECT_EQ(syncAgentWithSettings(row, installer, settings.store), std::nullopt);
+        EXPECT_EQ(installer.syncWithSettings(settings.store), std::nullopt);
         EXPECT_EQ(settings.store.opencodeAgentEnabled(), c.onAfter);
         EXPECT_EQ(installer.isInstalled(), c.installedAfter);
         EXPECT_EQ(readText(home.home(".bellwick/bin/bellwick-hook")) != "old",
@@ -226,24 +223,14 @@ TEST(HookAgentsTest, LaunchSyncFollowsTheFile) {
 }
 
 // A file that cannot be read is not a file that lost Bellwick's entries: the switch stays on,
-// the sync says why, and nothing is written.
-TEST(HookAgentsTest, LaunchSyncKeepsTheSwitchWhenTheFileCannotBeRead) {
-    for (const auto& row : hookAgents()) {
+// the sync says why, and nothing is written. So for every agent, whatever its sync trusts.
+TEST(LaunchSyncTest, LaunchSyncKeepsTheSwitchWhenTheFileCannotBeRead) {
+    for (const auto& row : agentTable()) {
         SCOPED_TRACE(std::string(row.name));
         AgentTestHome home;
         ScriptedFiles files;
         TestStore settings;
-        std::unique_ptr<AgentInstaller> installer;
-        if (row.name == "gemini")
-            installer = std::make_unique<SettingsFileHookInstaller>(
-                SettingsFileHookInstaller::gemini(home.locations, files));
-        else if (row.name == "qwen")
-            installer = std::make_unique<SettingsFileHookInstaller>(
-                SettingsFileHookInstaller::qwen(home.locations, files));
-        else if (row.name == "copilot")
-            installer = std::make_unique<CopilotHookInstaller>(home.locations, files, std::nullopt);
-        else
-            installer = std::make_unique<OpenCodePluginInstaller>(home.locations, files);
+        std::unique_ptr<AgentInstaller> installer = makeInstaller(row, {home.locations, files});
         ASSERT_EQ(installer->install(), std::nullopt);
         const auto path = installer->filePath();
         const std::string before = readText(path);
@@ -251,7 +238,7 @@ TEST(HookAgentsTest, LaunchSyncKeepsTheSwitchWhenTheFileCannotBeRead) {
         files.writes.clear();
         settings.store.*row.agentSwitch = true;
 
-        const auto error = syncAgentWithSettings(row, *installer, settings.store);
+        const auto error = installer->syncWithSettings(settings.store);
         ASSERT_TRUE(error.has_value());
         ASSERT_NE(error->platform(), nullptr);
         EXPECT_EQ(error->platform()->path, path);

@@ -4,9 +4,7 @@
 
 #include "AgentTestHome.h"
 #include "TestStore.h"
-#include "agents/ClaudeHookInstaller.h"
-#include "agents/CodexHookInstaller.h"
-#include "agents/HookRemoval.h"
+#include "agents/AgentInstallers.h"
 
 namespace bellwick::test {
 namespace {
@@ -18,14 +16,15 @@ const json userGroup = {{"hooks", {{{"type", "command"}, {"command", "notify-sen
 
 class ResetHooksTest : public ::testing::Test {
   protected:
-    ResetHooksTest() { store.setResetParticipants({{}, hookRemoval(claude), hookRemoval(codex)}); }
+    ResetHooksTest() { store.setResetParticipants({{}, agents.hookRemovals()}); }
     json document(const char* relative) const { return json::parse(readText(home.home(relative))); }
 
     AgentTestHome home;
     TestStore settings;
     SettingsStore& store = settings.store;
-    ClaudeHookInstaller claude{home.locations, home.files};
-    CodexHookInstaller codex{home.locations, home.files, store};
+    AgentInstallers agents{agentTable(), AgentPorts{home.locations, home.files}};
+    AgentInstaller& claude = agents[agent("claude")];
+    AgentInstaller& codex = agents[agent("codex")];
 };
 
 TEST_F(ResetHooksTest, RemovesBothAgentsHooksAndClearsBothSwitches) {

@@ -8,13 +8,16 @@
 
 namespace bellwick::test {
 
-// A real settings store on in-memory defaults and virtual time.
-struct TestStore {
+// A real settings store (or a test's store that keeps more settings) on in-memory defaults and
+// virtual time.
+template <typename Store = SettingsStore>
+struct BasicTestStore {
     MemoryDefaults defaults;
     VirtualQueue queue;
     FakeLoginItem loginItem;
     RecordingAppPresence presence;
-    SettingsStore store{SettingsPorts{defaults, queue, loginItem, presence, Resources{}}};
+    Store store{SettingsPorts{defaults, queue, loginItem, presence, Resources{}}};
 };
+using TestStore = BasicTestStore<>;
 
 }  // namespace bellwick::test

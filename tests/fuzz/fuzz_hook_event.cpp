@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();
     if (reads > (mayRead ? 1 : 0)) __builtin_trap();
     if (mayRead && name && *name != nameOf(agent, "needs_you")) __builtin_trap();
-    if (mayRead && name && agent == "claude" && !bellwick::claudeInputNeedsYou(input))
+    if (mayRead && name && agent == "claude" &&
+        !bellwick::inputNeedsYou(bellwick::agent("claude"), input))
         __builtin_trap();
     return 0;
 }

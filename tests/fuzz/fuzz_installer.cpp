@@ -8,13 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "agents/ClaudeHookInstaller.h"
-#include "agents/CodexHookInstaller.h"
-#include "agents/CopilotHookInstaller.h"
+#include "agents/AgentHookFile.h"
 #include "agents/HookGroups.h"
 #include "agents/OpenCodePluginInstaller.h"
 #include "agents/OwnAgentFile.h"
-#include "agents/SettingsFileHookInstaller.h"
+#include "agents/OwnHooksFileInstaller.h"
 
 namespace {
 
@@ -36,20 +34,10 @@ struct Shape {
     std::vector<const char*> ownEvents;
 };
 
-template <typename Installer>
-Shape shapeOf(std::vector<const char*> events) {
-    return {[](const json& root) { return Installer::installedDocument(root, tool); },
-            [](const json& root) { return Installer::uninstalledDocument(root); },
-            [](const json& root) { return Installer::hasOwnGroups(root); }, events};
-}
-
-Shape shapeOf(const AgentHookFile::Layout& layout, std::vector<const char*> events) {
-    return {
-        [&layout](const json& root) {
-            return AgentHookFile::installedDocument(layout, root, tool);
-        },
-        [&layout](const json& root) { return AgentHookFile::uninstalledDocument(layout, root); },
-        [&layout](const json& root) { return AgentHookFile::hasOwnGroups(layout, root); }, events};
+Shape shapeOf(const AgentRow& row, std::vector<const char*> events) {
+    return {[&row](const json& root) { return AgentHookFile::installedDocument(row, root, tool); },
+            [&row](const json& root) { return AgentHookFile::uninstalledDocument(row, root); },
+            [&row](const json& root) { return AgentHookFile::hasOwnGroups(row, root); }, events};
 }
 
 void exercise(const Shape& shape, const json& original) {
@@ -128,13 +116,14 @@ void exerciseOwnFile(std::string_view bytes, const std::string& ours) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const Shape shapes[] = {
-        shapeOf<ClaudeHookInstaller>({"Stop", "Notification"}),
-        shapeOf<CodexHookInstaller>({"Stop", "PermissionRequest"}),
-        shapeOf(SettingsFileHookInstaller::geminiLayout(), {"AfterAgent", "Notification"}),
-        shapeOf(SettingsFileHookInstaller::qwenLayout(), {"Stop", "Notification"}),
+        shapeOf(agent("claude"), {"Stop", "Notification"}),
+        shapeOf(agent("codex"), {"Stop", "PermissionRequest"}),
+        shapeOf(agent("gemini"), {"AfterAgent", "Notification"}),
+        shapeOf(agent("qwen"), {"Stop", "Notification"}),
     };
-    static const std::string ownFiles[] = {CopilotHookInstaller::fileContents(tool),
-                                           OpenCodePluginInstaller::pluginSource(tool)};
+    static const std::string ownFiles[] = {
+        OwnHooksFileInstaller::fileContents(agent("copilot"), tool),
+        OpenCodePluginInstaller::pluginSource(tool)};
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     exerciseOwnFile(bytes, ownFiles[size % 2]);
     auto document = hookgroups::parseObject(bytes);

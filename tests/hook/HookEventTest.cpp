@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/SeventhAgent.h"
+
 namespace bellwick {
 namespace {
 
@@ -49,6 +51,29 @@ TEST(HookEventTest, ReadsTheInputOnlyForNotificationsThatCarryTheType) {
         EXPECT_EQ(reads, row.reads ? 1 : 0) << args;
         EXPECT_EQ(name, row.name) << args;
     }
+}
+
+// The tool knows the agents by their rows: a seventh row is a seventh agent word.
+TEST(HookEventTest, ASeventhAgentsRowIsAnAgentOfTheTool) {
+    const struct {
+        std::vector<std::string_view> args;
+        std::optional<std::string> name;
+    } rows[] = {
+        {{"seventh"}, "com.bellwick.agent.seventh.done"},
+        {{"seventh", "needs_you"}, "com.bellwick.agent.seventh.needs_you"},
+        {{"seventh", "ask"}, "com.bellwick.agent.seventh.done"},
+        {{"claude", "done"}, "com.bellwick.agent.claude.done"},
+    };
+    auto reader = []() -> std::optional<std::string> {
+        ADD_FAILURE() << "its event word alone decides";
+        return std::nullopt;
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(hookNotificationName(row.args, reader, test::tableWithSeventhAgent()), row.name)
+            << row.args[0];
+    }
+    EXPECT_EQ(hookNotificationName(std::vector<std::string_view>{"seventh"}, reader), std::nullopt)
+        << "not an agent of the application's table";
 }
 
 TEST(HookEventTest, AnUnreadableInputGivesNoEvent) {

@@ -30,6 +30,7 @@ class Reset : public ::testing::Test, protected test::StoreFixture {
         s.qwenAgentEnabled = true;
         s.copilotAgentEnabled = true;
         s.opencodeAgentEnabled = true;
+        s.agentsSwitchedOffFromTray = {"gemini"};
         for (const auto& row : triggerTable()) {
             if (row.ownSwitch) *store.*row.ownSwitch = false;
             *store.*row.paths = {"/custom/" + std::string(row.defaultSoundKey) + ".mp3"};
@@ -51,14 +52,16 @@ TEST_F(Reset, PutsEverySettingBackAndSavesAtOnce) {
     });
     store->setResetParticipants({
         [&] { steps.push_back("library"); },
-        [&] {
-            steps.push_back("claude");
-            return false;  // e.g. its settings file does not parse
-        },
-        [&] {
-            steps.push_back("codex");
-            return true;
-        },
+        {{&SettingsStore::claudeAgentEnabled,
+          [&] {
+              steps.push_back("claude");
+              return false;  // e.g. its settings file does not parse
+          }},
+         {&SettingsStore::codexAgentEnabled,
+          [&] {
+              steps.push_back("codex");
+              return true;
+          }}},
     });
     const int before = defaults.updates;
     store->resetToDefaults();
@@ -86,6 +89,7 @@ TEST_F(Reset, PutsEverySettingBackAndSavesAtOnce) {
     ASSERT_EQ(s.batteryThresholds().size(), 5u);
     EXPECT_EQ(s.batteryThresholds()[4].percentage, 1);
     EXPECT_EQ(s.batteryThresholds()[4].customSoundPaths, defaultsOf("battery_1"));
+    EXPECT_TRUE(s.agentsSwitchedOffFromTray().empty()) << "the tray item remembers none";
     EXPECT_EQ(presence.calls, (std::vector<std::string>{"hidden", "activate"}));
 
     EXPECT_EQ(defaults.updates, before + 1);
@@ -108,14 +112,16 @@ TEST_F(Reset, WithoutParticipantsTheAgentSwitchesStay) {
 }
 
 TEST_F(Reset, AParticipantThatThrowsCountsAsFailed) {
-    store->setResetParticipants({{}, [] { return true; }, []() -> bool { throw 1; }});
+    store->setResetParticipants({{},
+                                 {{&SettingsStore::claudeAgentEnabled, [] { return true; }},
+                                  {&SettingsStore::codexAgentEnabled, []() -> bool { throw 1; }}}});
     store->resetToDefaults();
     EXPECT_FALSE(store->claudeAgentEnabled());
     EXPECT_TRUE(store->codexAgentEnabled());
 }
 
-// The later agents go by their rows: each switch goes off only when its own removal succeeded.
-TEST_F(Reset, EachLaterAgentIsJudgedByItsOwnRemoval) {
+// Each switch goes off only when its own removal succeeded.
+TEST_F(Reset, EachAgentIsJudgedByItsOwnRemoval) {
     std::vector<std::string> removed;
     auto removal = [&](Setting<bool> SettingsStore::*agent, std::string name, bool outcome) {
         return AgentHookRemoval{agent, [&removed, name, outcome] {

@@ -45,6 +45,7 @@ TEST_F(StoreLoad, FirstStartTakesEveryDefaultAndWritesOnlyTheTwoFlags) {
         EXPECT_FALSE(t.customSoundPaths.empty());
     }
     EXPECT_NE(s.batteryThresholds()[0].id, s.batteryThresholds()[1].id);
+    EXPECT_TRUE(s.agentsSwitchedOffFromTray().empty());
 
     EXPECT_EQ(login.registerCalls, 1);
     const std::map<std::string, DefaultsValue> written{{"launchAtLoginConfigured", true},
@@ -234,6 +235,7 @@ TEST_F(StoreLoad, EveryKeyOfTheWrongTypeLoadsItsDefault) {
           "wifiLatencyThresholdMs", "wifiPingIntervalSeconds"})
         defaults.values[key] = true;
     defaults.values["batteryThresholds"] = StringList{"x"};
+    defaults.values["agentsSwitchedOffFromTray"] = true;
     defaults.values["didMigrateCheekyIrishMan"] = "no";
 
     auto& s = make();
@@ -250,6 +252,7 @@ TEST_F(StoreLoad, EveryKeyOfTheWrongTypeLoadsItsDefault) {
         EXPECT_EQ((s.*row.mode)(), shuffle) << row.name;
     }
     EXPECT_EQ(s.batteryThresholds().size(), 5u);
+    EXPECT_TRUE(s.agentsSwitchedOffFromTray().empty());
 }
 
 TEST_F(StoreLoad, OldVoiceFolderIsRenamedOnce) {

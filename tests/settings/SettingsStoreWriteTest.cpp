@@ -74,8 +74,8 @@ TEST_F(StoreWrite, SaveWritesEveryPersistedKeyInOneUpdate) {
     store->saveNow();
     EXPECT_EQ(writes(), 1);
     // 12 switches, 6 numbers, 5 quiet switches, 3 quiet numbers, 20 own switches, 21 modes, 21
-    // lists, the thresholds, the 2 flags.
-    EXPECT_EQ(defaults.values.size(), 12u + 6u + 5u + 3u + 20u + 21u + 21u + 1u + 2u);
+    // lists, the thresholds, the agents the tray switched off, the 2 flags.
+    EXPECT_EQ(defaults.values.size(), 12u + 6u + 5u + 3u + 20u + 21u + 21u + 1u + 1u + 2u);
     EXPECT_EQ(defaults.get<std::string>("cpuSoundMode"), "single");
     EXPECT_EQ(defaults.get<std::string>("usbPlugSoundMode"), "shuffle");
     EXPECT_EQ(defaults.get<StringList>("wifiLatencySoundPaths"), (StringList{"/a.mp3", "/b.mp3"}));

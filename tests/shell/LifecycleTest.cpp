@@ -12,9 +12,8 @@ class LifecycleTest : public ShellFixture {};
 TEST_F(LifecycleTest, ConstructionBuildsTheMonitorsInOrderAndTheFirstOneCreatesTheStore) {
     application();
     EXPECT_EQ(journal, (Journal{"build battery", "store", "build cpu", "build wifi", "build usb",
-                                "build claudeAgent"}));
+                                "build agents"}));
     EXPECT_EQ(loginItem.registerCalls, 1) << "first run registers the login item";
-    EXPECT_TRUE(application().updaterController().isStarted());
     EXPECT_EQ(application().trayController(), nullptr) << "created at launch, not before";
 }
 
@@ -23,7 +22,7 @@ TEST_F(LifecycleTest, FirstLaunchStartsMonitorsSyncsCodexOnlyAndAnnouncesOnce) {
     journal.clear();
     application().launch();
     EXPECT_EQ(journal, (Journal{"start battery", "start cpu", "start wifi", "start usb",
-                                "start claudeAgent", "codex sync"}))
+                                "start agents", "codex sync"}))
         << "claudeAgentEnabled is off by default: no Claude install";
     ASSERT_NE(application().trayController(), nullptr);
     EXPECT_EQ(presence->presence(), TaskbarPresence::hidden);
@@ -68,29 +67,32 @@ TEST_F(LifecycleTest, AnnouncementAnswers) {
 }
 
 TEST_F(LifecycleTest, ShowInDockSetsTheTaskbarPresenceAtLaunch) {
-    for (bool inDock : {true, false}) {
+    for (bool inTaskbar : {true, false}) {
         restart();
-        defaults.values["showInDock"] = inDock;
+        defaults.values["showInDock"] = inTaskbar;
         application().launch();
-        EXPECT_EQ(presence->presence(), inDock ? TaskbarPresence::shown : TaskbarPresence::hidden);
+        EXPECT_EQ(presence->presence(),
+                  inTaskbar ? TaskbarPresence::shown : TaskbarPresence::hidden);
     }
 }
 
 TEST_F(LifecycleTest, FailedHookSyncsAreShownAndLaunchGoesOn) {
     defaults.values["agentAnnouncementShown"] = true;
     defaults.values["claudeAgentEnabled"] = true;
-    claudeInstallError = "Your ~/.claude/settings.json isn't valid JSON.";
-    codexSyncError = "Codex trouble";
+    const HookError claudeFailure = InvalidAgentFile{"~/.claude/settings.json"};
+    const HookError codexFailure = PlatformError{std::make_error_code(std::errc::io_error), "/h"};
+    failures.insert({"claude install", claudeFailure});
+    failures.insert({"codex sync", codexFailure});
     application();
     journal.clear();
     application().launch();
     EXPECT_EQ(journal, (Journal{"start battery", "start cpu", "start wifi", "start usb",
-                                "start claudeAgent", "claude install", "codex sync"}));
+                                "start agents", "claude install", "codex sync"}));
     ASSERT_EQ(alerts.shown.size(), 2u);
     EXPECT_EQ(alerts.shown[0].message, "Couldn't sync Claude hooks");
-    EXPECT_EQ(alerts.shown[0].informativeText, *claudeInstallError);
+    EXPECT_EQ(alerts.shown[0].informativeText, claudeFailure.description());
     EXPECT_EQ(alerts.shown[1].message, "Couldn't sync Codex hooks");
-    EXPECT_EQ(alerts.shown[1].informativeText, "Codex trouble");
+    EXPECT_EQ(alerts.shown[1].informativeText, codexFailure.description());
     queue.runPending();
     EXPECT_EQ(alerts.shown.size(), 2u) << "each at most once per launch";
 
@@ -112,7 +114,7 @@ TEST_F(LifecycleTest, QuittingHalfASecondAfterAChangeStoresItAndStopsMonitorsInO
     EXPECT_EQ(defaults.get<bool>("cpuEnabled"), false);
     EXPECT_FALSE(store().hasPendingSave());
     EXPECT_EQ(journal,
-              (Journal{"stop battery", "stop cpu", "stop wifi", "stop usb", "stop claudeAgent"}));
+              (Journal{"stop battery", "stop cpu", "stop wifi", "stop usb", "stop agents"}));
     const int writes = defaults.updates;
     application().shutDown();
     EXPECT_EQ(defaults.updates, writes) << "the shutdown runs once";

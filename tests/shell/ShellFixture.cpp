@@ -4,17 +4,55 @@
 #include <cstdlib>
 
 namespace bellwick::test {
+namespace {
+
+// Writes each step into the journal and answers with the fixture's scripted outcome; the sync
+// of an agent that adopts its file is one step of its own.
+class ScriptedInstaller final : public AgentInstaller {
+  public:
+    ScriptedInstaller(const AgentRow& row, AgentPorts ports, std::vector<std::string>& journal,
+                      std::map<std::string, HookError>& failures,
+                      std::map<std::string, bool>& installed)
+        : AgentInstaller(row, std::move(ports)),
+          journal_(journal),
+          failures_(failures),
+          installed_(installed) {}
+
+    HookResult install() override { return step("install"); }
+    HookResult uninstall() override { return step("uninstall"); }
+    HookPresence presence() const override {
+        auto it = installed_.find(std::string(row().name));
+        return {it == installed_.end() || it->second, std::nullopt};
+    }
+    std::string hooksSnippet() const override { return {}; }
+    HookResult syncWithSettings(SettingsStore& store) override {
+        if (row().sync != AgentSync::adoptFile) return AgentInstaller::syncWithSettings(store);
+        return step("sync");
+    }
+
+  private:
+    HookResult step(const char* what) {
+        const std::string entry = std::string(row().name) + " " + what;
+        journal_.push_back(entry);
+        if (auto it = failures_.find(entry); it != failures_.end()) return it->second;
+        return std::nullopt;
+    }
+
+    std::vector<std::string>& journal_;
+    std::map<std::string, HookError>& failures_;
+    std::map<std::string, bool>& installed_;
+};
+
+}  // namespace
 
 ShellFixture::ShellFixture() {
     ensureWidgetApplication();
     presence = std::make_unique<QtAppPresence>();
     notifications = std::make_unique<AppNotifications>();
-    auto hook = [this](std::string name, std::optional<std::string>* error) -> HookAction {
-        return [this, name, error] {
-            journal.push_back(name);
-            return *error;
-        };
-    };
+    agents_ = std::make_unique<AgentInstallers>(agentTable(), [this](const AgentRow& row) {
+        return std::make_unique<ScriptedInstaller>(row, AgentPorts{locations_, files_}, journal,
+                                                   failures, installed);
+    });
     context = std::unique_ptr<ShellContext>(new ShellContext{
         [this]() -> SettingsStore& { return store(); },
         queue,
@@ -22,11 +60,7 @@ ShellFixture::ShellFixture() {
         alerts,
         *notifications,
         log,
-        HookActions{hook("claude install", &claudeInstallError),
-                    hook("claude uninstall", &claudeUninstallError),
-                    hook("codex sync", &codexSyncError),
-                    hook("codex uninstall", &codexUninstallError),
-                    {}},
+        [this]() -> AgentInstallers& { return *agents_; },
         [this] {
             AppMonitors m;
             m.batteryMonitor = journalSlot("battery");
@@ -34,7 +68,7 @@ ShellFixture::ShellFixture() {
             m.cpuMonitor = journalSlot("cpu");
             m.wifiMonitor = journalSlot("wifi");
             m.usbMonitor = journalSlot("usb");
-            m.claudeAgentMonitor = journalSlot("claudeAgent");
+            m.agentMonitor = journalSlot("agents");
             return m;
         },
         [this] { ++quitRequests; },

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "agents/AgentInstallers.h"
+#include "platform/linux/files/PosixFiles.h"
 #include "settings/SettingsStore.h"
 #include "shell/Application.h"
 #include "shell/ShellContext.h"
@@ -18,6 +21,7 @@
 #include "support/FakeWallClock.h"
 #include "support/MemoryDefaults.h"
 #include "support/TempDir.h"
+#include "support/TempLocations.h"
 #include "support/VirtualQueue.h"
 #include "support/ui/RecordingAlerts.h"
 #include "support/ui/UiTestServices.h"
@@ -26,7 +30,7 @@
 namespace bellwick::test {
 
 // The shell on fakes: virtual time, defaults in memory, scripted hook installers and monitors
-// that write what happens to them into one journal.
+// that write what happens to them into one journal ("claude install", "codex sync").
 class ShellFixture : public ::testing::Test {
   protected:
     ShellFixture();
@@ -49,10 +53,10 @@ class ShellFixture : public ::testing::Test {
     FakeLoginItem loginItem;
     CapturingLog log;
     RecordingAlerts alerts;
-    std::optional<std::string> claudeInstallError;
-    std::optional<std::string> claudeUninstallError;
-    std::optional<std::string> codexSyncError;
-    std::optional<std::string> codexUninstallError;
+    // What a scripted installer step fails with, by its journal entry ("claude uninstall").
+    std::map<std::string, HookError> failures;
+    // Whether an agent's file holds Bellwick's entries, by agent word; missing: it does.
+    std::map<std::string, bool> installed;
     int quitRequests = 0;
     // What the tray controller waits on for a tray host: the test ends the wait.
     TrayHostWatch::Ready trayHostReady;
@@ -65,6 +69,9 @@ class ShellFixture : public ::testing::Test {
     MonitorSlot journalSlot(const std::string& name);
 
     TempDir uiRoot_;
+    TempLocations locations_;
+    PosixFiles files_;
+    std::unique_ptr<AgentInstallers> agents_;
     std::unique_ptr<SettingsStore> store_;
     std::unique_ptr<QuietPolicy> quietPolicy_;
     std::unique_ptr<QuietSchedule> quiet_;

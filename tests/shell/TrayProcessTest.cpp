@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "AppSession.h"
 #include "Palettes.h"
 #include "PanelMenuPicture.h"
 #include "ShellFixture.h"
+#include "agents/AgentInstallers.h"
+#include "platform/linux/files/PosixFiles.h"
 #include "qt/Symbols.h"
 #include "support/QtLoop.h"
 #include "support/TempDir.h"
+#include "support/TempLocations.h"
 
 namespace bellwick::test {
 namespace {
@@ -31,6 +36,30 @@ class TrayProcessTest : public ::testing::Test {
         ASSERT_TRUE(session->waitForTrayItem()) << session->output();
     }
     std::unique_ptr<AppSession> session;
+};
+
+// The agents' installers on the session's HOME, as the app makes them: to put their hooks in
+// place before the start and to look at the files afterwards.
+class SessionAgents {
+  public:
+    explicit SessionAgents(const fs::path& home) {
+        locations_.homeDir = home;
+        locations_.hookTool = fs::path(BELLWICK_HOOK_PATH);
+    }
+    AgentInstaller& operator[](std::string_view name) { return agents_[agent(name)]; }
+    bool installed(const std::vector<std::string>& names) {
+        return std::all_of(names.begin(), names.end(),
+                           [this](const auto& name) { return (*this)[name].isInstalled(); });
+    }
+    bool noneInstalled() {
+        return std::none_of(agentTable().begin(), agentTable().end(),
+                            [this](const AgentRow& row) { return agents_[row].isInstalled(); });
+    }
+
+  private:
+    TempLocations locations_;
+    PosixFiles files_;
+    AgentInstallers agents_{agentTable(), AgentPorts{locations_, files_}};
 };
 
 TEST_F(TrayProcessTest, ItemAndMenuAsAPanelSeesThem) {
@@ -142,6 +171,79 @@ TEST_F(TrayProcessTest, AgentsWithoutTheHookToolShowsTheAlertAndStaysOff) {
         false);
 }
 
+// The "Agents" item as a panel reads and clicks it: off switches every agent that is on off,
+// through its installer, and on brings back exactly those.
+TEST_F(TrayProcessTest, AgentsSwitchesEveryAgentThatIsOnAndBringsBackExactlyThoseOnes) {
+    const std::vector<std::string> cases[] = {{"gemini"}, {"claude", "gemini", "copilot"}};
+    for (const auto& on : cases) {
+        SCOPED_TRACE(on.size());
+        session = std::make_unique<AppSession>();
+        ASSERT_TRUE(session->problem().empty()) << session->problem();
+        SessionAgents agents(session->home());
+        nlohmann::json defaults{{"agentAnnouncementShown", true}};
+        for (const auto& name : on) {
+            ASSERT_EQ(agents[name].install(), std::nullopt) << name;
+            defaults[name + "AgentEnabled"] = true;
+        }
+        session->writeDefaults(defaults);
+        launch();
+        auto& tray = session->tray();
+        ASSERT_TRUE(session->waitForEntry("Agents", [](auto& e) { return e.toggleState == 1; }))
+            << "checked while any agent is on";
+
+        tray.click(tray.entry("Agents")->id);
+        ASSERT_TRUE(session->waitForEntry("Agents", [](auto& e) { return e.toggleState == 0; }));
+        EXPECT_TRUE(agents.noneInstalled()) << "every hook of those that were on is gone";
+        tray.click(tray.entry("Agents")->id);
+        ASSERT_TRUE(session->waitForEntry("Agents", [](auto& e) { return e.toggleState == 1; }));
+        EXPECT_TRUE(agents.installed(on));
+        for (const auto& row : agentTable()) {
+            if (std::find(on.begin(), on.end(), row.name) != on.end()) continue;
+            EXPECT_FALSE(fs::exists(agents[row.name].filePath()))
+                << row.name << " stays off and its file untouched";
+        }
+
+        EXPECT_EQ(session->terminate(), 0);
+        auto stored = session->defaults().value_or(nlohmann::json::object());
+        for (const auto& row : agentTable())
+            EXPECT_EQ(stored.value(std::string(row.name) + "AgentEnabled", false),
+                      std::find(on.begin(), on.end(), row.name) != on.end())
+                << row.name;
+        EXPECT_EQ(stored.value("agentsSwitchedOffFromTray", nlohmann::json::array()),
+                  nlohmann::json::array());
+    }
+}
+
+TEST_F(TrayProcessTest, AgentsWithAFileThatBrokeShowsTheAlertAndKeepsThatAgentOn) {
+    SessionAgents agents(session->home());
+    ASSERT_EQ(agents["claude"].install(), std::nullopt);
+    ASSERT_EQ(agents["gemini"].install(), std::nullopt);
+    session->writeDefaults({{"agentAnnouncementShown", true},
+                            {"claudeAgentEnabled", true},
+                            {"geminiAgentEnabled", true}});
+    launch();
+    auto& tray = session->tray();
+    ASSERT_TRUE(session->waitForEntry("Agents", [](auto& e) { return e.toggleState == 1; }));
+    // Broken after the launch synced it: only the switch finds out.
+    const std::string broken = "{\"hooks\": ";
+    std::ofstream(agents["gemini"].filePath(), std::ios::trunc) << broken;
+
+    tray.click(tray.entry("Agents")->id);
+    auto alert = session->waitForWindow("Couldn't update agent settings");
+    ASSERT_TRUE(alert) << session->output();
+    session->x11().requestClose(alert->id);
+    EXPECT_TRUE(session->waitForEntry("Agents", [](auto& e) { return e.toggleState == 1; }))
+        << "Gemini CLI still speaks";
+    EXPECT_FALSE(agents["claude"].isInstalled()) << "the others are switched off";
+    std::ifstream in(agents["gemini"].filePath());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), broken);
+
+    EXPECT_EQ(session->terminate(), 0);
+    auto stored = session->defaults().value_or(nlohmann::json::object());
+    EXPECT_EQ(stored.value("claudeAgentEnabled", true), false);
+    EXPECT_EQ(stored.value("geminiAgentEnabled", false), true);
+}
+
 TEST_F(TrayProcessTest, ScreenshotsOfTheMenuAndTheSettingsWindow) {
     launch();
     session->tray().activate();
@@ -163,7 +265,7 @@ TEST_F(TrayProcessTest, ScreenshotsOfTheMenuAndTheSettingsWindow) {
     session->screenshot("settings-window");
     auto states = session->x11().states(window->id);
     EXPECT_NE(std::find(states.begin(), states.end(), "_NET_WM_STATE_SKIP_TASKBAR"), states.end())
-        << "menu-bar only: no taskbar entry";
+        << "tray only: no taskbar entry";
 }
 
 TEST_F(TrayProcessTest, ThePanelsMenuShowsTheStatesAndSymbolsThatReadOnLightAndDark) {

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QTabWidget>
+#include <algorithm>
 
 #include "ShellFixture.h"
 #include "qt/Symbols.h"
@@ -113,19 +114,21 @@ TEST_F(TrayTest, AgentsItemSwitchesTheClaudeHooks) {
     EXPECT_TRUE(store().claudeAgentEnabled.get());
     EXPECT_TRUE(c.agentsMenuItem()->isChecked());
 
-    claudeUninstallError = "cannot write";
+    const HookError readOnly =
+        PlatformError{std::make_error_code(std::errc::read_only_file_system), "/h/.claude"};
+    failures.insert({"claude uninstall", readOnly});
     c.agentsMenuItem()->trigger();
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_EQ(alerts.shown[0].message, "Couldn't update Claude settings");
-    EXPECT_EQ(alerts.shown[0].informativeText, "cannot write");
+    EXPECT_EQ(alerts.shown[0].informativeText, readOnly.description());
     EXPECT_TRUE(store().claudeAgentEnabled.get()) << "the flag keeps its value";
     EXPECT_TRUE(c.agentsMenuItem()->isChecked());
 
-    claudeUninstallError.reset();
+    failures.clear();
     c.agentsMenuItem()->trigger();
     EXPECT_FALSE(store().claudeAgentEnabled.get());
 
-    claudeInstallError = "The Bellwick hook tool is missing from this installation.";
+    failures.insert({"claude install", MissingHookTool{}});
     c.agentsMenuItem()->trigger();
     EXPECT_EQ(alerts.shown.size(), 2u);
     EXPECT_FALSE(store().claudeAgentEnabled.get());
@@ -179,30 +182,86 @@ TEST_F(TrayTest, QuitAsksTheApplicationToTerminate) {
     EXPECT_EQ(quitRequests, 1);
 }
 
-TEST_F(TrayTest, AgentsItemStandsForEveryAgent) {
-    auto& c = controller();
-    store().codexAgentEnabled = true;
-    EXPECT_TRUE(c.agentsMenuItem()->isChecked()) << "checked while any agent is on";
-    journal.clear();
-    c.agentsMenuItem()->trigger();
-    EXPECT_EQ(journal, (std::vector<std::string>{"codex uninstall"})) << "off switches Codex off";
-    EXPECT_FALSE(store().codexAgentEnabled.get());
-    EXPECT_FALSE(c.agentsMenuItem()->isChecked());
+// The journal entries of one step for some agents, in the agent table's order.
+std::vector<std::string> steps(const std::vector<std::string>& agents, const char* step) {
+    std::vector<std::string> out;
+    for (const auto& row : agentTable())
+        if (std::find(agents.begin(), agents.end(), row.name) != agents.end())
+            out.push_back(std::string(row.name) + " " + step);
+    return out;
+}
 
-    journal.clear();
-    c.agentsMenuItem()->trigger();
-    EXPECT_EQ(journal, (std::vector<std::string>{"claude install"})) << "on brings Claude Code";
+TEST_F(TrayTest, AgentsItemSwitchesEveryAgentThatIsOnAndBringsBackExactlyThoseOnes) {
+    const std::vector<std::string> every = {"claude", "codex",   "gemini",
+                                            "qwen",   "copilot", "opencode"};
+    const std::vector<std::string> cases[] = {
+        {"gemini"}, {"claude", "gemini", "copilot"}, {"codex", "opencode"}, every};
+    for (const auto& on : cases) {
+        SCOPED_TRACE(on.size());
+        defaults.values.clear();
+        restart();
+        for (const auto& name : on) store().*agent(name).agentSwitch = true;
+        auto& c = controller();
+        EXPECT_TRUE(c.agentsMenuItem()->isChecked()) << "checked while any agent is on";
+
+        journal.clear();
+        c.agentsMenuItem()->trigger();
+        EXPECT_EQ(journal, steps(on, "uninstall")) << "each through its installer";
+        for (const auto& row : agentTable()) EXPECT_FALSE((store().*row.agentSwitch)());
+        EXPECT_FALSE(c.agentsMenuItem()->isChecked());
+        EXPECT_EQ(store().agentsSwitchedOffFromTray(), StringList(on));
+        queue.advanceSeconds(1);
+        EXPECT_EQ(defaults.get<StringList>("agentsSwitchedOffFromTray"), StringList(on))
+            << "remembered across a restart";
+
+        journal.clear();
+        c.agentsMenuItem()->trigger();
+        EXPECT_EQ(journal, steps(on, "install")) << "exactly the ones that were on";
+        for (const auto& row : agentTable())
+            EXPECT_EQ((store().*row.agentSwitch)(),
+                      std::find(on.begin(), on.end(), row.name) != on.end())
+                << row.name;
+        EXPECT_TRUE(c.agentsMenuItem()->isChecked());
+        EXPECT_TRUE(store().agentsSwitchedOffFromTray().empty());
+        EXPECT_TRUE(alerts.shown.empty());
+    }
+}
+
+TEST_F(TrayTest, AnInstallerThatFailsKeepsItsAgentsSwitchAndTheItemRemembersTheRest) {
+    store().claudeAgentEnabled = true;
     store().codexAgentEnabled = true;
+    auto& c = controller();
     journal.clear();
-    codexUninstallError = "read-only";
+    const HookError readOnly =
+        PlatformError{std::make_error_code(std::errc::read_only_file_system), "/h/.codex"};
+    failures.insert({"codex uninstall", readOnly});
     c.agentsMenuItem()->trigger();
     EXPECT_EQ(journal, (std::vector<std::string>{"claude uninstall", "codex uninstall"}));
-    EXPECT_FALSE(store().claudeAgentEnabled.get());
-    EXPECT_TRUE(store().codexAgentEnabled.get()) << "a failed removal keeps the flag";
+    EXPECT_FALSE(store().claudeAgentEnabled());
+    EXPECT_TRUE(store().codexAgentEnabled()) << "a failed removal keeps the flag";
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_EQ(alerts.shown[0].message, "Couldn't update agent settings");
-    EXPECT_EQ(alerts.shown[0].informativeText, "read-only");
-    EXPECT_TRUE(c.agentsMenuItem()->isChecked());
+    EXPECT_EQ(alerts.shown[0].informativeText, readOnly.description());
+    EXPECT_TRUE(c.agentsMenuItem()->isChecked()) << "Codex still speaks";
+
+    failures.clear();
+    journal.clear();
+    c.agentsMenuItem()->trigger();
+    EXPECT_EQ(journal, (std::vector<std::string>{"codex uninstall"}));
+    EXPECT_FALSE(c.agentsMenuItem()->isChecked());
+    journal.clear();
+    c.agentsMenuItem()->trigger();
+    EXPECT_EQ(journal, (std::vector<std::string>{"claude install", "codex install"}))
+        << "the first try's agents are not forgotten";
+
+    c.agentsMenuItem()->trigger();
+    failures.insert({"codex install", readOnly});
+    c.agentsMenuItem()->trigger();
+    EXPECT_TRUE(store().claudeAgentEnabled());
+    EXPECT_FALSE(store().codexAgentEnabled());
+    EXPECT_EQ(alerts.shown.size(), 2u);
+    EXPECT_EQ(store().agentsSwitchedOffFromTray(), StringList{"codex"})
+        << "what could not come back stays remembered";
 }
 
 TEST_F(TrayTest, AgentsTabIsNewUntilShown) {

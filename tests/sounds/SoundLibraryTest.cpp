@@ -237,7 +237,7 @@ TEST_F(SoundLibraryTest, ThePickerOffersTheTriggersOwnLinesEveryMemeAndWhatItUse
 
 TEST_F(SoundLibraryTest, TheSettingsResetBringsEverythingBack) {
     build();
-    store->setResetParticipants({[&] { library->resetLibrary(); }, {}, {}});
+    store->setResetParticipants({[&] { library->resetLibrary(); }, {}});
     auto clip = scanning([&] { return library->importSound(temp.write("in/mine.wav", "m")); });
     library->removeBuiltInSound("Meme", builtIn("Meme/Thud.m4a"));
     store->usbPlugSoundPaths = {clip->string()};

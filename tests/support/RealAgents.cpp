@@ -8,11 +8,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "agents/CopilotHookInstaller.h"
+#include "agents/AgentInstallers.h"
 #include "agents/HookGroups.h"
 #include "agents/HookTool.h"
-#include "agents/OpenCodePluginInstaller.h"
-#include "agents/SettingsFileHookInstaller.h"
 
 namespace bellwick::test {
 namespace {
@@ -42,6 +40,11 @@ void writeFile(const fs::path& path, const std::string& text) {
 
 std::string failure(const HookResult& result) { return result ? result->description() : ""; }
 
+// The agent's installer as the application makes it.
+std::string install(const char* name, const FileLocations& locations, Files& files) {
+    return failure(makeInstaller(agent(name), {locations, files})->install());
+}
+
 void replaceAll(std::string& text, const std::string& from, const std::string& to) {
     for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
@@ -58,7 +61,7 @@ std::vector<RealAgent> makeAgents() {
         [](const FileLocations& locations, Files& files) {
             writeFile(locations.home() / ".gemini/settings.json",
                       R"({"security": {"auth": {"selectedType": "gemini-api-key"}}})");
-            return failure(SettingsFileHookInstaller::gemini(locations, files).install());
+            return install("gemini", locations, files);
         },
         {{"GEMINI_API_KEY", "dummy"},
          {"GEMINI_CLI_TRUST_WORKSPACE", "true"},
@@ -83,7 +86,7 @@ std::vector<RealAgent> makeAgents() {
         [](const FileLocations& locations, Files& files) {
             writeFile(locations.home() / ".qwen/settings.json",
                       R"({"security": {"auth": {"selectedType": "openai"}}})");
-            return failure(SettingsFileHookInstaller::qwen(locations, files).install());
+            return install("qwen", locations, files);
         },
         {{"OPENAI_API_KEY", "dummy"},
          {"OPENAI_BASE_URL", kStandIn},
@@ -104,7 +107,7 @@ std::vector<RealAgent> makeAgents() {
         "copilot/node_modules/.bin/copilot",
         {},
         [](const FileLocations& locations, Files& files) {
-            return failure(CopilotHookInstaller(locations, files, std::nullopt).install());
+            return install("copilot", locations, files);
         },
         {{"COPILOT_PROVIDER_BASE_URL", kStandIn},
          {"COPILOT_PROVIDER_API_KEY", "dummy"},
@@ -124,9 +127,7 @@ std::vector<RealAgent> makeAgents() {
         "opencode/node_modules/opencode-linux-x64/bin/opencode",
         {"opencode-plugin/node_modules/@opencode-ai/plugin"},
         [](const FileLocations& locations, Files& files) {
-            if (auto error = failure(OpenCodePluginInstaller(locations, files).install());
-                !error.empty())
-                return error;
+            if (auto error = install("opencode", locations, files); !error.empty()) return error;
             // Offline it cannot fetch the helper package a plugin folder asks for; with the
             // package, its manifest and its lock file in place it does not try.
             const auto config = locations.configHome() / "opencode";

@@ -1,5 +1,6 @@
 #include "ui/SettingsView.h"
 
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
@@ -49,6 +50,20 @@ TEST_F(SettingsViewTest, SevenTabsInOrderWithSymbolsTheFirstShown) {
     EXPECT_EQ(view->tabs().currentIndex(), 0);
     EXPECT_TRUE(view->tab<GeneralTab>(0)->isVisible());
     EXPECT_EQ(view->minimumSize(), QSize(550, 400));
+}
+
+TEST_F(SettingsViewTest, ANoteShowsAboveTheTabsOnceWithTheLatestText) {
+    build();
+    open();
+    EXPECT_EQ(view->note(), nullptr) << "no room taken without one";
+    view->showNote(QStringLiteral("first"));
+    view->showNote(QStringLiteral("second"));
+    EXPECT_EQ(view->findChildren<QLabel*>(QStringLiteral("noTrayNote")).size(), 1);
+    ASSERT_NE(view->note(), nullptr);
+    EXPECT_EQ(view->note()->text(), "second");
+    EXPECT_TRUE(view->note()->isVisible());
+    QApplication::processEvents();
+    EXPECT_LT(view->note()->geometry().bottom(), view->tabs().geometry().top());
 }
 
 TEST_F(SettingsViewTest, AgentsIsNewUntilShownOnceAlsoAfterARestart) {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "ui/UiServices.h"
+#include "qt/UiServices.h"
 
 namespace bellwick {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "ui/UiServices.h"
+#include "qt/UiServices.h"
 #include "ui/controls/Binding.h"
 
 class QComboBox;

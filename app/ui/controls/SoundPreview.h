@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/UiServices.h"
+#include "qt/UiServices.h"
 
 namespace bellwick {
 

@@ -3,8 +3,8 @@
 #include <QWidget>
 #include <string>
 
+#include "qt/UiServices.h"
 #include "settings/SettingsStore.h"
-#include "ui/UiServices.h"
 #include "ui/controls/Binding.h"
 
 class QComboBox;

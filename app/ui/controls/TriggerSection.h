@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <string_view>
 
-#include "ui/UiServices.h"
+#include "qt/UiServices.h"
 
 class QCheckBox;
 class QVBoxLayout;

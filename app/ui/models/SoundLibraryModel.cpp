@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
+#include "qt/UiServices.h"
 #include "settings/SettingsStore.h"
 #include "sounds/SoundLibrary.h"
-#include "ui/UiServices.h"
 
 namespace bellwick {
 

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "qt/UiServices.h"
 #include "ui/ProductInfo.h"
-#include "ui/UiServices.h"
 
 class QLabel;
 class QPushButton;

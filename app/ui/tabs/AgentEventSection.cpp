@@ -5,20 +5,19 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "agents/AgentTable.h"
+#include "qt/UiServices.h"
 #include "settings/PlayRule.h"
 #include "settings/TriggerTable.h"
-#include "ui/UiServices.h"
 #include "ui/controls/SoundSelectionBlock.h"
-#include "ui/tabs/AgentTable.h"
 
 namespace bellwick {
 
-AgentEventSection::AgentEventSection(const AgentEventRow& event, UiServices& services,
-                                     QWidget* parent)
+AgentEventSection::AgentEventSection(const AgentEvent& event, UiServices& services, QWidget* parent)
     : FormSection(
           QString::fromUtf8(event.sectionTitle.data(), qsizetype(event.sectionTitle.size())),
           parent),
-      trigger_(trigger(event.defaultSoundKey)),
+      trigger_(event.trigger),
       blockTitle_(QString::fromUtf8(event.blockTitle.data(), qsizetype(event.blockTitle.size()))),
       services_(services),
       enabled_(new QCheckBox(QStringLiteral("Enabled"), &box())),

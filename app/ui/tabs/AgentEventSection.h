@@ -9,14 +9,14 @@ class QPushButton;
 namespace bellwick {
 
 class SoundSelectionBlock;
-struct AgentEventRow;
+struct AgentEvent;
 struct TriggerRow;
 struct UiServices;
 
 // One event of an agent: "Enabled", and while it is on the event's sound block and "Test".
 class AgentEventSection final : public FormSection {
   public:
-    AgentEventSection(const AgentEventRow& event, UiServices& services, QWidget* parent = nullptr);
+    AgentEventSection(const AgentEvent& event, UiServices& services, QWidget* parent = nullptr);
 
     QCheckBox& enabled() { return *enabled_; }
     QWidget& block() { return *block_; }

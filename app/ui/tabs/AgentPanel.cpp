@@ -5,7 +5,8 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-#include "ui/UiServices.h"
+#include "agents/AgentInstallers.h"
+#include "qt/UiServices.h"
 #include "ui/controls/FormSection.h"
 #include "ui/controls/SnippetBox.h"
 #include "ui/controls/SymbolLabel.h"
@@ -30,30 +31,30 @@ AgentPanel::AgentPanel(const AgentRow& row, UiServices& services, TabPage& page,
     : QObject(&page),
       row_(row),
       services_(services),
-      hooks_(row.hooks(services)),
+      installer_(services.agents[row]),
       showError_(std::move(showError)),
-      header_(new FormSection(text(row.name))),
-      toggle_(new QCheckBox(text(row.toggle), &header_->box())),
-      connected_(new SymbolLabel("checkmark.seal.fill", text(row.connected), connectedGreen,
+      header_(new FormSection(text(row.displayName))),
+      toggle_(new QCheckBox(text(row.texts.toggle), &header_->box())),
+      connected_(new SymbolLabel("checkmark.seal.fill", text(row.texts.connected), connectedGreen,
                                  &header_->box())),
-      snippetSection_(new FormSection(text(row.snippetTitle))),
+      snippetSection_(new FormSection(text(row.texts.snippetTitle))),
       snippet_(new SnippetBox(&snippetSection_->box())) {
     header_->rows().addWidget(toggle_);
     header_->rows().addWidget(connected_);
-    if (!row.restartNote.empty()) {
-        restart_ = new SymbolLabel("arrow.clockwise.circle", text(row.restartNote), restartOrange,
-                                   &header_->box());
+    if (!row.texts.restartNote.empty()) {
+        restart_ = new SymbolLabel("arrow.clockwise.circle", text(row.texts.restartNote),
+                                   restartOrange, &header_->box());
         header_->rows().addWidget(restart_);
     }
-    header_->setFooter(text(row.footer));
+    header_->setFooter(text(row.texts.footer));
     page.addSection(header_);
 
-    auto* intro = new WrappingLabel(text(row.snippetIntro), &snippetSection_->box());
+    auto* intro = new WrappingLabel(text(row.texts.snippetIntro), &snippetSection_->box());
     intro->setFont(TextStyle::caption(intro));
     TextStyle::secondary(intro);
     snippetSection_->rows().addWidget(intro);
-    snippet_->setText(QString::fromStdString(hooks_.hooksSnippet()));
-    snippet_->view().setAccessibleName(text(row.snippetTitle));
+    snippet_->setText(QString::fromStdString(installer_.hooksSnippet()));
+    snippet_->view().setAccessibleName(text(row.texts.snippetTitle));
     snippetSection_->rows().addWidget(snippet_);
     page.addSection(snippetSection_);
 
@@ -68,36 +69,38 @@ AgentPanel::AgentPanel(const AgentRow& row, UiServices& services, TabPage& page,
     connect(toggle_, &QCheckBox::toggled, this, [this](bool on) {
         if (!refreshing_) switchTo(on);
     });
-    observation_ = (services_.store.*row_.enabled).subscribe([this](const bool&) {
-        installed_ = hooks_.isInstalled();
+    observation_ = (services_.store.*row_.agentSwitch).subscribe([this](const bool&) {
+        installed_ = installer_.isInstalled();
         refresh();
     });
     refresh();
 }
 
 void AgentPanel::appeared() {
-    if (hooks_.sync)
-        if (auto error = hooks_.sync()) showError_(error->description());
-    installed_ = hooks_.isInstalled();
-    snippet_->setText(QString::fromStdString(hooks_.hooksSnippet()));
+    // An agent whose switch is the truth is synced at launch only; the others follow their files.
+    if (row_.sync != AgentSync::keepSwitch)
+        if (auto error = installer_.syncWithSettings(services_.store))
+            showError_(error->description());
+    installed_ = installer_.isInstalled();
+    snippet_->setText(QString::fromStdString(installer_.hooksSnippet()));
     refresh();
 }
 
 void AgentPanel::switchTo(bool on) {
     SettingsStore& store = services_.store;
-    HookResult error = on ? hooks_.install() : hooks_.uninstall();
+    HookResult error = on ? installer_.install() : installer_.uninstall();
     if (error) {
         showError_(error->description());
-    } else if ((store.*row_.enabled).get() != on) {
-        store.*row_.enabled = on;
+    } else if ((store.*row_.agentSwitch).get() != on) {
+        store.*row_.agentSwitch = on;
         store.scheduleSave();
     }
-    installed_ = hooks_.isInstalled();
+    installed_ = installer_.isInstalled();
     refresh();
 }
 
 void AgentPanel::refresh() {
-    const bool on = (services_.store.*row_.enabled).get();
+    const bool on = (services_.store.*row_.agentSwitch).get();
     refreshing_ = true;
     toggle_->setChecked(on);
     refreshing_ = false;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "agents/AgentTable.h"
 #include "settings/Setting.h"
-#include "ui/tabs/AgentTable.h"
 
 class QCheckBox;
 class QLabel;
@@ -14,10 +14,12 @@ class QLabel;
 namespace bellwick {
 
 class AgentEventSection;
+class AgentInstaller;
 class FormSection;
 class SnippetBox;
 class SymbolLabel;
 class TabPage;
+struct UiServices;
 
 // The sections of one agent on the Agents tab: its switch with the connection state, what gets
 // written while it is off, its two events while it is on. They follow the store, so a switch
@@ -28,7 +30,8 @@ class AgentPanel final : public QObject {
 
     AgentPanel(const AgentRow& row, UiServices& services, TabPage& page, ErrorSink showError);
 
-    // The tab came on screen: bring the agent in line with its file, then read its state.
+    // The tab came on screen: bring the agent in line with its file where its row says so,
+    // then read its state.
     void appeared();
     void switchTo(bool on);
 
@@ -47,7 +50,7 @@ class AgentPanel final : public QObject {
 
     const AgentRow& row_;
     UiServices& services_;
-    AgentHooks hooks_;
+    AgentInstaller& installer_;
     ErrorSink showError_;
     bool installed_ = false;
     bool refreshing_ = false;

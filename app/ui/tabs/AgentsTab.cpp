@@ -4,19 +4,19 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "agents/AgentInstallers.h"
 #include "platform/Defaults.h"
 #include "qt/Alerts.h"
 #include "ui/controls/AfterPaint.h"
 #include "ui/controls/FormSection.h"
 #include "ui/controls/SymbolLabel.h"
 #include "ui/tabs/AgentPanel.h"
-#include "ui/tabs/AgentTable.h"
 
 namespace bellwick {
 
 AgentsTab::AgentsTab(UiServices& services, QWidget* parent) : TabPage(parent), services_(services) {
     setObjectName(QStringLiteral("agentsTab"));
-    for (const AgentRow& row : agentTable())
+    for (const AgentRow& row : services_.agents.rows())
         panels_.push_back(
             new AgentPanel(row, services_, *this, [this](const std::string& d) { showError(d); }));
     auto* more = new FormSection(QStringLiteral("More agents"));

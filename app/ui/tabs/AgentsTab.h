@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "ui/UiServices.h"
+#include "qt/UiServices.h"
 #include "ui/controls/TabPage.h"
 
 namespace bellwick {

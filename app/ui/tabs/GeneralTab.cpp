@@ -1,17 +1,15 @@
 #include "ui/tabs/GeneralTab.h"
 
 #include <QDesktopServices>
-#include <QHBoxLayout>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <cmath>
 
 #include "qt/Symbols.h"
 #include "settings/SettingsStore.h"
 #include "ui/ProductInfo.h"
 #include "ui/controls/FormSection.h"
 #include "ui/controls/LinkButton.h"
-#include "ui/controls/SymbolView.h"
+#include "ui/controls/SliderRow.h"
 #include "ui/controls/TextStyle.h"
 #include "ui/controls/WrappingLabel.h"
 #include "ui/sheets/AboutView.h"
@@ -24,52 +22,8 @@ namespace {
 constexpr std::string_view mutedSymbol = "speaker.slash.fill";
 constexpr std::string_view unmutedSymbol = "speaker.wave.2.fill";
 constexpr int rowSymbolSize = 16;
-
-// Cut toward zero, but a product like 0.29 × 100 = 28.999… still counts as the 29 it stands for.
-long long wholePart(double value) { return static_cast<long long>(std::trunc(value + 1e-9)); }
-
-// The value text of a slider row: 40 wide, right-aligned. The desktop's UI fonts (DejaVu Sans,
-// Noto Sans, Cantarell) draw digits of one width, so the text does not jitter while dragging.
-QLabel* valueLabel(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setMinimumWidth(40);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
-
-struct NamedSymbol {
-    std::string_view symbol;
-    const char* name = nullptr;
-};
-
-struct SliderRow {
-    QWidget* row;
-    QSlider* slider;
-    QLabel* value;
-};
-
-// A symbol, a slider that takes the room, an optional second symbol and the value text.
-SliderRow sliderRow(QWidget* parent, NamedSymbol leading, const char* name, NamedSymbol trailing) {
-    auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(
-        new SymbolView(leading.symbol, rowSymbolSize, QString::fromLatin1(leading.name), row));
-    auto* slider = new QSlider(Qt::Horizontal, row);
-    slider->setAccessibleName(QString::fromLatin1(name));
-    layout->addWidget(slider, 1);
-    if (trailing.name)
-        layout->addWidget(new SymbolView(trailing.symbol, rowSymbolSize,
-                                         QString::fromLatin1(trailing.name), row));
-    QLabel* value = valueLabel(row);
-    layout->addWidget(value);
-    return {row, slider, value};
-}
-
-void setSliderQuietly(QSlider* slider, int value) {
-    const QSignalBlocker block(slider);
-    slider->setValue(value);
-}
+// The slider rows' value texts: "100%" and "60s" fit.
+constexpr int valueWidth = 40;
 
 void setCheckedQuietly(QCheckBox* box, bool on) {
     const QSignalBlocker block(box);
@@ -84,14 +38,6 @@ QCheckBox* toggle(const QString& label, std::string_view symbol, QWidget* parent
 }
 
 }  // namespace
-
-QString GeneralTab::volumeText(double volume) {
-    return QStringLiteral("%1%").arg(wholePart(volume * 100.0));
-}
-
-QString GeneralTab::cooldownText(double seconds) {
-    return QStringLiteral("%1s").arg(wholePart(seconds));
-}
 
 GeneralTab::GeneralTab(UiServices& services, QWidget* parent)
     : TabPage(parent), services_(services) {
@@ -124,30 +70,19 @@ QWidget* GeneralTab::buildVolume() {
     connect(mute_, &QCheckBox::toggled, this, [this](bool on) { services_.store.globalMute = on; });
     section->rows().addWidget(mute_);
 
-    SliderRow volume = sliderRow(section, {"speaker.fill", "Quieter"}, "Volume",
-                                 {"speaker.wave.3.fill", "Louder"});
-    volumeRow_ = volume.row;
-    volume_ = volume.slider;
-    volumeText_ = volume.value;
-    volume_->setRange(0, 100);
-    volume_->setPageStep(10);
-    connect(volume_, &QSlider::valueChanged, this,
-            [this](int percent) { services_.store.globalVolume = percent / 100.0; });
-    section->rows().addWidget(volumeRow_);
+    volume_ = new SliderRow({"speaker.fill", "Quieter"}, QStringLiteral("Volume"),
+                            {"speaker.wave.3.fill", "Louder"}, services_.store.globalVolume,
+                            {0, 100, 1, "%", valueWidth, 10, 100.0}, section);
+    section->rows().addWidget(volume_);
     return section;
 }
 
 QWidget* GeneralTab::buildCooldown() {
     auto* section = new FormSection(QStringLiteral("Cooldown"));
-    SliderRow row = sliderRow(section, {"clock.fill", "Cooldown"}, "Cooldown", {});
-    cooldown_ = row.slider;
-    cooldownText_ = row.value;
-    cooldown_->setRange(1, 60);
-    cooldown_->setSingleStep(1);
-    cooldown_->setPageStep(5);
-    connect(cooldown_, &QSlider::valueChanged, this,
-            [this](int seconds) { services_.store.cooldownSeconds = double(seconds); });
-    section->rows().addWidget(row.row);
+    cooldown_ = new SliderRow({"clock.fill", "Cooldown"}, QStringLiteral("Cooldown"), {},
+                              services_.store.cooldownSeconds, {1, 60, 1, "s", valueWidth, 5, 1, 1},
+                              section);
+    section->rows().addWidget(cooldown_);
     auto* caption = new WrappingLabel(
         QStringLiteral("Minimum time between sounds to prevent rapid-fire playback."), section);
     caption->setFont(TextStyle::caption(caption));
@@ -200,13 +135,7 @@ void GeneralTab::refresh() {
         mute_->setIcon(symbolIcon(symbol));
     }
     // Disabled widgets draw in the palette's disabled colours: the tertiary style.
-    volumeRow_->setEnabled(!muted);
-    const double volume = store.globalVolume.get();
-    setSliderQuietly(volume_, int(wholePart(volume * 100.0)));
-    volumeText_->setText(volumeText(volume));
-    const double cooldown = store.cooldownSeconds.get();
-    setSliderQuietly(cooldown_, int(std::clamp<long long>(wholePart(cooldown), 1, 60)));
-    cooldownText_->setText(cooldownText(cooldown));
+    volume_->setEnabled(!muted);
     setCheckedQuietly(taskbar_, store.showInDock.get());
     setCheckedQuietly(login_, store.launchAtLogin.get());
 }

@@ -7,8 +7,9 @@
 #include <QSlider>
 #include <string_view>
 
+#include "qt/UiServices.h"
 #include "settings/Setting.h"
-#include "ui/UiServices.h"
+#include "ui/controls/SliderRow.h"
 #include "ui/controls/TabPage.h"
 #include "ui/sheets/AboutView.h"
 #include "ui/sheets/ResetConfirmation.h"
@@ -17,7 +18,6 @@ namespace bellwick {
 
 class LinkButton;
 class QuietSection;
-class SymbolView;
 
 // The first tab: mute, volume and cooldown for every sound, the app's own switches, the reset
 // to defaults and the links to the About sheet and the request board.
@@ -26,18 +26,13 @@ class GeneralTab final : public TabPage {
     GeneralTab(UiServices& services, QWidget* parent);
     ~GeneralTab() override;
 
-    // "50%" for 0.505: the percentage cut toward zero.
-    static QString volumeText(double volume);
-    // "5s": whole seconds cut toward zero.
-    static QString cooldownText(double seconds);
-
     QCheckBox& muteToggle() { return *mute_; }
     std::string_view muteSymbol() const { return muteSymbol_; }
-    QWidget& volumeRow() { return *volumeRow_; }
-    QSlider& volumeSlider() { return *volume_; }
-    QLabel& volumeLabel() { return *volumeText_; }
-    QSlider& cooldownSlider() { return *cooldown_; }
-    QLabel& cooldownLabel() { return *cooldownText_; }
+    SliderRow& volumeRow() { return *volume_; }
+    QSlider& volumeSlider() { return volume_->slider(); }
+    QLabel& volumeLabel() { return volume_->valueText(); }
+    QSlider& cooldownSlider() { return cooldown_->slider(); }
+    QLabel& cooldownLabel() { return cooldown_->valueText(); }
     QuietSection& quietSection() { return *quiet_; }
     QCheckBox& taskbarToggle() { return *taskbar_; }
     QCheckBox& loginToggle() { return *login_; }
@@ -62,11 +57,8 @@ class GeneralTab final : public TabPage {
     UiServices& services_;
     QCheckBox* mute_ = nullptr;
     std::string_view muteSymbol_;
-    QWidget* volumeRow_ = nullptr;
-    QSlider* volume_ = nullptr;
-    QLabel* volumeText_ = nullptr;
-    QSlider* cooldown_ = nullptr;
-    QLabel* cooldownText_ = nullptr;
+    SliderRow* volume_ = nullptr;
+    SliderRow* cooldown_ = nullptr;
     QuietSection* quiet_ = nullptr;
     QCheckBox* taskbar_ = nullptr;
     QCheckBox* login_ = nullptr;

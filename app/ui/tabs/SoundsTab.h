@@ -11,8 +11,8 @@
 #include <vector>
 #include "ui/sheets/RenameSheet.h"
 
+#include "qt/UiServices.h"
 #include "settings/Setting.h"
-#include "ui/UiServices.h"
 #include "ui/tabs/SoundListModel.h"
 
 class QLabel;

@@ -3,8 +3,8 @@
 #include <QWidget>
 #include <string>
 
+#include "qt/UiServices.h"
 #include "settings/BatteryThreshold.h"
-#include "ui/UiServices.h"
 
 class QCheckBox;
 class QLabel;

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "qt/UiServices.h"
 #include "settings/Setting.h"
-#include "ui/UiServices.h"
 #include "ui/controls/TabPage.h"
 #include "ui/controls/TriggerSection.h"
 

@@ -3,7 +3,8 @@
 
 A prompt that says "make the file" is answered with one shell tool call (which the agent must
 ask the user about); everything else, and the turn after the tool, with a short text.
-Usage: standin.py PORT; STANDIN_TOOL names the agent's shell tool (default "bash").
+Usage: standin.py PORT; STANDIN_TOOL names the agent's shell tool (default "bash"), and
+STANDIN_TOOL_ARGS, a JSON object, adds to its arguments what that tool requires besides them.
 """
 import json
 import os
@@ -31,9 +32,11 @@ class Handler(BaseHTTPRequestHandler):
         base = {"id": "c1", "object": "chat.completion.chunk", "created": int(time.time()),
                 "model": "stand-in"}
         if wants_tool:
+            arguments = {"command": "touch made-by-agent", "description": "Make the file"}
+            arguments.update(json.loads(os.environ.get("STANDIN_TOOL_ARGS", "{}")))
             call = {"index": 0, "id": "call_1", "type": "function",
-                    "function": {"name": os.environ.get("STANDIN_TOOL", "bash"), "arguments": json.dumps(
-                        {"command": "touch made-by-agent", "description": "Make the file"})}}
+                    "function": {"name": os.environ.get("STANDIN_TOOL", "bash"),
+                                 "arguments": json.dumps(arguments)}}
             self.event(dict(base, choices=[{"index": 0, "delta": {"role": "assistant",
                                                                   "tool_calls": [call]},
                                             "finish_reason": None}]))

@@ -1,13 +1,10 @@
 #include "support/ui/UiTestServices.h"
 
-#include "agents/CopilotHookInstaller.h"
-#include "agents/OpenCodePluginInstaller.h"
-#include "agents/SettingsFileHookInstaller.h"
-
 namespace bellwick::test {
 
 UiTestServices::UiTestServices(SettingsStore& store, MainQueue& queue, AlertPresenter& alerts,
-                               const std::filesystem::path& root) {
+                               const std::filesystem::path& root,
+                               std::span<const AgentRow> agentRows) {
     locations.homeDir = root / "home";
     locations.support = root / "home/.local/share";
     locations.resources = store.resources().directory;
@@ -16,21 +13,13 @@ UiTestServices::UiTestServices(SettingsStore& store, MainQueue& queue, AlertPres
     library = std::make_unique<SoundLibrary>(
         SoundLibraryPorts{store, store.defaults(), locations, queue, store.resources(), log, {}});
     preview = std::make_unique<PreviewPlayer>(audio);
-    claude = std::make_unique<ClaudeHookInstaller>(locations, files);
-    codex = std::make_unique<CodexHookInstaller>(locations, files, store);
-    agents["gemini"] = std::make_unique<SettingsFileHookInstaller>(
-        SettingsFileHookInstaller::gemini(locations, files));
-    agents["qwen"] = std::make_unique<SettingsFileHookInstaller>(
-        SettingsFileHookInstaller::qwen(locations, files));
-    agents["copilot"] = std::make_unique<CopilotHookInstaller>(locations, files, std::nullopt);
-    agents["opencode"] = std::make_unique<OpenCodePluginInstaller>(locations, files);
+    agents = std::make_unique<AgentInstallers>(agentRows, AgentPorts{locations, files, &log});
     services_ = std::unique_ptr<UiServices>(
         new UiServices{store,
                        store.defaults(),
                        *library,
                        *preview,
-                       *claude,
-                       *codex,
+                       *agents,
                        alerts,
                        [this](const AudioFileRequest& request) {
                            chooserRequests.push_back(request);
@@ -38,11 +27,7 @@ UiTestServices::UiTestServices(SettingsStore& store, MainQueue& queue, AlertPres
                        },
                        [this](const std::string& url) { openedUrls.push_back(url); },
                        {},
-                       sounds,
-                       [this](std::string_view name) -> AgentInstaller* {
-                           auto it = agents.find(std::string(name));
-                           return it == agents.end() ? nullptr : it->second.get();
-                       }});
+                       sounds});
 }
 
 UiTestServices::~UiTestServices() = default;

@@ -1,15 +1,15 @@
 #pragma once
 
 #include <filesystem>
-#include <map>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "agents/AgentInstaller.h"
-#include "agents/ClaudeHookInstaller.h"
-#include "agents/CodexHookInstaller.h"
+#include "agents/AgentInstallers.h"
 #include "platform/linux/files/PosixFiles.h"
+#include "qt/UiServices.h"
 #include "settings/SettingsStore.h"
 #include "sounds/PreviewPlayer.h"
 #include "sounds/SoundLibrary.h"
@@ -17,7 +17,6 @@
 #include "support/RecordingAudio.h"
 #include "support/RecordingSoundRequests.h"
 #include "support/TempLocations.h"
-#include "ui/UiServices.h"
 
 namespace bellwick::test {
 
@@ -27,10 +26,13 @@ namespace bellwick::test {
 class UiTestServices {
   public:
     UiTestServices(SettingsStore& store, MainQueue& queue, AlertPresenter& alerts,
-                   const std::filesystem::path& root);
+                   const std::filesystem::path& root,
+                   std::span<const AgentRow> agentRows = agentTable());
     ~UiTestServices();
 
     UiServices& services() { return *services_; }
+    // The installer of an agent of the table, by its word.
+    AgentInstaller& installer(std::string_view name) { return *agents->find(name); }
 
     TempLocations locations;
     PosixFiles files;
@@ -39,9 +41,7 @@ class UiTestServices {
     RecordingSoundRequests sounds;  // the trigger sounds' player
     std::unique_ptr<SoundLibrary> library;
     std::unique_ptr<PreviewPlayer> preview;
-    std::unique_ptr<ClaudeHookInstaller> claude;
-    std::unique_ptr<CodexHookInstaller> codex;
-    std::map<std::string, std::unique_ptr<AgentInstaller>> agents;  // the later agents
+    std::unique_ptr<AgentInstallers> agents;
     std::vector<std::filesystem::path> chosenFiles;
     std::vector<AudioFileRequest> chooserRequests;
     std::vector<std::string> openedUrls;  // what the links would have opened

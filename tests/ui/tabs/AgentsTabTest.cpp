@@ -10,8 +10,7 @@
 
 #include "../Screenshots.h"
 #include "../UiFixture.h"
-#include "agents/ClaudeHookInstaller.h"
-#include "agents/CodexHookInstaller.h"
+#include "support/SeventhAgent.h"
 #include "ui/controls/SnippetBox.h"
 #include "ui/controls/SymbolLabel.h"
 #include "ui/tabs/AgentEventSection.h"
@@ -67,8 +66,8 @@ TEST_F(AgentsTabTest, BothOffShowTheSnippetsAndNoEvents) {
     EXPECT_EQ(claude().toggle().text(), "Enable voice for Claude Code");
     EXPECT_FALSE(claude().toggle().isChecked());
     EXPECT_TRUE(shown(claude().snippetSection()));
-    EXPECT_EQ(claude().snippet().text().toStdString(), ui->claude->hooksSnippet());
-    EXPECT_EQ(codex().snippet().text().toStdString(), ui->codex->hooksSnippet());
+    EXPECT_EQ(claude().snippet().text().toStdString(), ui->installer("claude").hooksSnippet());
+    EXPECT_EQ(codex().snippet().text().toStdString(), ui->installer("codex").hooksSnippet());
     EXPECT_EQ(claude().snippet().height(), 160);
     EXPECT_TRUE(claude().snippet().view().isReadOnly());
     EXPECT_FALSE(shown(claude().event(0)));
@@ -107,7 +106,7 @@ TEST_F(AgentsTabTest, ClaudeOnConnectsShowsItsEventsAndOffRemovesExactlyWhatWasA
     EXPECT_TRUE(shown(claude().event(0)));
     EXPECT_TRUE(shown(claude().event(1)));
     EXPECT_EQ(claude().event(0).box().title(), "When Claude needs you");
-    EXPECT_TRUE(ui->claude->isInstalled());
+    EXPECT_TRUE(ui->installer("claude").isInstalled());
     letSave();
     EXPECT_EQ(nlohmann::json::parse(storedText())["claudeAgentEnabled"], true) << "saved";
 
@@ -120,7 +119,7 @@ TEST_F(AgentsTabTest, ClaudeOnConnectsShowsItsEventsAndOffRemovesExactlyWhatWasA
 TEST_F(AgentsTabTest, CodexWhoseEntriesWentWhileTheWindowWasClosedSwitchesOffWhenShown) {
     build();
     store->codexAgentEnabled = true;
-    ASSERT_FALSE(ui->codex->install());
+    ASSERT_FALSE(ui->installer("codex").install());
     write(codexFile(), "{}");
     tab();
     EXPECT_FALSE(store->codexAgentEnabled.get());
@@ -167,7 +166,7 @@ TEST_F(AgentsTabTest, TestFollowsThePlayRule) {
 TEST_F(AgentsTabTest, FollowsSwitchesMadeElsewhereAtOnce) {
     build();
     tab();
-    ASSERT_FALSE(ui->claude->install());
+    ASSERT_FALSE(ui->installer("claude").install());
     store->claudeAgentEnabled = true;  // as the tray's Agents item does
     EXPECT_TRUE(claude().toggle().isChecked());
     EXPECT_TRUE(shown(claude().connectedLabel()));
@@ -204,7 +203,7 @@ TEST_F(AgentsTabTest, KeyboardReachesTheSwitchesInOrderAndSpaceFlipsThem) {
     claude().toggle().setFocus();
     QTest::keyClick(&claude().toggle(), Qt::Key_Space);
     EXPECT_TRUE(store->claudeAgentEnabled.get());
-    EXPECT_TRUE(ui->claude->isInstalled());
+    EXPECT_TRUE(ui->installer("claude").isInstalled());
     // Tab goes on through Claude's events to the Codex switch, in the order they are shown.
     QWidget* w = &claude().toggle();
     std::vector<QWidget*> order;
@@ -232,8 +231,8 @@ TEST_F(AgentsTabTest, Screenshots) {
         });
     };
     shoot("agents-tab-off");
-    ASSERT_FALSE(ui->claude->install());
-    ASSERT_FALSE(ui->codex->install());
+    ASSERT_FALSE(ui->installer("claude").install());
+    ASSERT_FALSE(ui->installer("codex").install());
     store->claudeAgentEnabled = true;
     store->codexAgentEnabled = true;
     store->codexDoneSoundMode = SoundSelectionMode::single;
@@ -246,9 +245,9 @@ TEST_F(AgentsTabTest, Screenshots) {
 namespace bellwick::test {
 namespace {
 
-// The agents that came later are sections like Claude Code's: each switch writes and removes
-// exactly its own file, shows its events while on and its snippet while off.
-TEST_F(AgentsTabTest, EachLaterAgentIsASectionOfItsOwn) {
+// Gemini CLI, Qwen Code, Copilot CLI and OpenCode are sections like Claude Code's: each switch
+// writes and removes exactly its own file, shows its events while on and its snippet while off.
+TEST_F(AgentsTabTest, EveryOtherAgentIsASectionOfItsOwn) {
     const struct {
         std::size_t index;
         const char* name;
@@ -272,7 +271,7 @@ TEST_F(AgentsTabTest, EachLaterAgentIsASectionOfItsOwn) {
         AgentPanel& agent = tab().agent(a.index);
         EXPECT_EQ(agent.toggle().text(), a.toggle);
         EXPECT_TRUE(shown(agent.snippetSection()));
-        EXPECT_EQ(agent.snippet().text().toStdString(), ui->agents.at(a.name)->hooksSnippet());
+        EXPECT_EQ(agent.snippet().text().toStdString(), ui->installer(a.name).hooksSnippet());
         click(agent);
         EXPECT_TRUE((*store.*a.enabled)());
         EXPECT_TRUE(fs::exists(home() / a.file));
@@ -289,9 +288,9 @@ TEST_F(AgentsTabTest, EachLaterAgentIsASectionOfItsOwn) {
     EXPECT_FALSE(fs::exists(claudeFile())) << "the others are left alone";
 }
 
-// While the window was closed, the user's files changed under the later agents that are on:
-// showing the tab brings each switch in line with its file, as the launch does.
-TEST_F(AgentsTabTest, LaterAgentsWhoseFilesChangedWhileTheWindowWasClosedFollowThemWhenShown) {
+// While the window was closed, the user's files changed under the agents that are on and follow
+// their files: showing the tab brings each switch in line with its file, as the launch does.
+TEST_F(AgentsTabTest, AgentsWhoseFilesChangedWhileTheWindowWasClosedFollowThemWhenShown) {
     const struct {
         std::size_t index;
         const char* name;
@@ -320,7 +319,7 @@ TEST_F(AgentsTabTest, LaterAgentsWhoseFilesChangedWhileTheWindowWasClosedFollowT
         build();
         for (const auto& a : agents) {
             (*store.*a.enabled) = true;
-            ASSERT_FALSE(ui->agents.at(a.name)->install()) << a.name;
+            ASSERT_FALSE(ui->installer(a.name).install()) << a.name;
             if (broken && !a.broken) continue;
             write(home() / a.file, broken ? a.broken : a.emptied);
         }
@@ -357,6 +356,45 @@ TEST_F(AgentsTabTest, LaterAgentsWhoseFilesChangedWhileTheWindowWasClosedFollowT
         EXPECT_EQ(alerted, reported);
         alerts.shown.clear();
     }
+}
+
+// An agent added as a row of the table gets its section, its switch writes and removes its
+// file, and showing the tab brings it in line with its file: nothing but the row is needed.
+TEST_F(AgentsTabTest, ASeventhAgentsRowIsASectionOfItsOwn) {
+    defaults = std::make_unique<JsonFileDefaults>(files, defaultsFile());
+    SeventhAgentStore seventhStore(
+        SettingsPorts{*defaults, counting, loginItem, presence, Resources{temp / "share"}});
+    UiTestServices services(seventhStore, counting, alerts, temp.path(), tableWithSeventhAgent());
+    const fs::path file = home() / ".seventh/hooks/bellwick.json";
+    {
+        AgentsTab tab(services.services());
+        tab.resize(600, 700);
+        tab.show();
+        QApplication::processEvents();
+        ASSERT_EQ(tab.agentCount(), 7);
+        AgentPanel& agent = tab.agent(6);
+        EXPECT_EQ(agent.header().box().title(), "Seventh Agent");
+        EXPECT_EQ(agent.toggle().text(), "Enable voice for Seventh Agent");
+        EXPECT_EQ(agent.snippet().text().toStdString(),
+                  services.installer("seventh").hooksSnippet());
+        click(agent);
+        EXPECT_TRUE(seventhStore.seventhAgentEnabled());
+        EXPECT_EQ(readFile(file), services.installer("seventh").hooksSnippet());
+        EXPECT_TRUE(shown(agent.connectedLabel()));
+        EXPECT_EQ(agent.event(0).box().title(), "When Seventh Agent needs you");
+        EXPECT_TRUE(shown(agent.event(1)));
+        agent.event(0).testButton().click();
+        EXPECT_EQ(services.sounds.keys(), std::vector<std::string>{"seventh_needs_you"});
+    }
+    // Gone while the window was closed: the next showing turns it off.
+    fs::remove(file);
+    AgentsTab again(services.services());
+    again.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(seventhStore.seventhAgentEnabled());
+    EXPECT_FALSE(again.agent(6).toggle().isChecked());
+    EXPECT_TRUE(shown(again.agent(6).snippetSection()));
+    EXPECT_TRUE(alerts.shown.empty());
 }
 
 }  // namespace

@@ -124,9 +124,8 @@ class GeneralTabResetTest : public GeneralTabTest {
   protected:
     void SetUp() override {
         open();
-        store->setResetParticipants({[this] { ui->library->resetLibrary(); },
-                                     [this] { return !ui->claude->uninstall(); },
-                                     [this] { return !ui->codex->uninstall(); }});
+        store->setResetParticipants(
+            {[this] { ui->library->resetLibrary(); }, ui->agents->hookRemovals()});
         const auto source = temp.write("Downloads/Boing.mp3", "ID3 boing");
         auto imported = ui->library->importSound(source);
         ASSERT_TRUE(imported);

@@ -85,7 +85,7 @@ namespace {
 
 TEST_F(TabScreenshotsTest, AgentsWithGeminiOnAndTheOthersOff) {
     build();
-    ASSERT_EQ(ui->agents.at("gemini")->install(), std::nullopt);
+    ASSERT_EQ(ui->installer("gemini").install(), std::nullopt);
     store->geminiAgentEnabled = true;
     shoot("agents", [&](QWidget* parent) { return new AgentsTab(services(), parent); });
 }

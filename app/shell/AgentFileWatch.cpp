@@ -1,4 +1,4 @@
-#include "shell/CodexHooksWatch.h"
+#include "shell/AgentFileWatch.h"
 
 #include <QFile>
 
@@ -9,9 +9,9 @@ QString qpath(const std::filesystem::path& p) { return QFile::decodeName(p.c_str
 
 }  // namespace
 
-CodexHooksWatch::CodexHooksWatch(std::filesystem::path hooksFile, std::function<void()> sync,
-                                 QObject* parent)
-    : QObject(parent), file_(std::move(hooksFile)), sync_(std::move(sync)) {
+AgentFileWatch::AgentFileWatch(std::filesystem::path file, std::function<void()> sync,
+                               QObject* parent)
+    : QObject(parent), file_(std::move(file)), sync_(std::move(sync)) {
     quiet_.setSingleShot(true);
     quiet_.setInterval(quietMilliseconds);
     connect(&quiet_, &QTimer::timeout, this, [this] { changed(); });
@@ -25,21 +25,21 @@ CodexHooksWatch::CodexHooksWatch(std::filesystem::path hooksFile, std::function<
     arm();
 }
 
-void CodexHooksWatch::synced() {
+void AgentFileWatch::synced() {
     lastExisted_ = std::filesystem::exists(file_);
     lastSeen_ = contents();
 }
 
-QStringList CodexHooksWatch::watched() const { return watcher_.files() + watcher_.directories(); }
+QStringList AgentFileWatch::watched() const { return watcher_.files() + watcher_.directories(); }
 
-QByteArray CodexHooksWatch::contents() const {
+QByteArray AgentFileWatch::contents() const {
     QFile file(qpath(file_));
     if (!file.open(QIODevice::ReadOnly)) return {};
     return file.readAll();
 }
 
-void CodexHooksWatch::arm() {
-    // The nearest folder that exists: ~/.codex may only be made later.
+void AgentFileWatch::arm() {
+    // The nearest folder that exists: the agent's folder may only be made later.
     std::error_code ec;
     std::filesystem::path folder = file_.parent_path();
     while (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
@@ -60,7 +60,7 @@ void CodexHooksWatch::arm() {
         }
 }
 
-void CodexHooksWatch::changed() {
+void AgentFileWatch::changed() {
     const bool exists = std::filesystem::exists(file_);
     const QByteArray now = contents();
     if (exists == lastExisted_ && now == lastSeen_) return;

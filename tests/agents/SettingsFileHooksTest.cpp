@@ -1,5 +1,5 @@
 // Gemini CLI's and Qwen Code's settings files, on temp HOMEs: only Bellwick's entries change.
-#include "agents/SettingsFileHookInstaller.h"
+#include "agents/HooksFileInstaller.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 struct Agent {
     const char* name;
     const char* file;
-    SettingsFileHookInstaller (*make)(const FileLocations&, Files&);
+    const char* agent;  // the row
     // The hooks object install() writes into an empty file, for a tool path in quotes.
     json (*hooks)(const std::string& tool);
     const char* invalidText;
@@ -25,7 +25,7 @@ struct Agent {
 void PrintTo(const Agent& agent, std::ostream* out) { *out << agent.name; }
 
 const Agent agents[] = {
-    {"Gemini", ".gemini/settings.json", &SettingsFileHookInstaller::gemini,
+    {"Gemini", ".gemini/settings.json", "gemini",
      [](const std::string& tool) {
          auto entry = [&](const char* name, const char* word) {
              return json{{"name", name},
@@ -40,7 +40,7 @@ const Agent agents[] = {
      },
      "Your ~/.gemini/settings.json isn't valid JSON. Open it, fix the syntax error, then try "
      "again."},
-    {"Qwen", ".qwen/settings.json", &SettingsFileHookInstaller::qwen,
+    {"Qwen", ".qwen/settings.json", "qwen",
      [](const std::string& tool) {
          return json{
              {"Stop", {{{"hooks", {{{"type", "command"}, {"command", tool + " qwen done"}}}}}}},
@@ -52,7 +52,7 @@ const Agent agents[] = {
      "again."},
 };
 
-class SettingsFileHookInstallerTest : public ::testing::TestWithParam<Agent> {
+class SettingsFileHooksTest : public ::testing::TestWithParam<Agent> {
   protected:
     std::string tool() const {
         return "\"" + home.home(".bellwick/bin/bellwick-hook").string() + "\"";
@@ -61,10 +61,10 @@ class SettingsFileHookInstallerTest : public ::testing::TestWithParam<Agent> {
     json document() const { return json::parse(readText(file())); }
 
     AgentTestHome home;
-    SettingsFileHookInstaller installer = GetParam().make(home.locations, home.files);
+    HooksFileInstaller installer{agent(GetParam().agent), {home.locations, home.files}};
 };
 
-TEST_P(SettingsFileHookInstallerTest, InstallAddsOnlyOwnEntriesOnceAndRemovalTakesOnlyThem) {
+TEST_P(SettingsFileHooksTest, InstallAddsOnlyOwnEntriesOnceAndRemovalTakesOnlyThem) {
     const json user = {{"hooks", {{"type", "command"}, {"command", "notify-send hi"}}}};
     const json before = {{"security", {{"auth", {{"selectedType", "gemini-api-key"}}}}},
                          {"hooks", {{"Notification", {user}}, {"BeforeTool", {user}}}}};
@@ -94,7 +94,7 @@ TEST_P(SettingsFileHookInstallerTest, InstallAddsOnlyOwnEntriesOnceAndRemovalTak
     EXPECT_FALSE(installer.isInstalled());
 }
 
-TEST_P(SettingsFileHookInstallerTest, AFileThatIsNotJsonIsNeverReplaced) {
+TEST_P(SettingsFileHooksTest, AFileThatIsNotJsonIsNeverReplaced) {
     home.write(GetParam().file, "{ not json");
     const auto error = installer.install();
     ASSERT_TRUE(error.has_value());
@@ -105,14 +105,14 @@ TEST_P(SettingsFileHookInstallerTest, AFileThatIsNotJsonIsNeverReplaced) {
     EXPECT_EQ(readText(file()), "{ not json");
 }
 
-TEST_P(SettingsFileHookInstallerTest, NoFolderAtAllIsCreated) {
+TEST_P(SettingsFileHooksTest, NoFolderAtAllIsCreated) {
     ASSERT_EQ(installer.install(), std::nullopt);
     EXPECT_EQ(document(), (json{{"hooks", GetParam().hooks(tool())}}));
     EXPECT_EQ(installer.uninstall(), std::nullopt);
     EXPECT_EQ(document(), json::object());
 }
 
-INSTANTIATE_TEST_SUITE_P(Agents, SettingsFileHookInstallerTest, ::testing::ValuesIn(agents),
+INSTANTIATE_TEST_SUITE_P(Agents, SettingsFileHooksTest, ::testing::ValuesIn(agents),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

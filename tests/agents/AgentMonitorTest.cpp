@@ -1,4 +1,4 @@
-#include "agents/ClaudeAgentMonitor.h"
+#include "agents/AgentMonitor.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 
 #include "TestStore.h"
 #include "support/RecordingSoundRequests.h"
+#include "support/SeventhAgent.h"
 
 namespace bellwick::test {
 namespace {
@@ -33,9 +34,9 @@ class FakeAgentBus final : public AgentBus {
     int removals = 0;
 };
 
-class ClaudeAgentMonitorTest : public ::testing::Test {
+class AgentMonitorTest : public ::testing::Test {
   protected:
-    ClaudeAgentMonitorTest() {
+    AgentMonitorTest() {
         store.claudeAgentEnabled = true;
         store.codexAgentEnabled = true;
     }
@@ -45,10 +46,10 @@ class ClaudeAgentMonitorTest : public ::testing::Test {
     VirtualQueue& queue = settings.queue;
     RecordingSoundRequests player;
     FakeAgentBus bus;
-    ClaudeAgentMonitor monitor{store, player, bus, queue};
+    AgentMonitor monitor{store, player, bus, queue};
 };
 
-TEST_F(ClaudeAgentMonitorTest, StartRegistersEveryAgentsNamesOnceAndStopRemovesThemAtOnce) {
+TEST_F(AgentMonitorTest, StartRegistersEveryAgentsNamesOnceAndStopRemovesThemAtOnce) {
     EXPECT_FALSE(monitor.isObserving());
     EXPECT_TRUE(bus.registrations.empty()) << "construction registers nothing";
     monitor.start();
@@ -74,7 +75,7 @@ TEST_F(ClaudeAgentMonitorTest, StartRegistersEveryAgentsNamesOnceAndStopRemovesT
     EXPECT_EQ(player.requests.size(), 1u);
 }
 
-TEST_F(ClaudeAgentMonitorTest, EachNotificationFollowsItsAgentsSwitchesAndThePlayRule) {
+TEST_F(AgentMonitorTest, EachNotificationFollowsItsAgentsSwitchesAndThePlayRule) {
     struct Case {
         const char* name;
         std::function<void(SettingsStore&)> arrange;
@@ -83,8 +84,8 @@ TEST_F(ClaudeAgentMonitorTest, EachNotificationFollowsItsAgentsSwitchesAndThePla
     };
     const std::vector<std::string> three{"/a.wav", "/b.mp3", "/c.m4a"};
     const Case cases[] = {
-        {"a later agent, off by default", [](auto&) {}, "com.bellwick.agent.gemini.done", {}},
-        {"a later agent, on",
+        {"an agent off by default", [](auto&) {}, "com.bellwick.agent.gemini.done", {}},
+        {"an agent switched on",
          [&](auto& s) {
              s.opencodeAgentEnabled = true;
              s.opencodeNeedsYouSoundMode = SoundSelectionMode::shuffle;
@@ -92,7 +93,7 @@ TEST_F(ClaudeAgentMonitorTest, EachNotificationFollowsItsAgentsSwitchesAndThePla
          },
          "com.bellwick.agent.opencode.needs_you",
          {{"shuffle", "OpenCode", "opencode_needs_you", three}}},
-        {"a later agent's event off",
+        {"an agent's event off",
          [](auto& s) {
              s.qwenAgentEnabled = true;
              s.qwenDoneSoundEnabled = false;
@@ -140,7 +141,7 @@ TEST_F(ClaudeAgentMonitorTest, EachNotificationFollowsItsAgentsSwitchesAndThePla
         fresh.store.codexAgentEnabled = true;
         RecordingSoundRequests recorder;
         FakeAgentBus freshBus;
-        ClaudeAgentMonitor subject(fresh.store, recorder, freshBus, fresh.queue);
+        AgentMonitor subject(fresh.store, recorder, freshBus, fresh.queue);
         subject.start();
         freshBus.deliver(c.notification);
         c.arrange(fresh.store);
@@ -150,7 +151,34 @@ TEST_F(ClaudeAgentMonitorTest, EachNotificationFollowsItsAgentsSwitchesAndThePla
     }
 }
 
-TEST_F(ClaudeAgentMonitorTest, BothAgentsAtOnceAreJudgedBySeparateSwitches) {
+// An agent added as a row is heard with no change to the monitor.
+TEST(AgentMonitorRowsTest, ASeventhAgentsRowIsObservedAndJudgedByItsOwnSwitches) {
+    BasicTestStore<SeventhAgentStore> settings;
+    SeventhAgentStore& store = settings.store;
+    RecordingSoundRequests player;
+    FakeAgentBus bus;
+    AgentMonitor monitor(store, player, bus, settings.queue, tableWithSeventhAgent());
+    monitor.start();
+    ASSERT_EQ(bus.registrations.size(), 14u);
+    EXPECT_EQ(bus.registrations[12], "com.bellwick.agent.seventh.needs_you");
+    EXPECT_EQ(bus.registrations[13], "com.bellwick.agent.seventh.done");
+
+    bus.deliver("com.bellwick.agent.seventh.done");
+    settings.queue.runPending();
+    EXPECT_TRUE(player.requests.empty()) << "its switch is off";
+
+    store.seventhAgentEnabled = true;
+    store.seventhNeedsYouSoundPaths = {"/a.wav", "/b.wav"};
+    store.seventhDoneSoundEnabled = false;
+    bus.deliver("com.bellwick.agent.seventh.needs_you");
+    bus.deliver("com.bellwick.agent.seventh.done");
+    settings.queue.runPending();
+    EXPECT_EQ(player.requests,
+              (std::vector<SoundRequest>{
+                  {"shuffle", "Seventh", "seventh_needs_you", {"/a.wav", "/b.wav"}}}));
+}
+
+TEST_F(AgentMonitorTest, BothAgentsAtOnceAreJudgedBySeparateSwitches) {
     monitor.start();
     store.codexAgentEnabled = false;
     bus.deliver("com.bellwick.agent.claude.done");
@@ -161,7 +189,7 @@ TEST_F(ClaudeAgentMonitorTest, BothAgentsAtOnceAreJudgedBySeparateSwitches) {
     EXPECT_EQ(player.keys(), (std::vector<std::string>{"claude_done", "claude_needs_you"}));
 }
 
-TEST_F(ClaudeAgentMonitorTest, NotificationsWhileTheirHopWaitsAreFoldedIntoIt) {
+TEST_F(AgentMonitorTest, NotificationsWhileTheirHopWaitsAreFoldedIntoIt) {
     monitor.start();
     const auto saving = queue.scheduledCount();
     std::thread sender([&] {
@@ -180,13 +208,13 @@ TEST_F(ClaudeAgentMonitorTest, NotificationsWhileTheirHopWaitsAreFoldedIntoIt) {
               (std::vector<std::string>{"codex_needs_you", "claude_done", "codex_needs_you"}));
 }
 
-TEST_F(ClaudeAgentMonitorTest, QueuedWorkOfADestroyedMonitorIsDropped) {
+TEST_F(AgentMonitorTest, QueuedWorkOfADestroyedMonitorIsDropped) {
     TestStore fresh;
     fresh.store.claudeAgentEnabled = true;
     RecordingSoundRequests recorder;
     FakeAgentBus freshBus;
     {
-        ClaudeAgentMonitor subject(fresh.store, recorder, freshBus, fresh.queue);
+        AgentMonitor subject(fresh.store, recorder, freshBus, fresh.queue);
         subject.start();
         freshBus.deliver("com.bellwick.agent.claude.done");
     }

@@ -1,4 +1,4 @@
-#include "agents/CodexHookInstaller.h"
+#include "agents/AdoptingHooksFileInstaller.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* hooksFile = ".codex/hooks.json";
 
-class CodexHookInstallerTest : public ::testing::Test {
+class CodexHooksTest : public ::testing::Test {
   protected:
     std::string tool() const { return home.home(".bellwick/bin/bellwick-hook").string(); }
     json group(const std::string& agent, const std::string& word) const {
@@ -28,12 +28,12 @@ class CodexHookInstallerTest : public ::testing::Test {
 
     AgentTestHome home;
     TestStore settings;
-    CodexHookInstaller installer{home.locations, home.files, settings.store};
+    AdoptingHooksFileInstaller installer{agent("codex"), {home.locations, home.files}};
 };
 
 const json userStop = {{"hooks", {{{"type", "command"}, {"command", "notify-send done"}}}}};
 
-TEST_F(CodexHookInstallerTest, SyncAdoptsHooksImportedFromClaudeCode) {
+TEST_F(CodexHooksTest, SyncAdoptsHooksImportedFromClaudeCode) {
     home.write(hooksFile, json{{"hooks",
                                 {{"Stop", {userStop, group("claude", "done")}},
                                  {"Notification", {group("claude", "notification")}}}},
@@ -41,7 +41,7 @@ TEST_F(CodexHookInstallerTest, SyncAdoptsHooksImportedFromClaudeCode) {
                               .dump());
     ASSERT_FALSE(settings.store.codexAgentEnabled());
 
-    ASSERT_EQ(installer.syncWithSettings(), std::nullopt);
+    ASSERT_EQ(installer.syncWithSettings(settings.store), std::nullopt);
     EXPECT_TRUE(settings.store.codexAgentEnabled());
     EXPECT_TRUE(settings.store.hasPendingSave());
     EXPECT_EQ(fileDocument(), json({{"hooks",
@@ -50,7 +50,7 @@ TEST_F(CodexHookInstallerTest, SyncAdoptsHooksImportedFromClaudeCode) {
                                     {"other", {1, 2}}}));
 }
 
-TEST_F(CodexHookInstallerTest, InstallDropsOwnGroupsElsewhereAndKeepsForeignOnes) {
+TEST_F(CodexHooksTest, InstallDropsOwnGroupsElsewhereAndKeepsForeignOnes) {
     home.write(hooksFile, json{{"hooks",
                                 {{"Notification", {userStop, group("claude", "notification")}},
                                  {"PreToolUse", "not a list"},
@@ -71,7 +71,7 @@ TEST_F(CodexHookInstallerTest, InstallDropsOwnGroupsElsewhereAndKeepsForeignOnes
     EXPECT_TRUE(installer.isInstalled());
 }
 
-TEST_F(CodexHookInstallerTest, InstallCreatesTheFolder) {
+TEST_F(CodexHooksTest, InstallCreatesTheFolder) {
     ASSERT_EQ(installer.install(), std::nullopt);
     EXPECT_EQ(fileDocument(), json({{"hooks",
                                      {{"Stop", {group("codex", "done")}},
@@ -80,7 +80,7 @@ TEST_F(CodexHookInstallerTest, InstallCreatesTheFolder) {
     EXPECT_EQ(modeOf(tool()), 0755u);
 }
 
-TEST_F(CodexHookInstallerTest, SyncSwitchesOffWithoutWritingWhenNoOwnGroupsOnItsEvents) {
+TEST_F(CodexHooksTest, SyncSwitchesOffWithoutWritingWhenNoOwnGroupsOnItsEvents) {
     const std::string cases[] = {
         R"({"hooks":{"Stop":[{"hooks":[{"type":"command","command":"notify-send"}]}]}})",
         R"({"hooks":{"Notification":[{"hooks":[{"command":"\"/x/.bellwick/bin/bellwick-hook\" claude notification"}]}]}})",
@@ -91,14 +91,14 @@ TEST_F(CodexHookInstallerTest, SyncSwitchesOffWithoutWritingWhenNoOwnGroupsOnIts
         SCOPED_TRACE(bytes);
         auto path = home.write(hooksFile, bytes);
         settings.store.codexAgentEnabled = true;
-        ASSERT_EQ(installer.syncWithSettings(), std::nullopt);
+        ASSERT_EQ(installer.syncWithSettings(settings.store), std::nullopt);
         EXPECT_FALSE(settings.store.codexAgentEnabled());
         EXPECT_EQ(readText(path), bytes);
         EXPECT_FALSE(fs::exists(installer.backupPath()));
     }
 }
 
-TEST_F(CodexHookInstallerTest, SyncKeepsTheSwitchWhenTheFileCannotBeReadAndSaysSo) {
+TEST_F(CodexHooksTest, SyncKeepsTheSwitchWhenTheFileCannotBeReadAndSaysSo) {
     const auto own = group("codex", "done").dump();
     struct Case {
         const char* name;
@@ -119,23 +119,24 @@ TEST_F(CodexHookInstallerTest, SyncKeepsTheSwitchWhenTheFileCannotBeReadAndSaysS
         TestStore store;
         ScriptedFiles files;
         CapturingLog log;
-        CodexHookInstaller subject(fresh.locations, files, store.store, &log);
+        AdoptingHooksFileInstaller subject(agent("codex"), {fresh.locations, files, &log});
         auto path = fresh.write(hooksFile, c.bytes);
         if (c.unreadable) files.unreadable = path;
 
         store.store.codexAgentEnabled = false;
-        EXPECT_EQ(subject.syncWithSettings(), std::nullopt) << "off: nothing to keep in line";
+        EXPECT_EQ(subject.syncWithSettings(store.store), std::nullopt)
+            << "off: nothing to keep in line";
         EXPECT_FALSE(store.store.codexAgentEnabled());
         EXPECT_TRUE(log.lines.empty());
 
         store.store.codexAgentEnabled = true;
         store.store.saveNow();
-        auto result = subject.syncWithSettings();
+        auto result = subject.syncWithSettings(store.store);
         ASSERT_TRUE(result.has_value());
         if (c.unreadable)
             EXPECT_EQ(result->platform()->code, std::errc::permission_denied);
         else
-            EXPECT_EQ(result, HookResult(CodexHookError::hooksUnreadable));
+            EXPECT_EQ(result, HookResult(InvalidAgentFile{"~/.codex/hooks.json"}));
         EXPECT_TRUE(store.store.codexAgentEnabled());
         EXPECT_FALSE(store.store.hasPendingSave());
         ASSERT_EQ(log.lines.size(), 1u);
@@ -146,16 +147,16 @@ TEST_F(CodexHookInstallerTest, SyncKeepsTheSwitchWhenTheFileCannotBeReadAndSaysS
     }
 }
 
-TEST_F(CodexHookInstallerTest, SyncPassesInstallFailuresOnAndKeepsTheSwitch) {
+TEST_F(CodexHooksTest, SyncPassesInstallFailuresOnAndKeepsTheSwitch) {
     const auto bytes = json{{"hooks", {{"Stop", {group("codex", "done")}}}}}.dump();
     auto path = home.write(hooksFile, bytes);
     home.locations.helper.reset();
-    EXPECT_EQ(installer.syncWithSettings(), HookResult(ClaudeHookError::helperMissing));
+    EXPECT_EQ(installer.syncWithSettings(settings.store), HookResult(MissingHookTool{}));
     EXPECT_TRUE(settings.store.codexAgentEnabled());
     EXPECT_EQ(readText(path), bytes);
 }
 
-TEST_F(CodexHookInstallerTest, UninstallCoversEveryEventAndLeavesTheBackupAlone) {
+TEST_F(CodexHooksTest, UninstallCoversEveryEventAndLeavesTheBackupAlone) {
     const auto third = json{{"hooks", {{"PreToolUse", {group("claude", "done")}}}}};
     home.write(hooksFile, third.dump());
     EXPECT_FALSE(installer.isInstalled());
@@ -181,20 +182,20 @@ TEST_F(CodexHookInstallerTest, UninstallCoversEveryEventAndLeavesTheBackupAlone)
     EXPECT_FALSE(fs::exists(home.home(hooksFile)));
 }
 
-TEST_F(CodexHookInstallerTest, UnparsableFilesAreNeverChanged) {
-    EXPECT_EQ(HookError(CodexHookError::hooksUnreadable).description(),
+TEST_F(CodexHooksTest, UnparsableFilesAreNeverChanged) {
+    EXPECT_EQ(HookError(InvalidAgentFile{"~/.codex/hooks.json"}).description(),
               "Your ~/.codex/hooks.json isn't valid JSON. Open it, fix the syntax error, then try "
               "again.");
     for (std::string bytes : {"{", "[{}]", "true"}) {
         SCOPED_TRACE(bytes);
         auto path = home.write(hooksFile, bytes);
-        EXPECT_EQ(installer.install(), HookResult(CodexHookError::hooksUnreadable));
+        EXPECT_EQ(installer.install(), HookResult(InvalidAgentFile{"~/.codex/hooks.json"}));
         EXPECT_FALSE(fs::exists(installer.backupPath()));
-        EXPECT_EQ(installer.uninstall(), HookResult(CodexHookError::hooksUnreadable));
+        EXPECT_EQ(installer.uninstall(), HookResult(InvalidAgentFile{"~/.codex/hooks.json"}));
         EXPECT_EQ(readText(path), bytes);
     }
     auto path = home.write(hooksFile, "");
-    EXPECT_EQ(installer.uninstall(), HookResult(CodexHookError::hooksUnreadable));
+    EXPECT_EQ(installer.uninstall(), HookResult(InvalidAgentFile{"~/.codex/hooks.json"}));
     ASSERT_EQ(installer.install(), std::nullopt);
     EXPECT_TRUE(installer.isInstalled());
 
@@ -206,7 +207,7 @@ TEST_F(CodexHookInstallerTest, UnparsableFilesAreNeverChanged) {
     EXPECT_TRUE(fs::is_directory(path));
 }
 
-TEST_F(CodexHookInstallerTest, SnippetShowsTheGroupsInstallAdds) {
+TEST_F(CodexHooksTest, SnippetShowsTheGroupsInstallAdds) {
     auto snippet = installer.hooksSnippet();
     EXPECT_EQ(json::parse(snippet),
               json({{"hooks",

@@ -4,17 +4,14 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 class QWidget;
 
 namespace bellwick {
 
-class AgentInstaller;
+class AgentInstallers;
 class AlertPresenter;
-class ClaudeHookInstaller;
-class CodexHookInstaller;
 class Defaults;
 class PreviewPlayer;
 class SettingsStore;
@@ -32,21 +29,19 @@ using AudioFileChooser =
 // Opens a web or mailto: address.
 using UrlOpener = std::function<void(const std::string& url)>;
 
-// The services the settings window's tabs work with: the application's own, or test doubles.
+// The services the settings window works with, handed to it by whoever opens it: the
+// application's own, or test doubles.
 struct UiServices {
     SettingsStore& store;
     Defaults& defaults;
     SoundLibrary& library;
     PreviewPlayer& preview;
-    ClaudeHookInstaller& claudeInstaller;
-    CodexHookInstaller& codexInstaller;
+    AgentInstallers& agents;  // every agent's installer, in the agent table's order
     AlertPresenter& alerts;
     AudioFileChooser chooseAudioFiles;              // empty: the desktop's file dialog
     UrlOpener openUrl;                              // empty: the desktop's browser or mail program
     std::shared_ptr<SoundLibraryModel> soundModel;  // built on first use: SoundLibraryModel::of
     SoundRequests& soundPlayer;  // the trigger sounds' player (the Agents tab's "Test")
-    // The installer of a later agent by its tool word ("gemini"); none when not wired.
-    std::function<AgentInstaller*(std::string_view name)> agentInstaller = {};
 };
 
 }  // namespace bellwick

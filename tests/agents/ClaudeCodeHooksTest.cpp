@@ -1,4 +1,4 @@
-#include "agents/ClaudeHookInstaller.h"
+#include "agents/HooksFileInstaller.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* settings = ".claude/settings.json";
 
-class ClaudeHookInstallerTest : public ::testing::Test {
+class ClaudeCodeHooksTest : public ::testing::Test {
   protected:
     std::string tool() const { return home.home(".bellwick/bin/bellwick-hook").string(); }
     std::string command(const std::string& word) const {
@@ -26,7 +26,7 @@ class ClaudeHookInstallerTest : public ::testing::Test {
     json fileDocument() const { return json::parse(readText(home.home(settings))); }
 
     AgentTestHome home;
-    ClaudeHookInstaller installer{home.locations, home.files};
+    HooksFileInstaller installer{agent("claude"), {home.locations, home.files}};
 };
 
 const json userStop = {{"hooks", {{{"type", "command"}, {"command", "say done"}}}}};
@@ -41,7 +41,7 @@ struct InstallCase {
     std::function<json(const json& ownStop, const json& ownNotification)> after;
 };
 
-TEST_F(ClaudeHookInstallerTest, InstallMergesOwnGroupsLastAndKeepsEverythingElse) {
+TEST_F(ClaudeCodeHooksTest, InstallMergesOwnGroupsLastAndKeepsEverythingElse) {
     const InstallCase cases[] = {
         {"no folder", std::nullopt,
          [](auto& s, auto& n) {
@@ -138,7 +138,7 @@ TEST_F(ClaudeHookInstallerTest, InstallMergesOwnGroupsLastAndKeepsEverythingElse
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         AgentTestHome fresh;
-        ClaudeHookInstaller subject(fresh.locations, fresh.files);
+        HooksFileInstaller subject(agent("claude"), {fresh.locations, fresh.files});
         if (c.before) fresh.write(settings, *c.before);
         ASSERT_EQ(subject.install(), std::nullopt);
         const auto tool = fresh.home(".bellwick/bin/bellwick-hook").string();
@@ -152,7 +152,7 @@ TEST_F(ClaudeHookInstallerTest, InstallMergesOwnGroupsLastAndKeepsEverythingElse
     }
 }
 
-TEST_F(ClaudeHookInstallerTest, InstallTwiceKeepsOneOwnGroupAndTheOriginalInTheBackup) {
+TEST_F(ClaudeCodeHooksTest, InstallTwiceKeepsOneOwnGroupAndTheOriginalInTheBackup) {
     const auto original = json{{"hooks", {{"Stop", {userStop}}}}}.dump();
     home.write(settings, original);
     ASSERT_EQ(installer.install(), std::nullopt);
@@ -164,7 +164,7 @@ TEST_F(ClaudeHookInstallerTest, InstallTwiceKeepsOneOwnGroupAndTheOriginalInTheB
     EXPECT_EQ(fileDocument()["hooks"]["Notification"], json({own("notification")}));
 }
 
-TEST_F(ClaudeHookInstallerTest, WritingKeepsModeUnicodeAndTakesBackupOnlyOfExistingFile) {
+TEST_F(ClaudeCodeHooksTest, WritingKeepsModeUnicodeAndTakesBackupOnlyOfExistingFile) {
     ASSERT_EQ(installer.install(), std::nullopt);
     EXPECT_FALSE(fs::exists(installer.backupPath()));
     EXPECT_EQ(modeOf(home.home(settings)), 0600u);
@@ -179,9 +179,9 @@ TEST_F(ClaudeHookInstallerTest, WritingKeepsModeUnicodeAndTakesBackupOnlyOfExist
     EXPECT_EQ(modeOf(installer.backupPath()), 0640u);
 }
 
-TEST_F(ClaudeHookInstallerTest, InstallsTheToolExecutable) {
+TEST_F(ClaudeCodeHooksTest, InstallsTheToolExecutable) {
     home.write(".bellwick/bin/bellwick-hook", "old tool");
-    ASSERT_EQ(installer.installHelper(), std::nullopt);
+    ASSERT_EQ(HookTool(home.locations).install(), std::nullopt);
     EXPECT_EQ(readText(tool()), readText(*home.locations.helper));
     EXPECT_EQ(modeOf(tool()), 0755u);
     auto entries =
@@ -195,7 +195,7 @@ struct UninstallCase {
     std::optional<json> after;  // none: the file is left byte for byte
 };
 
-TEST_F(ClaudeHookInstallerTest, UninstallRemovesOwnEntriesOfItsTwoEvents) {
+TEST_F(ClaudeCodeHooksTest, UninstallRemovesOwnEntriesOfItsTwoEvents) {
     // Installed from another home folder: still ours.
     const json ownAnywhere = {
         {"hooks",
@@ -254,34 +254,34 @@ TEST_F(ClaudeHookInstallerTest, UninstallRemovesOwnEntriesOfItsTwoEvents) {
     }
 }
 
-TEST_F(ClaudeHookInstallerTest, UninstallWithoutFileCreatesNothing) {
+TEST_F(ClaudeCodeHooksTest, UninstallWithoutFileCreatesNothing) {
     EXPECT_EQ(installer.uninstall(), std::nullopt);
     EXPECT_FALSE(fs::exists(home.home(".claude")));
     EXPECT_FALSE(installer.isInstalled());
 }
 
-TEST_F(ClaudeHookInstallerTest, InvalidOrNonObjectFilesAreNeverChanged) {
+TEST_F(ClaudeCodeHooksTest, InvalidOrNonObjectFilesAreNeverChanged) {
     for (std::string bytes : {"{\"hooks\": ", "[]", "\"text\"", "5", "null", "{}{}", " "}) {
         SCOPED_TRACE(bytes);
         auto path = home.write(settings, bytes);
-        EXPECT_EQ(installer.install(), HookResult(ClaudeHookError::settingsUnreadable));
+        EXPECT_EQ(installer.install(), HookResult(InvalidAgentFile{"~/.claude/settings.json"}));
         EXPECT_EQ(readText(path), bytes);
         EXPECT_FALSE(fs::exists(installer.backupPath())) << "nothing written, nothing backed up";
         EXPECT_TRUE(fs::exists(tool())) << "tool is put in place first";
-        EXPECT_EQ(installer.uninstall(), HookResult(ClaudeHookError::settingsUnreadable));
+        EXPECT_EQ(installer.uninstall(), HookResult(InvalidAgentFile{"~/.claude/settings.json"}));
         EXPECT_EQ(readText(path), bytes);
         EXPECT_FALSE(installer.isInstalled());
     }
 }
 
-TEST_F(ClaudeHookInstallerTest, EmptyFileInstallsButCannotBeUninstalled) {
+TEST_F(ClaudeCodeHooksTest, EmptyFileInstallsButCannotBeUninstalled) {
     auto path = home.write(settings, "");
     EXPECT_FALSE(installer.isInstalled());
-    EXPECT_EQ(installer.uninstall(), HookResult(ClaudeHookError::settingsUnreadable));
+    EXPECT_EQ(installer.uninstall(), HookResult(InvalidAgentFile{"~/.claude/settings.json"}));
     EXPECT_EQ(readText(path), "");
 }
 
-TEST_F(ClaudeHookInstallerTest, UnreadableFileIsNeverReplacedAndTheReasonIsGiven) {
+TEST_F(ClaudeCodeHooksTest, UnreadableFileIsNeverReplacedAndTheReasonIsGiven) {
     // Root reads any file whatever its mode; a folder in its place cannot be read by anyone.
     fs::create_directories(home.home(settings));
     auto result = installer.install();
@@ -294,11 +294,11 @@ TEST_F(ClaudeHookInstallerTest, UnreadableFileIsNeverReplacedAndTheReasonIsGiven
     EXPECT_FALSE(installer.isInstalled());
 }
 
-TEST_F(ClaudeHookInstallerTest, ReadAndWriteFailuresCarryTheReason) {
+TEST_F(ClaudeCodeHooksTest, ReadAndWriteFailuresCarryTheReason) {
     const std::string original = R"({"keep": true})";
     auto path = home.write(settings, original);
     ScriptedFiles files;
-    ClaudeHookInstaller subject(home.locations, files);
+    HooksFileInstaller subject(agent("claude"), {home.locations, files});
 
     files.unreadable = path;
     auto result = subject.install();
@@ -316,13 +316,13 @@ TEST_F(ClaudeHookInstallerTest, ReadAndWriteFailuresCarryTheReason) {
     EXPECT_EQ(readText(path), original);
 }
 
-TEST_F(ClaudeHookInstallerTest, FailuresBeforeTheFileLeaveItUntouched) {
+TEST_F(ClaudeCodeHooksTest, FailuresBeforeTheFileLeaveItUntouched) {
     const std::string original = R"({"keep": true})";
     auto path = home.write(settings, original);
 
     home.locations.helper.reset();
-    EXPECT_EQ(installer.install(), HookResult(ClaudeHookError::helperMissing));
-    EXPECT_EQ(HookError(ClaudeHookError::helperMissing).description(),
+    EXPECT_EQ(installer.install(), HookResult(MissingHookTool{}));
+    EXPECT_EQ(HookError(MissingHookTool{}).description(),
               "The Bellwick hook tool (libexec/bellwick/bellwick-hook) is missing from this "
               "installation. Reinstall Bellwick and try again.");
     EXPECT_FALSE(fs::exists(home.home(".bellwick")));
@@ -335,7 +335,7 @@ TEST_F(ClaudeHookInstallerTest, FailuresBeforeTheFileLeaveItUntouched) {
     EXPECT_EQ(readText(path), original);
 }
 
-TEST_F(ClaudeHookInstallerTest, WithoutAHomeNothingIsWrittenAnywhere) {
+TEST_F(ClaudeCodeHooksTest, WithoutAHomeNothingIsWrittenAnywhere) {
     home.locations.homePath.clear();
     const auto before = fs::current_path();
     EXPECT_TRUE(installer.install().has_value());
@@ -345,7 +345,7 @@ TEST_F(ClaudeHookInstallerTest, WithoutAHomeNothingIsWrittenAnywhere) {
     EXPECT_FALSE(fs::exists(before / ".claude"));
 }
 
-TEST_F(ClaudeHookInstallerTest, IsInstalledLooksForOwnEntriesUnderStopAndNotificationOnly) {
+TEST_F(ClaudeCodeHooksTest, IsInstalledLooksForOwnEntriesUnderStopAndNotificationOnly) {
     const std::pair<std::string, bool> cases[] = {
         {R"({"hooks":{"Stop":[{"hooks":[{"command":"\"/h/.bellwick/bin/bellwick-hook\" claude done"}]}]}})",
          true},
@@ -367,7 +367,7 @@ TEST_F(ClaudeHookInstallerTest, IsInstalledLooksForOwnEntriesUnderStopAndNotific
     }
 }
 
-TEST_F(ClaudeHookInstallerTest, SnippetShowsTheGroupsInstallAdds) {
+TEST_F(ClaudeCodeHooksTest, SnippetShowsTheGroupsInstallAdds) {
     auto snippet = installer.hooksSnippet();
     EXPECT_EQ(
         json::parse(snippet),
@@ -378,12 +378,13 @@ TEST_F(ClaudeHookInstallerTest, SnippetShowsTheGroupsInstallAdds) {
 }
 
 TEST(ClaudeHookCommand, OrdinaryPathsAreQuotedAsIs) {
-    EXPECT_EQ(ClaudeHookInstaller::hookCommand("/home/ann/.bellwick/bin/bellwick-hook", "done"),
-              "\"/home/ann/.bellwick/bin/bellwick-hook\" claude done");
     EXPECT_EQ(
-        ClaudeHookInstaller::hookCommand("/home/a b/.bellwick/bin/bellwick-hook", "notification"),
-        "\"/home/a b/.bellwick/bin/bellwick-hook\" claude notification");
-    EXPECT_EQ(ClaudeHookInstaller::hookCommand("/h/a\"b$c`d\\e/bellwick-hook", "done"),
+        AgentHookFile::command(agent("claude"), "/home/ann/.bellwick/bin/bellwick-hook", "done"),
+        "\"/home/ann/.bellwick/bin/bellwick-hook\" claude done");
+    EXPECT_EQ(AgentHookFile::command(agent("claude"), "/home/a b/.bellwick/bin/bellwick-hook",
+                                     "notification"),
+              "\"/home/a b/.bellwick/bin/bellwick-hook\" claude notification");
+    EXPECT_EQ(AgentHookFile::command(agent("claude"), "/h/a\"b$c`d\\e/bellwick-hook", "done"),
               "\"/h/a\\\"b\\$c\\`d\\\\e/bellwick-hook\" claude done");
 }
 

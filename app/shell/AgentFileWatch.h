@@ -9,18 +9,18 @@
 
 namespace bellwick {
 
-// Watches the Codex hook file while the app runs, so hooks that Codex imports from Claude Code
-// are adopted at once rather than at the next launch. Codex and editors replace the file
+// Watches an agent's file while the app runs, so hooks the agent imports (Codex from Claude
+// Code) are adopted at once rather than at the next launch. Agents and editors replace the file
 // atomically (a new inode each time), so the folder is watched, the file itself too (it may be a
 // symlink into a dotfiles folder), and both are re-armed after every change. A burst of events
 // gives one call, and a file that reads as the last sync left it gives none: the sync's own
 // rewrite must not start another.
-class CodexHooksWatch final : public QObject {
+class AgentFileWatch final : public QObject {
   public:
     static constexpr int quietMilliseconds = 250;
 
-    CodexHooksWatch(std::filesystem::path hooksFile, std::function<void()> sync,
-                    QObject* parent = nullptr);
+    AgentFileWatch(std::filesystem::path file, std::function<void()> sync,
+                   QObject* parent = nullptr);
 
     // Records the file as it is now, as the sync left it.
     void synced();

@@ -1,4 +1,4 @@
-#include "shell/CodexHooksWatch.h"
+#include "shell/AgentFileWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-class CodexHooksWatchTest : public ::testing::Test {
+class AgentFileWatchTest : public ::testing::Test {
   protected:
-    CodexHooksWatchTest() { ensureWidgetApplication(); }
+    AgentFileWatchTest() { ensureWidgetApplication(); }
     fs::path file() const { return temp / ".codex/hooks.json"; }
     // As Codex and editors save: a new file renamed over the old one.
     void replace(const std::string& text) {
@@ -33,9 +33,9 @@ class CodexHooksWatchTest : public ::testing::Test {
     int syncs = 0;
 };
 
-TEST_F(CodexHooksWatchTest, AReplacedFileSyncsOnceAndTheSyncsOwnRewriteDoesNotLoop) {
+TEST_F(AgentFileWatchTest, AReplacedFileSyncsOnceAndTheSyncsOwnRewriteDoesNotLoop) {
     replace("{}");
-    CodexHooksWatch watch(file(), [&] {
+    AgentFileWatch watch(file(), [&] {
         ++syncs;
         replace("{\"hooks\": {\"Stop\": []}}");  // the sync rewrites the file
     });
@@ -48,8 +48,8 @@ TEST_F(CodexHooksWatchTest, AReplacedFileSyncsOnceAndTheSyncsOwnRewriteDoesNotLo
     EXPECT_TRUE(syncsReach(2)) << "still watched after atomic replaces";
 }
 
-TEST_F(CodexHooksWatchTest, AFolderMadeLaterAndASymlinkedFileAreWatched) {
-    CodexHooksWatch watch(file(), [&] { ++syncs; });
+TEST_F(AgentFileWatchTest, AFolderMadeLaterAndASymlinkedFileAreWatched) {
+    AgentFileWatch watch(file(), [&] { ++syncs; });
     replace("{}");
     ASSERT_TRUE(syncsReach(1)) << "~/.codex and its file appeared while running";
     fs::create_directories(temp / "dotfiles");
