@@ -6,11 +6,13 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
 
 #include "BusSignal.h"
+#include "HookContext.h"
 #include "HookEvent.h"
 #include "HookInput.h"
 #include "SessionBusAddress.h"
@@ -60,11 +62,16 @@ void run(int argc, char** argv) {
     std::vector<std::string_view> args;
     for (int i = 1; i < argc && i <= 2; ++i) args.emplace_back(argv[i]);
 
-    const auto name = bellwick::hookNotificationName(args, [start] {
-        return bellwick::HookInput::read(STDIN_FILENO, bellwick::HookInput::kCap,
-                                         start + kInputTime);
+    std::optional<std::string> input;
+    const auto name = bellwick::hookNotificationName(args, [start, &input] {
+        input =
+            bellwick::HookInput::read(STDIN_FILENO, bellwick::HookInput::kCap, start + kInputTime);
+        return input;
     });
     if (!name) return;
+    char folder[PATH_MAX];
+    const auto fields =
+        bellwick::hookContext(getppid(), getcwd(folder, sizeof folder) ? folder : "", input);
 
     const auto sockets = bellwick::SessionBusAddress::resolve(
         [](std::string_view variable) -> std::optional<std::string> {
@@ -74,7 +81,7 @@ void run(int argc, char** argv) {
         },
         getuid());
     if (sockets.empty()) return;
-    bellwick::BusSignal::post(sockets, *name, Clock::now() + kBusTime);
+    bellwick::BusSignal::post(sockets, *name, Clock::now() + kBusTime, fields);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "agents/AgentEvent.h"
 #include "settings/PlayRule.h"
 #include "settings/SettingsStore.h"
 
@@ -35,8 +36,9 @@ void AgentMonitor::start() {
         Observation* observation = &observations_[i];
         // A name that cannot be observed stays silent; the others still work.
         (void)bus_.addObserver(notificationName(*observation->agent, *observation->event),
-                               [weak, observation] {
-                                   if (auto self = weak.lock()) (*self)->schedule(*observation);
+                               [weak, observation](const NotificationFields& fields) {
+                                   if (auto self = weak.lock())
+                                       (*self)->schedule(*observation, fields);
                                });
     }
 }
@@ -47,24 +49,35 @@ void AgentMonitor::stop() {
     observing_ = false;
 }
 
-void AgentMonitor::schedule(Observation& observation) {
+void AgentMonitor::schedule(Observation& observation, const NotificationFields& fields) {
     // A flood of one name costs one waiting task, not one per signal: the task reads the
     // settings when it runs, so the signals folded into it would have asked for the same.
-    if (observation.pending.exchange(true)) return;
+    {
+        std::lock_guard lock(observation.mutex);
+        observation.fields = fields;
+        if (std::exchange(observation.pending, true)) return;
+    }
     std::weak_ptr<AgentMonitor*> weak = self_;
     mainQueue_.post([weak, &observation] {
-        if (auto self = weak.lock()) {
+        auto self = weak.lock();
+        if (!self) return;
+        NotificationFields fields;
+        {
+            std::lock_guard lock(observation.mutex);
             observation.pending = false;
-            (*self)->handle(*observation.event);
+            fields = std::move(observation.fields);
         }
+        (*self)->handle(*observation.event, fields);
     });
 }
 
-void AgentMonitor::handle(const AgentEvent& event) {
+void AgentMonitor::handle(const AgentEvent& event, const NotificationFields& fields) {
     const TriggerRow& trigger = event.trigger;
     if (!(store_.*trigger.groupSwitch)()) return;
     if (!(store_.*trigger.ownSwitch)()) return;
-    playTrigger(soundPlayer_, store_, trigger);
+    const auto kind = event.member == "needs_you" ? SoundOrigin::Kind::agentNeedsYou
+                                                  : SoundOrigin::Kind::agentDone;
+    playTrigger(soundPlayer_, store_, trigger, SoundOrigin{kind, contextOf(fields)});
 }
 
 }  // namespace bellwick

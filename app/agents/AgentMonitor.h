@@ -1,8 +1,8 @@
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <span>
 
 #include "agents/AgentTable.h"
@@ -35,13 +35,15 @@ class AgentMonitor {
     struct Observation {
         const AgentRow* agent;
         const AgentEvent* event;
-        std::atomic<bool> pending{false};
+        std::mutex mutex;  // the bus may call from another thread
+        bool pending = false;
+        NotificationFields fields;  // of the latest arrival
     };
 
     // Called by the bus, on any thread; hops to the main queue. A name that arrives while its
-    // hop still waits is folded into it.
-    void schedule(Observation& observation);
-    void handle(const AgentEvent& event);
+    // hop still waits is folded into it, and its fields replace the earlier ones.
+    void schedule(Observation& observation, const NotificationFields& fields);
+    void handle(const AgentEvent& event, const NotificationFields& fields);
 
     SettingsStore& store_;
     SoundRequests& soundPlayer_;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <optional>
+#include "agents/AgentEvent.h"
 
 namespace bellwick {
 
@@ -9,7 +9,7 @@ namespace bellwick {
 struct SoundOrigin {
     enum class Kind { machine, agentNeedsYou, agentDone };
     Kind kind = Kind::machine;
-    std::optional<int> agentPid;  // the agent process that ran the hook tool, when known
+    AgentEventContext context;  // empty for a machine trigger
 
     bool fromAgent() const { return kind != Kind::machine; }
     bool needsYou() const { return kind == Kind::agentNeedsYou; }

@@ -15,7 +15,7 @@ namespace {
 // Delivers names the way a notification center would, counting registrations.
 class FakeAgentBus final : public AgentBus {
   public:
-    bool addObserver(const std::string& name, std::function<void()> handler) override {
+    bool addObserver(const std::string& name, Handler handler) override {
         registrations.push_back(name);
         observers.emplace(name, std::move(handler));
         return true;
@@ -24,12 +24,12 @@ class FakeAgentBus final : public AgentBus {
         ++removals;
         observers.clear();
     }
-    void deliver(const std::string& name) {
+    void deliver(const std::string& name, const NotificationFields& fields = {}) {
         auto [first, last] = observers.equal_range(name);
-        for (auto it = first; it != last; ++it) it->second();
+        for (auto it = first; it != last; ++it) it->second(fields);
     }
 
-    std::multimap<std::string, std::function<void()>> observers;
+    std::multimap<std::string, Handler> observers;
     std::vector<std::string> registrations;
     int removals = 0;
 };
@@ -206,6 +206,28 @@ TEST_F(AgentMonitorTest, NotificationsWhileTheirHopWaitsAreFoldedIntoIt) {
     queue.runPending();
     EXPECT_EQ(player.keys(),
               (std::vector<std::string>{"codex_needs_you", "claude_done", "codex_needs_you"}));
+}
+
+TEST_F(AgentMonitorTest, EachEventSaysWhoAsksWithTheContextItCarries) {
+    monitor.start();
+    bus.deliver("com.bellwick.agent.claude.needs_you",
+                {{"pid", "4242"}, {"project", "bellwick"}, {"session", "9a1c"}, {"colour", "red"}});
+    queue.runPending();
+    bus.deliver("com.bellwick.agent.codex.done");  // a bare signal: an empty context
+    queue.runPending();
+    // Folded arrivals: the latest one's context counts.
+    bus.deliver("com.bellwick.agent.claude.done", {{"pid", "1"}});
+    bus.deliver("com.bellwick.agent.claude.done", {{"pid", "2"}});
+    queue.runPending();
+    ASSERT_EQ(player.origins.size(), 3u);
+    const auto& asks = player.origins;
+    EXPECT_EQ(asks[0].kind, SoundOrigin::Kind::agentNeedsYou);
+    EXPECT_EQ(asks[0].context.agentPid, 4242);
+    EXPECT_EQ(asks[0].context.project, "bellwick");
+    EXPECT_EQ(asks[0].context.session, "9a1c");
+    EXPECT_EQ(asks[1].kind, SoundOrigin::Kind::agentDone);
+    EXPECT_EQ(asks[1].context, AgentEventContext{});
+    EXPECT_EQ(asks[2].context.agentPid, 2);
 }
 
 TEST_F(AgentMonitorTest, QueuedWorkOfADestroyedMonitorIsDropped) {

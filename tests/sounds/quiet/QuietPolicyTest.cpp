@@ -16,6 +16,13 @@ namespace {
 using Kind = SoundOrigin::Kind;
 constexpr int agentPid = 4242;
 
+// An agent's event as the local bus brings it, or without the process (a remote host's).
+SoundOrigin agent(Kind kind, std::optional<int> pid = agentPid) {
+    SoundOrigin origin{kind, {}};
+    origin.context.agentPid = pid;
+    return origin;
+}
+
 // The rules on fakes of the desktop, at 12:00 local time.
 class QuietPolicyTest : public SoundsFixture {
   protected:
@@ -195,19 +202,19 @@ TEST_F(QuietPolicyTest, EachRuleHoldsWhatItShouldAndNamesItself) {
         focus.front.clear();
         World world{*store, wall, doNotDisturb, focus};
         c.arrange(world);
-        SoundOrigin origin{c.kind, std::nullopt};
-        if (c.kind != Kind::machine) origin.agentPid = agentPid;
+        SoundOrigin origin{c.kind, {}};
+        if (c.kind != Kind::machine) origin.context.agentPid = agentPid;
         EXPECT_EQ(weigh(origin), c.held);
     }
 }
 
 TEST_F(QuietPolicyTest, TheFocusIsAskedOnlyForAnAgentWithAProcessWhileTheRuleIsOn) {
-    weigh({Kind::agentDone, agentPid});
+    weigh(agent(Kind::agentDone));
     store->quietWhileAgentInFront = true;
-    weigh({Kind::machine, std::nullopt});
-    weigh({Kind::agentNeedsYou, std::nullopt});  // a remote host's event
+    weigh(agent(Kind::machine, std::nullopt));
+    weigh(agent(Kind::agentNeedsYou, std::nullopt));  // a remote host's event
     EXPECT_TRUE(focus.asked.empty());
-    weigh({Kind::agentNeedsYou, agentPid});
+    weigh(agent(Kind::agentNeedsYou));
     EXPECT_EQ(focus.asked, std::vector<int>{agentPid});
 }
 
@@ -232,10 +239,10 @@ TEST_F(QuietPolicyTest, ARuleOfAnotherKindSlotsInByName) {
                                return "another session has the turn";
                            }});
     EXPECT_EQ(policy().ruleNames()[5], "turn");
-    EXPECT_EQ(weigh({Kind::agentDone, agentPid}), "another session has the turn");
-    EXPECT_EQ(weigh({Kind::agentNeedsYou, agentPid}), std::nullopt);
+    EXPECT_EQ(weigh(agent(Kind::agentDone)), "another session has the turn");
+    EXPECT_EQ(weigh(agent(Kind::agentNeedsYou)), std::nullopt);
     store->globalMute = true;
-    EXPECT_EQ(weigh({Kind::agentDone, agentPid}), "muted");
+    EXPECT_EQ(weigh(agent(Kind::agentDone)), "muted");
     EXPECT_EQ(weighed, 2) << "a rule after one that holds is not asked";
 }
 
@@ -281,10 +288,10 @@ TEST_F(QuietPlayerTest, AHeldSoundLogsTheRuleThatHeldIt) {
     store->cooldownSeconds = 5.0;
     doNotDisturb.set(DoNotDisturbState::on);
     player->playSingle("USB", "usb_plug", file);
-    player->playShuffle("Claude", "claude_done", {file}, {Kind::agentDone, agentPid});
+    player->playShuffle("Claude", "claude_done", {file}, agent(Kind::agentDone));
     store->doNotDisturbExceptNeedsYou = true;
-    player->playShuffle("Claude", "claude_needs_you", {file}, {Kind::agentNeedsYou, agentPid});
-    player->playSingle("Claude", "claude_needs_you", file, {Kind::agentNeedsYou, agentPid});
+    player->playShuffle("Claude", "claude_needs_you", {file}, agent(Kind::agentNeedsYou));
+    player->playSingle("Claude", "claude_needs_you", file, agent(Kind::agentNeedsYou));
     EXPECT_EQ(log.debugLines, (std::vector<std::string>{
                                   "Bellwick: sound for USB not played: Do Not Disturb",
                                   "Bellwick: sound for Claude not played: Do Not Disturb",

@@ -41,12 +41,29 @@ sd_bus* openBus(const std::string* address) {
     return bus;
 }
 
-using Handlers = std::vector<std::function<void()>>;
+using Handlers = std::vector<AgentBus::Handler>;
 
-int onSignal(sd_bus_message*, void* userdata, sd_bus_error*) {
+// The a{ss} argument, when the signal has one: the first pairs, each value cut short. A body
+// of any other shape carries no fields.
+NotificationFields fieldsOf(sd_bus_message* message) {
+    NotificationFields fields;
+    if (!sd_bus_message_has_signature(message, "a{ss}")) return fields;
+    if (sd_bus_message_enter_container(message, SD_BUS_TYPE_ARRAY, "{ss}") <= 0) return fields;
+    const char* key = nullptr;
+    const char* value = nullptr;
+    while (fields.size() < DBusAgentBus::fieldCap &&
+           sd_bus_message_read(message, "{ss}", &key, &value) > 0) {
+        std::string_view text(value);
+        fields.emplace_back(key, text.substr(0, DBusAgentBus::valueCap));
+    }
+    return fields;
+}
+
+int onSignal(sd_bus_message* message, void* userdata, sd_bus_error*) {
+    const NotificationFields fields = fieldsOf(message);
     // A handler may remove every observation, this one included; run from a copy.
     auto handlers = *static_cast<const Handlers*>(userdata);
-    for (auto& handler : handlers) handler();
+    for (auto& handler : handlers) handler(fields);
     return 0;
 }
 
@@ -91,14 +108,14 @@ void DBusAgentBus::readBatch() {
     more_->start(0);
 }
 
-bool DBusAgentBus::addObserver(const std::string& name, std::function<void()> handler) {
+bool DBusAgentBus::addObserver(const std::string& name, Handler handler) {
     auto parts = split(name);
     if (!parts || !bus_ || !notifier_) return false;
     auto it = observed_.find(name);
     if (it == observed_.end()) {
         auto observed = std::make_unique<Observed>();
-        // Installed on the bus before it returns; arguments, which the tool never sends, are
-        // not matched and so ignored.
+        // Installed on the bus before it returns; arguments are not matched, so a signal with
+        // fields and a bare one are both heard.
         if (sd_bus_match_signal(bus_, &observed->match, nullptr, objectPath,
                                 parts->interface.c_str(), parts->member.c_str(), onSignal,
                                 &observed->handlers) < 0)

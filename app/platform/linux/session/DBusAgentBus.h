@@ -16,8 +16,8 @@ class QTimer;
 namespace bellwick {
 
 // Agent notifications as D-Bus signals on the session bus: object path /com/bellwick/agent,
-// interface = the name without its last segment, member = the last segment. Handlers run on
-// the thread that created the bus.
+// interface = the name without its last segment, member = the last segment, and an optional
+// a{ss} argument with the event's fields. Handlers run on the thread that created the bus.
 //
 // The signals come over a connection of their own, read on that thread for at most a few
 // milliseconds per turn of its event loop: a flood waits in the bus and the socket, not in
@@ -35,13 +35,17 @@ class DBusAgentBus final : public AgentBus {
     DBusAgentBus(const DBusAgentBus&) = delete;
     DBusAgentBus& operator=(const DBusAgentBus&) = delete;
 
-    bool addObserver(const std::string& name, std::function<void()> handler) override;
+    // At most this many fields of a signal are handed on, each value at most this long.
+    static constexpr std::size_t fieldCap = 16;
+    static constexpr std::size_t valueCap = 1024;
+
+    bool addObserver(const std::string& name, Handler handler) override;
     void removeAllObservers() override;
 
   private:
     struct Observed {
         sd_bus_slot* match = nullptr;
-        std::vector<std::function<void()>> handlers;
+        std::vector<Handler> handlers;
     };
 
     void watch();

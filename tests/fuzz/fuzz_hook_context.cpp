@@ -1,0 +1,32 @@
+// What the hook tool appends to its signal, over arbitrary hook input and working folders: the
+// input is split at its first NUL into the folder and the bytes of standard input. Every value
+// must be within its bound and valid UTF-8 without control characters (the bus drops a sender
+// whose strings are not), and must read back unchanged.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "HookContext.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view all(reinterpret_cast<const char*>(data), size);
+    const auto split = all.find('\0');
+    const std::string_view folder = all.substr(0, split);
+    const std::optional<std::string> input =
+        split == std::string_view::npos ? std::nullopt
+                                        : std::optional<std::string>(all.substr(split + 1));
+    const auto fields = bellwick::hookContext(4242, folder, input);
+    if (fields.size() > 4) __builtin_trap();
+    for (const auto& [key, value] : fields) {
+        if (value.empty() || value.size() > bellwick::AgentEventContext::messageCap)
+            __builtin_trap();
+        if (bellwick::boundedText(value, value.size()) != value) __builtin_trap();
+    }
+    const auto context = bellwick::contextOf(fields);
+    if (context.agentPid != 4242) __builtin_trap();
+    if (context.project.size() > bellwick::AgentEventContext::projectCap ||
+        context.session.size() > bellwick::AgentEventContext::sessionCap)
+        __builtin_trap();
+    return 0;
+}
