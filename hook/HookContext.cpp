@@ -21,7 +21,8 @@ std::string text(const nlohmann::json& document, const char* key) {
 
 }  // namespace
 
-AgentEventFields hookContext(int parentPid, std::string_view workingFolder,
+AgentEventFields hookContext(int parentPid, const std::vector<int>& ancestors,
+                             std::string_view workingFolder,
                              const std::optional<std::string>& input) {
     std::string cwd(workingFolder);
     std::string session;
@@ -38,7 +39,13 @@ AgentEventFields hookContext(int parentPid, std::string_view workingFolder,
     auto add = [&fields](const char* key, std::string value) {
         if (!value.empty()) fields.emplace_back(key, std::move(value));
     };
-    if (parentPid > 1) add("pid", std::to_string(parentPid));
+    if (parentPid > 1) {
+        add("pid", std::to_string(parentPid));
+        std::string line;
+        for (std::size_t i = 0; i < ancestors.size() && i < AgentEventContext::ancestorsCap; ++i)
+            line += (i ? " " : "") + std::to_string(ancestors[i]);
+        add("ancestors", std::move(line));
+    }
     add("project", boundedText(lastName(cwd), AgentEventContext::projectCap));
     add("session", boundedText(session, AgentEventContext::sessionCap));
     add("message", boundedText(message, AgentEventContext::messageCap));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BusSignal.h"
+#include "Forebears.h"
 #include "HookContext.h"
 #include "HookEvent.h"
 #include "HookInput.h"
@@ -70,8 +71,11 @@ void run(int argc, char** argv) {
     });
     if (!name) return;
     char folder[PATH_MAX];
-    const auto fields =
-        bellwick::hookContext(getppid(), getcwd(folder, sizeof folder) ? folder : "", input);
+    const int parent = getppid();
+    // Read now: the shell that ran the tool ends with it, and its forebears with it from view.
+    const auto ancestors = bellwick::forebearsOf(parent, bellwick::AgentEventContext::ancestorsCap);
+    const auto fields = bellwick::hookContext(parent, ancestors,
+                                              getcwd(folder, sizeof folder) ? folder : "", input);
 
     const auto sockets = bellwick::SessionBusAddress::resolve(
         [](std::string_view variable) -> std::optional<std::string> {

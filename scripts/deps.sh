@@ -21,7 +21,7 @@ test_packages=(
   nodejs tmux
   # The desktops whose Do Not Disturb and focus the tests read: GNOME's settings through
   # dconf, Xfce's through xfconfd, and a window manager that keeps the active window on X11.
-  dconf-service dconf-gsettings-backend gsettings-desktop-schemas libglib2.0-bin xfconf openbox
+  dconf-service dconf-gsettings-backend gsettings-desktop-schemas libglib2.0-bin xfconf openbox tzdata
   # A Wayland desktop for the tests: a headless compositor, a panel with a tray, screenshots;
   # the text font that the emoji test narrows the fonts to.
   sway waybar grim python3 fonts-dejavu-core

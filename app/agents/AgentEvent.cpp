@@ -1,5 +1,6 @@
 #include "agents/AgentEvent.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
@@ -47,6 +48,20 @@ std::optional<int> pidOf(std::string_view text) {
     return pid;
 }
 
+std::vector<int> pidsOf(std::string_view text) {
+    std::vector<int> pids;
+    while (pids.size() < AgentEventContext::ancestorsCap) {
+        const auto start = text.find_first_not_of(' ');
+        if (start == std::string_view::npos) break;
+        text.remove_prefix(start);
+        const auto pid = pidOf(text.substr(0, text.find(' ')));
+        if (!pid) break;
+        pids.push_back(*pid);
+        text.remove_prefix(std::min(text.size(), text.find(' ')));
+    }
+    return pids;
+}
+
 }  // namespace
 
 std::string boundedText(std::string_view text, std::size_t cap) {
@@ -68,7 +83,8 @@ std::string boundedText(std::string_view text, std::size_t cap) {
 
 AgentEventContext contextOf(const AgentEventFields& fields) {
     AgentEventContext context;
-    bool seenProject = false, seenSession = false, seenMessage = false, seenPid = false;
+    bool seenProject = false, seenSession = false, seenMessage = false, seenPid = false,
+         seenAncestors = false;
     for (const auto& [key, value] : fields) {
         if (key == "project" && !std::exchange(seenProject, true))
             context.project = boundedText(value, AgentEventContext::projectCap);
@@ -78,6 +94,8 @@ AgentEventContext contextOf(const AgentEventFields& fields) {
             context.message = boundedText(value, AgentEventContext::messageCap);
         else if (key == "pid" && !std::exchange(seenPid, true))
             context.agentPid = pidOf(value);
+        else if (key == "ancestors" && !std::exchange(seenAncestors, true))
+            context.agentAncestors = pidsOf(value);
     }
     return context;
 }

@@ -16,10 +16,14 @@ struct AgentEventContext {
     std::string session;          // the agent's session id
     std::string message;          // a notification's text
     std::optional<int> agentPid;  // the process that ran the hook tool (local bus events only)
+    // Its forebears as the tool saw them, nearest first: by the time the event is weighed the
+    // shell that ran the tool has often ended, and with it the way up through /proc.
+    std::vector<int> agentAncestors;
 
     static constexpr std::size_t projectCap = 64;
     static constexpr std::size_t sessionCap = 64;
     static constexpr std::size_t messageCap = 200;
+    static constexpr std::size_t ancestorsCap = 16;
 
     bool operator==(const AgentEventContext&) const = default;
 };
@@ -28,7 +32,8 @@ struct AgentEventContext {
 using AgentEventFields = std::vector<std::pair<std::string, std::string>>;
 
 // The context the fields give: each known key's value cut to its bound, on a whole character,
-// with control characters dropped, a "pid" that is not a positive decimal number left out.
+// with control characters dropped, a "pid" that is not a positive decimal number left out;
+// "ancestors" holds decimal pids separated by spaces, read up to the first that is not one.
 // Unknown keys are ignored; of a key given twice the first counts.
 AgentEventContext contextOf(const AgentEventFields& fields);
 

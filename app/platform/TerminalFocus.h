@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 namespace bellwick {
 
 enum class InFront { yes, no, unknown };
@@ -8,9 +10,10 @@ enum class InFront { yes, no, unknown };
 class TerminalFocus {
   public:
     virtual ~TerminalFocus() = default;
-    // For the process that ran the hook tool: its own window, or the window of the terminal it
-    // runs in (through a terminal multiplexer too).
-    virtual InFront inFront(int pid) = 0;
+    // For the process that ran the hook tool, given with its forebears as far as they are known
+    // (nearest first): its own window, or the window of the terminal it runs in (through a
+    // terminal multiplexer too).
+    virtual InFront inFront(const std::vector<int>& lineage) = 0;
 };
 
 }  // namespace bellwick

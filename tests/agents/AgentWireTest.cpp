@@ -200,6 +200,9 @@ TEST_F(AgentWireTest, TheToolTellsItsAgentsProcessProjectAndSession) {
     const AgentEventContext& context = player.origins.at(0).context;
     EXPECT_EQ(player.origins[0].kind, SoundOrigin::Kind::agentNeedsYou);
     EXPECT_EQ(context.agentPid, shell);
+    ASSERT_FALSE(context.agentAncestors.empty());
+    EXPECT_EQ(context.agentAncestors.front(), QCoreApplication::applicationPid())
+        << "the shell's forebears, read while it ran";
     EXPECT_EQ(context.project, "bellwick") << "the input's working folder";
     EXPECT_EQ(context.session, "9a1c");
     EXPECT_EQ(context.message, "Claude needs your permission");

@@ -1,6 +1,11 @@
 #include "HookContext.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include "Forebears.h"
+#include "support/TempDir.h"
 
 namespace bellwick {
 namespace {
@@ -19,39 +24,77 @@ TEST(HookContextTest, TheToolTellsWhatItKnowsWithinTheBounds) {
          4242,
          "/home/u/src/bellwick",
          std::nullopt,
-         {{"pid", "4242"}, {"project", "bellwick"}}},
+         {{"pid", "4242"}, {"ancestors", "40 4"}, {"project", "bellwick"}}},
         {"the input's folder and session",
          77,
          "/",
          R"({"cwd":"/home/u/src/other/","session_id":"9a1c","message":"Needs you"})",
-         {{"pid", "77"}, {"project", "other"}, {"session", "9a1c"}, {"message", "Needs you"}}},
+         {{"pid", "77"},
+          {"ancestors", "40 4"},
+          {"project", "other"},
+          {"session", "9a1c"},
+          {"message", "Needs you"}}},
         {"an orphan tells no parent", 1, "/srv/p", std::nullopt, {{"project", "p"}}},
-        {"the root folder names nothing", 9, "/", std::nullopt, {{"pid", "9"}}},
+        {"the root folder names nothing",
+         9,
+         "/",
+         std::nullopt,
+         {{"pid", "9"}, {"ancestors", "40 4"}}},
         {"values of other types",
          9,
          "/a/b",
          R"({"cwd":7,"session_id":null,"message":["x"]})",
-         {{"pid", "9"}, {"project", "b"}}},
-        {"input that is no object", 9, "/a/b", "[1,2]", {{"pid", "9"}, {"project", "b"}}},
+         {{"pid", "9"}, {"ancestors", "40 4"}, {"project", "b"}}},
+        {"input that is no object",
+         9,
+         "/a/b",
+         "[1,2]",
+         {{"pid", "9"}, {"ancestors", "40 4"}, {"project", "b"}}},
         {"bounds and broken text",
          9,
          "/a/b",
          R"({"session_id":")" + longSession + R"(","message":"bell\u0007 and \ud83d\udd14 ok"})",
          {{"pid", "9"},
+          {"ancestors", "40 4"},
           {"project", "b"},
           {"session", std::string(64, 's')},
           {"message", "bell and \xF0\x9F\x94\x94 ok"}}},
-        {"a folder name of broken bytes", 9, "/a/\xFF\xFE", std::nullopt, {{"pid", "9"}}},
+        {"a folder name of broken bytes",
+         9,
+         "/a/\xFF\xFE",
+         std::nullopt,
+         {{"pid", "9"}, {"ancestors", "40 4"}}},
         {"input too large to parse again",
          9,
          "/a/b",
          R"({"session_id":"s","pad":")" + std::string(70000, 'x') + "\"}",
-         {{"pid", "9"}, {"project", "b"}}},
+         {{"pid", "9"}, {"ancestors", "40 4"}, {"project", "b"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(hookContext(c.parent, c.folder, c.input), c.expected);
+        EXPECT_EQ(hookContext(c.parent, {40, 4}, c.folder, c.input), c.expected);
     }
+}
+
+TEST(HookContextTest, ForebearsAreReadFromProcUpToTheFirstProcess) {
+    test::TempDir proc;
+    auto stat = [&](int pid, const std::string& name, int parent) {
+        proc.write(std::to_string(pid) + "/stat", std::to_string(pid) + " (" + name + ") S " +
+                                                      std::to_string(parent) + " 1 1 0 -1 4194560");
+    };
+    stat(50, "sh", 40);
+    stat(40, "node", 30);
+    stat(30, "a) S 99 (odd", 20);  // a name that looks like fields
+    stat(20, "gnome-terminal-", 1);
+    stat(70, "looping", 71);
+    stat(71, "looping", 70);
+    const std::string root = proc.path().string();
+    EXPECT_EQ(forebearsOf(50, 16, root), (std::vector<int>{40, 30, 20}));
+    EXPECT_EQ(forebearsOf(50, 2, root), (std::vector<int>{40, 30}));
+    EXPECT_EQ(forebearsOf(60, 16, root), std::vector<int>{}) << "an ended process";
+    EXPECT_EQ(forebearsOf(70, 16, root), (std::vector<int>{71, 70})) << "a loop ends";
+    EXPECT_EQ(parentOf(30, root), 20);
+    EXPECT_GT(parentOf(::getpid()), 0) << "the real /proc";
 }
 
 }  // namespace

@@ -153,6 +153,9 @@ TEST_P(HookToolTest, PostsExactlyTheExpectedSignalAndStaysSilent) {
     for (const auto& signal : seen) {
         EXPECT_EQ(signal.fields.count("pid") ? signal.fields.at("pid") : "",
                   std::to_string(::getpid()));
+        const std::string ancestors =
+            signal.fields.count("ancestors") ? signal.fields.at("ancestors") : "";
+        EXPECT_EQ(ancestors.substr(0, ancestors.find(' ')), std::to_string(::getppid()));
         EXPECT_EQ(signal.fields.count("project") ? signal.fields.at("project") : "",
                   std::filesystem::current_path().filename().string());
     }

@@ -110,13 +110,17 @@ TEST_F(X11FocusTest, TheAgentIsInFrontWhileItsTerminalWindowIsActive) {
 
     LinuxTerminalFocus focus(std::make_unique<X11FrontWindow>(desktop.display()));
     activate(terminalWindow);
-    EXPECT_EQ(focus.inFront(*agent), InFront::yes);
-    EXPECT_EQ(focus.inFront(terminal.pid()), InFront::yes) << "the terminal itself";
-    EXPECT_EQ(focus.inFront(*stranger), InFront::no);
+    EXPECT_EQ(focus.inFront({*agent}), InFront::yes);
+    EXPECT_EQ(focus.inFront({terminal.pid()}), InFront::yes) << "the terminal itself";
+    // The shell that ran the tool has ended by now; the forebears it told still count.
+    constexpr int ended = 4194000;
+    EXPECT_EQ(focus.inFront({ended, *agent}), InFront::yes);
+    EXPECT_EQ(focus.inFront({ended}), InFront::no);
+    EXPECT_EQ(focus.inFront({*stranger}), InFront::no);
     activate(otherWindow);
-    EXPECT_EQ(focus.inFront(*agent), InFront::no);
-    EXPECT_EQ(focus.inFront(*stranger), InFront::yes);
-    EXPECT_EQ(focus.inFront(0), InFront::unknown);
+    EXPECT_EQ(focus.inFront({*agent}), InFront::no);
+    EXPECT_EQ(focus.inFront({*stranger}), InFront::yes);
+    EXPECT_EQ(focus.inFront({0}), InFront::unknown);
 }
 
 TEST_F(X11FocusTest, InTmuxThePaneCountsWhileItIsActiveInAClientWhoseTerminalIsInFront) {
@@ -136,15 +140,16 @@ TEST_F(X11FocusTest, InTmuxThePaneCountsWhileItIsActiveInAClientWhoseTerminalIsI
 
     LinuxTerminalFocus focus(std::make_unique<X11FrontWindow>(desktop.display()));
     activate(terminalWindow);
-    EXPECT_EQ(focus.inFront(pane), InFront::yes) << "the client's terminal is in front";
+    EXPECT_EQ(focus.inFront({pane}), InFront::yes) << "the client's terminal is in front";
+    EXPECT_EQ(focus.inFront({4194000, pane}), InFront::yes) << "told through an ended shell";
     activate(otherWindow);
-    EXPECT_EQ(focus.inFront(pane), InFront::no);
+    EXPECT_EQ(focus.inFront({pane}), InFront::no);
     // Another window of the session comes to the front in the client: the pane is hidden.
     ASSERT_EQ(tmux.run("new-window -t agents 'exec sleep 600'"), "");
     activate(terminalWindow);
-    EXPECT_EQ(focus.inFront(pane), InFront::no);
+    EXPECT_EQ(focus.inFront({pane}), InFront::no);
     ASSERT_EQ(tmux.run("select-window -t agents:0"), "");
-    EXPECT_EQ(focus.inFront(pane), InFront::yes);
+    EXPECT_EQ(focus.inFront({pane}), InFront::yes);
 }
 
 TEST_F(X11FocusTest, AWindowManagerThatKeepsNoActiveWindowCannotTell) {
@@ -153,9 +158,9 @@ TEST_F(X11FocusTest, AWindowManagerThatKeepsNoActiveWindowCannotTell) {
     const auto agent = terminal.run("exec sleep 600");
     ASSERT_TRUE(agent);
     LinuxTerminalFocus focus(std::make_unique<X11FrontWindow>(desktop.display()));
-    EXPECT_EQ(focus.inFront(*agent), InFront::unknown);
+    EXPECT_EQ(focus.inFront({*agent}), InFront::unknown);
     LinuxTerminalFocus gone(std::make_unique<X11FrontWindow>(":4242"));
-    EXPECT_EQ(gone.inFront(*agent), InFront::unknown) << "a display that is not there";
+    EXPECT_EQ(gone.inFront({*agent}), InFront::unknown) << "a display that is not there";
 }
 
 TEST(SwayFocusTest, TheAgentIsInFrontWhileSwayFocusesItsTerminal) {
@@ -173,12 +178,12 @@ TEST(SwayFocusTest, TheAgentIsInFrontWhileSwayFocusesItsTerminal) {
 
     LinuxTerminalFocus focus(std::make_unique<SwayFrontWindow>(sway.ipcSocket()));
     ASSERT_TRUE(sway.run("[title=\"Agent terminal\"] focus"));
-    EXPECT_EQ(focus.inFront(*agent), InFront::yes);
+    EXPECT_EQ(focus.inFront({*agent}), InFront::yes);
     ASSERT_TRUE(sway.run("[title=\"Other window\"] focus"));
-    EXPECT_EQ(focus.inFront(*agent), InFront::no);
-    EXPECT_EQ(focus.inFront(other.pid()), InFront::yes);
+    EXPECT_EQ(focus.inFront({*agent}), InFront::no);
+    EXPECT_EQ(focus.inFront({other.pid()}), InFront::yes);
     LinuxTerminalFocus gone(std::make_unique<SwayFrontWindow>(home / "no-sway.sock"));
-    EXPECT_EQ(gone.inFront(*agent), InFront::unknown);
+    EXPECT_EQ(gone.inFront({*agent}), InFront::unknown);
 }
 
 TEST(FrontWindowTest, TheSessionsEnvironmentPicksTheWayToAsk) {
@@ -206,7 +211,7 @@ TEST(FrontWindowTest, TheSessionsEnvironmentPicksTheWayToAsk) {
                                                                          : "x11";
         EXPECT_STREQ(kind, c.kind);
     }
-    EXPECT_EQ(LinuxTerminalFocus(nullptr).inFront(::getpid()), InFront::unknown);
+    EXPECT_EQ(LinuxTerminalFocus(nullptr).inFront({::getpid()}), InFront::unknown);
 }
 
 }  // namespace

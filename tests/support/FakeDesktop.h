@@ -38,13 +38,14 @@ class FakeDoNotDisturb final : public DoNotDisturb {
 // What is in front, by process; any other process is unknown.
 class FakeTerminalFocus final : public TerminalFocus {
   public:
-    InFront inFront(int pid) override {
-        asked.push_back(pid);
-        auto it = front.find(pid);
+    // What is told of the first process of the lineage.
+    InFront inFront(const std::vector<int>& lineage) override {
+        asked.push_back(lineage);
+        auto it = lineage.empty() ? front.end() : front.find(lineage.front());
         return it == front.end() ? InFront::unknown : it->second;
     }
     std::map<int, InFront> front;
-    std::vector<int> asked;
+    std::vector<std::vector<int>> asked;
 };
 
 }  // namespace bellwick::test

@@ -53,9 +53,12 @@ std::vector<HoldRule> standardRules(const QuietPorts& ports, const QuietPolicy& 
     // Machine triggers have no terminal; an agent that is not known to be in front plays.
     rules.push_back({QuietPolicy::agentInFront, [&store, focus](const SoundAsk& ask) -> Reason {
                          if (!focus || !store.quietWhileAgentInFront()) return std::nullopt;
-                         const auto& pid = ask.origin.context.agentPid;
-                         if (!ask.origin.fromAgent() || !pid) return std::nullopt;
-                         if (focus->inFront(*pid) != InFront::yes) return std::nullopt;
+                         const auto& context = ask.origin.context;
+                         if (!ask.origin.fromAgent() || !context.agentPid) return std::nullopt;
+                         std::vector<int> lineage{*context.agentPid};
+                         lineage.insert(lineage.end(), context.agentAncestors.begin(),
+                                        context.agentAncestors.end());
+                         if (focus->inFront(lineage) != InFront::yes) return std::nullopt;
                          return "the agent's terminal is in front";
                      }});
     rules.push_back({QuietPolicy::cooldown, [&store](const SoundAsk& ask) -> Reason {

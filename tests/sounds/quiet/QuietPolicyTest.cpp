@@ -215,7 +215,11 @@ TEST_F(QuietPolicyTest, TheFocusIsAskedOnlyForAnAgentWithAProcessWhileTheRuleIsO
     weigh(agent(Kind::agentNeedsYou, std::nullopt));  // a remote host's event
     EXPECT_TRUE(focus.asked.empty());
     weigh(agent(Kind::agentNeedsYou));
-    EXPECT_EQ(focus.asked, std::vector<int>{agentPid});
+    auto withForebears = agent(Kind::agentDone);
+    withForebears.context.agentAncestors = {41, 1};
+    weigh(withForebears);
+    EXPECT_EQ(focus.asked, (std::vector<std::vector<int>>{{agentPid}, {agentPid, 41, 1}}))
+        << "the process first, then its forebears as the tool told them";
 }
 
 TEST_F(QuietPolicyTest, CooldownHoldsUntilItHasPassed) {

@@ -1,6 +1,8 @@
 #include "platform/linux/focus/LinuxTerminalFocus.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 
 #include "platform/linux/focus/SwayFrontWindow.h"
 #include "platform/linux/focus/X11FrontWindow.h"
@@ -35,22 +37,39 @@ LinuxTerminalFocus::LinuxTerminalFocus(std::unique_ptr<FrontWindow> front, Proce
                                        TmuxClients tmux)
     : front_(std::move(front)), tree_(std::move(tree)), tmux_(std::move(tmux)) {}
 
-InFront LinuxTerminalFocus::inFront(int pid) {
-    if (!front_ || pid <= 0) return InFront::unknown;
+InFront LinuxTerminalFocus::inFront(const std::vector<int>& told) {
+    if (!front_ || told.empty() || told.front() <= 0) return InFront::unknown;
     const auto front = front_->frontProcess();
     if (!front) return InFront::unknown;
     if (*front <= 0) return InFront::no;
-    const auto lineage = tree_.lineage(pid);
+    const auto lineage = completed(told);
     if (contains(lineage, *front)) return InFront::yes;
-    return inFrontThroughTmux(*front, pid, lineage) ? InFront::yes : InFront::no;
+    return inFrontThroughTmux(*front, lineage) ? InFront::yes : InFront::no;
 }
 
-// TMUX holds "socket,server pid,session"; the pane's first process is the server's child.
-bool LinuxTerminalFocus::inFrontThroughTmux(int front, int pid, const std::vector<int>& lineage) {
-    const auto tmux = tree_.environment(pid, "TMUX");
+std::vector<int> LinuxTerminalFocus::completed(const std::vector<int>& told) const {
+    std::vector<int> lineage(told.begin(), told.end());
+    for (auto it = told.rbegin(); it != told.rend(); ++it) {
+        const auto above = tree_.lineage(*it);
+        if (above.size() < 2) continue;  // ended, or at the top
+        const auto at = std::find(lineage.begin(), lineage.end(), *it);
+        lineage.erase(at + 1, lineage.end());
+        lineage.insert(lineage.end(), above.begin() + 1, above.end());
+        break;
+    }
+    return lineage;
+}
+
+// TMUX holds "socket,server pid,session"; the pane's first process is the server's child. The
+// variable is read from the nearest process that still runs: all of them inherit it.
+bool LinuxTerminalFocus::inFrontThroughTmux(int front, const std::vector<int>& lineage) {
+    std::optional<std::string> tmux;
+    for (int pid : lineage)
+        if ((tmux = tree_.environment(pid, "TMUX"))) break;
     if (!tmux) return false;
     const auto last = tmux->rfind(',');
-    const auto middle = last == std::string::npos ? last : tmux->rfind(',', last - 1);
+    const auto middle =
+        last == std::string::npos || last == 0 ? std::string::npos : tmux->rfind(',', last - 1);
     if (middle == std::string::npos) return false;
     const int server = std::atoi(tmux->substr(middle + 1, last - middle - 1).c_str());
     auto at = std::find(lineage.begin(), lineage.end(), server);

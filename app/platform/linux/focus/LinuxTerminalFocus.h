@@ -24,10 +24,12 @@ class LinuxTerminalFocus final : public TerminalFocus {
     explicit LinuxTerminalFocus(std::unique_ptr<FrontWindow> front,
                                 ProcessTree tree = ProcessTree(), TmuxClients tmux = TmuxClients());
 
-    InFront inFront(int pid) override;
+    InFront inFront(const std::vector<int>& lineage) override;
 
   private:
-    bool inFrontThroughTmux(int front, int pid, const std::vector<int>& lineage);
+    // The lineage as told, carried on through /proc from its last process that still runs.
+    std::vector<int> completed(const std::vector<int>& lineage) const;
+    bool inFrontThroughTmux(int front, const std::vector<int>& lineage);
 
     std::unique_ptr<FrontWindow> front_;
     ProcessTree tree_;

@@ -8,8 +8,9 @@
 namespace bellwick {
 namespace {
 
+// Made when missing: a window manager that starts after us uses the same atom.
 std::uint32_t internAtom(xcb_connection_t* c, const char* name) {
-    auto cookie = xcb_intern_atom(c, 1, static_cast<std::uint16_t>(std::strlen(name)), name);
+    auto cookie = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
     if (!reply) return XCB_ATOM_NONE;
     const std::uint32_t atom = reply->atom;
