@@ -62,6 +62,27 @@ QVariant TrayMenuReader::itemProperty(const QString& name) const {
     return qvariant_cast<QDBusVariant>(reply.arguments().first()).variant();
 }
 
+QString TrayMenuReader::toolTip() const {
+    const QVariant v = itemProperty(QStringLiteral("ToolTip"));
+    if (!v.isValid()) return {};
+    const auto arg = qvariant_cast<QDBusArgument>(v);
+    QString icon, title, text;
+    arg.beginStructure();
+    arg >> icon;
+    arg.beginArray();
+    while (!arg.atEnd()) {
+        int w = 0, h = 0;
+        QByteArray pixels;
+        arg.beginStructure();
+        arg >> w >> h >> pixels;
+        arg.endStructure();
+    }
+    arg.endArray();
+    arg >> title >> text;
+    arg.endStructure();
+    return title;
+}
+
 std::vector<std::pair<int, int>> TrayMenuReader::iconPixmapSizes() const {
     std::vector<std::pair<int, int>> sizes;
     const QVariant v = itemProperty(QStringLiteral("IconPixmap"));
