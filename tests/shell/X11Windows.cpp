@@ -114,18 +114,23 @@ std::vector<std::string> X11Windows::states(std::uint32_t window) {
     return out;
 }
 
-void X11Windows::requestClose(std::uint32_t window) {
+void X11Windows::sendMessage(std::uint32_t window, const char* type, std::uint32_t first,
+                             std::uint32_t to, std::uint32_t mask) {
     if (!connection_) return;
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = window;
-    message.type = atom("WM_PROTOCOLS");
-    message.data.data32[0] = atom("WM_DELETE_WINDOW");
+    message.type = atom(type);
+    message.data.data32[0] = first;
     message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT,
-                   reinterpret_cast<const char*>(&message));
+    xcb_send_event(connection_, 0, to, mask, reinterpret_cast<const char*>(&message));
     xcb_flush(connection_);
+}
+
+void X11Windows::requestClose(std::uint32_t window) {
+    if (!connection_) return;
+    sendMessage(window, "WM_PROTOCOLS", atom("WM_DELETE_WINDOW"), window, XCB_EVENT_MASK_NO_EVENT);
 }
 
 std::vector<std::uint32_t> X11Windows::windowList(std::uint32_t window, const char* property) {
@@ -159,18 +164,9 @@ std::uint32_t X11Windows::activeWindow() {
 }
 
 void X11Windows::activate(std::uint32_t window) {
-    if (!connection_) return;
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = atom("_NET_ACTIVE_WINDOW");
-    message.data.data32[0] = 2;  // from a pager: the window manager does as it is told
-    message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection_, 0, root_,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(connection_);
+    // From a pager (2): the window manager does as it is told.
+    sendMessage(window, "_NET_ACTIVE_WINDOW", 2, root_,
+                XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
 }
 
 }  // namespace bellwick::test

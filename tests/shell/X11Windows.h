@@ -46,6 +46,9 @@ class X11Windows {
     std::string windowName(std::uint32_t window);
     std::vector<std::uint32_t> children();
     std::vector<std::uint32_t> windowList(std::uint32_t window, const char* property);
+    // A 32-bit client message about the window, its first datum and the time, sent to `to`.
+    void sendMessage(std::uint32_t window, const char* type, std::uint32_t first, std::uint32_t to,
+                     std::uint32_t mask);
 
     xcb_connection_t* connection_ = nullptr;
     std::uint32_t root_ = 0;
