@@ -6,7 +6,7 @@ namespace bellwick {
 namespace {
 
 // A notification's input is small; one padded to the read cap is not parsed a second time.
-constexpr std::size_t parseCap = 64 * 1024;
+constexpr std::size_t parseCap = std::size_t{64} * 1024;
 
 std::string_view lastName(std::string_view folder) {
     while (folder.size() > 1 && folder.back() == '/') folder.remove_suffix(1);

@@ -27,7 +27,8 @@ bool among(const std::string& desktops, std::initializer_list<const char*> names
 
 }  // namespace
 
-DesktopDoNotDisturb::DesktopDoNotDisturb(Log& log, QDBusConnection bus, const std::string& desktops)
+DesktopDoNotDisturb::DesktopDoNotDisturb(Log& log, const QDBusConnection& bus,
+                                         const std::string& desktops)
     : log_(log) {
     sources_.push_back(std::make_unique<NotificationsInhibited>(bus));
     // The desktops that keep GNOME's notification settings.

@@ -17,7 +17,7 @@ namespace bellwick {
 class DesktopDoNotDisturb final : public DoNotDisturbSource {
   public:
     // `desktops` is XDG_CURRENT_DESKTOP: names separated by colons.
-    DesktopDoNotDisturb(Log& log, QDBusConnection bus, const std::string& desktops);
+    DesktopDoNotDisturb(Log& log, const QDBusConnection& bus, const std::string& desktops);
     ~DesktopDoNotDisturb() override;
     DesktopDoNotDisturb(const DesktopDoNotDisturb&) = delete;
     DesktopDoNotDisturb& operator=(const DesktopDoNotDisturb&) = delete;

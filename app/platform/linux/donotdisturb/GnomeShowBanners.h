@@ -2,7 +2,7 @@
 
 #include "platform/linux/donotdisturb/DoNotDisturbSource.h"
 
-typedef struct _GSettings GSettings;
+typedef struct _GSettings GSettings;  // NOLINT(bugprone-reserved-identifier): GLib's name
 
 namespace bellwick {
 

@@ -10,14 +10,12 @@
 #include <chrono>
 #include <sstream>
 
-extern char** environ;
-
 namespace bellwick {
 namespace {
 
 // The server answers in a few milliseconds; a hung one is not waited on.
-constexpr auto answerTime = std::chrono::milliseconds(500);
-constexpr std::size_t outputCap = 64 * 1024;
+constexpr auto answerTime = std::chrono::milliseconds(250);
+constexpr std::size_t outputCap = std::size_t{64} * 1024;
 
 std::string run(const std::vector<std::string>& argv) {
     int pipe[2];
@@ -28,6 +26,7 @@ std::string run(const std::vector<std::string>& argv) {
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     pid_t child = -1;
