@@ -26,9 +26,17 @@ test_packages=(
   # the text font that the emoji test narrows the fonts to.
   sway waybar grim python3 fonts-dejavu-core
 )
+# The settings window as users see it under their desktops' themes: GTK's platform theme (and
+# its file dialog) with Adwaita and Adwaita-dark, qt6ct and its colour schemes, the Adwaita style.
+theme_test_packages=(qt6-gtk-platformtheme gnome-themes-extra qt6ct adwaita-qt6)
+
+# The built-in voices: flite and Festival with its diphone voices make them, and the suite
+# hears them with pocketsphinx and its US English model.
+build_packages+=(flite festival festvox-kallpc16k festvox-kdlpc16k)
+test_packages+=(libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us)
 
 packages=("${build_packages[@]}")
-if [[ "${1:-build}" == test ]]; then packages+=("${test_packages[@]}"); fi
+if [[ "${1:-build}" == test ]]; then packages+=("${test_packages[@]}" "${theme_test_packages[@]}"); fi
 # npm fetches the real agents (and the Node they run on). A Node from elsewhere may bring its
 # own npm, which Debian's package would conflict with.
 if [[ "${1:-build}" == test ]] && ! command -v npm >/dev/null; then packages+=(npm); fi

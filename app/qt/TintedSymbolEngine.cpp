@@ -12,29 +12,30 @@
 
 namespace bellwick {
 
-TintedSymbolEngine::TintedSymbolEngine(QString svgPath, std::optional<QColor> colour)
-    : path_(std::move(svgPath)), colour_(colour) {}
+TintedSymbolEngine::TintedSymbolEngine(QString svgPath, Tint tint)
+    : path_(std::move(svgPath)), tint_(tint) {}
 
 QColor TintedSymbolEngine::colour(QIcon::Mode mode) const {
-    if (colour_) {
-        QColor c = *colour_;
+    if (const auto* fixed = std::get_if<QColor>(&tint_)) {
+        QColor c = *fixed;
         if (mode == QIcon::Disabled) c.setAlphaF(0.5f);
         return c;
     }
+    const auto role = std::get<QPalette::ColorRole>(tint_);
     const QPalette palette = QGuiApplication::palette();
     switch (mode) {
         case QIcon::Disabled:
-            return palette.color(QPalette::Disabled, QPalette::WindowText);
+            return palette.color(QPalette::Disabled, role);
         case QIcon::Selected:
             return palette.color(QPalette::Active, QPalette::HighlightedText);
         default:
-            return palette.color(QPalette::Active, QPalette::WindowText);
+            return palette.color(QPalette::Active, role);
     }
 }
 
-QPixmap TintedSymbolEngine::scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State,
+// Qt hands the size in device pixels already, with the ratio they are for.
+QPixmap TintedSymbolEngine::scaledPixmap(const QSize& pixels, QIcon::Mode mode, QIcon::State,
                                          qreal scale) {
-    const QSize pixels = size * scale;
     if (pixels.isEmpty()) return {};
     const QColor c = colour(mode);
     const QString cacheKey = QStringLiteral("bellwick-symbol:%1:%2x%3:%4")
@@ -83,7 +84,7 @@ QPixmap TintedSymbolEngine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::S
 void TintedSymbolEngine::paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
                                QIcon::State state) {
     const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    painter->drawPixmap(rect, scaledPixmap(rect.size(), mode, state, scale));
+    painter->drawPixmap(rect, scaledPixmap(rect.size() * scale, mode, state, scale));
 }
 
 QSize TintedSymbolEngine::actualSize(const QSize& size, QIcon::Mode, QIcon::State) { return size; }

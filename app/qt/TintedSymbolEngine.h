@@ -2,16 +2,19 @@
 
 #include <QColor>
 #include <QIconEngine>
+#include <QPalette>
 #include <QString>
-#include <optional>
+#include <variant>
 
 namespace bellwick {
 
-// A one-colour SVG drawing painted in a colour of its own: a fixed one, or else the
-// application palette's text colour for the icon's mode, looked up each time it paints.
+// A one-colour SVG drawing painted in a colour of its own: a fixed one, or a role of the
+// application palette looked up each time it paints.
 class TintedSymbolEngine final : public QIconEngine {
   public:
-    TintedSymbolEngine(QString svgPath, std::optional<QColor> colour);
+    using Tint = std::variant<QPalette::ColorRole, QColor>;
+
+    TintedSymbolEngine(QString svgPath, Tint tint);
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override;
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override;
@@ -26,7 +29,7 @@ class TintedSymbolEngine final : public QIconEngine {
 
   private:
     QString path_;
-    std::optional<QColor> colour_;
+    Tint tint_;
 };
 
 }  // namespace bellwick

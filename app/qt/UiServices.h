@@ -13,6 +13,7 @@ namespace bellwick {
 class AgentInstallers;
 class AlertPresenter;
 class Defaults;
+class MainQueue;
 class PreviewPlayer;
 class SettingsStore;
 class SoundLibrary;
@@ -42,6 +43,7 @@ struct UiServices {
     UrlOpener openUrl;                              // empty: the desktop's browser or mail program
     std::shared_ptr<SoundLibraryModel> soundModel;  // built on first use: SoundLibraryModel::of
     SoundRequests& soundPlayer;  // the trigger sounds' player (the Agents tab's "Test")
+    MainQueue& mainQueue;        // the window's timers (an undo's offer, the wheel's pause)
 };
 
 }  // namespace bellwick

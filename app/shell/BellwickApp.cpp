@@ -17,6 +17,7 @@
 #include "shell/SingleInstance.h"
 #include "shell/TerminationSignals.h"
 #include "shell/TrayIcon.h"
+#include "ui/controls/ContrastStyle.h"
 
 namespace bellwick {
 namespace {
@@ -45,6 +46,8 @@ int BellwickApp::run(int argc, char** argv) {
     // them in their own mappings, so an evicted clip's memory goes back to the system instead
     // of staying in the heap (glibc otherwise raises the threshold after the first free).
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    // Under the GTK platform theme, GTK's own accessibility bridge registers a second
+    // "bellwick" beside Qt's. It stays: it is what lets a screen reader read GTK's file dialog.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Bellwick"));
     // No display name: Qt would append it to every window title ("Bellwick Settings — Bellwick");
@@ -54,6 +57,7 @@ int BellwickApp::run(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     initShellResources();
     QApplication::setWindowIcon(loadTrayIcon());
+    ContrastStyle::install();
 
     SingleInstance instance;
     if (instance.claim() == SingleInstance::Outcome::forwarded) return 0;

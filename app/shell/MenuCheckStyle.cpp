@@ -1,9 +1,10 @@
 #include "shell/MenuCheckStyle.h"
 
-#include <QApplication>
-#include <QStyleFactory>
 #include <QStyleOptionMenuItem>
 #include <optional>
+
+#include "qt/DrawingStyle.h"
+#include "ui/controls/ContrastStyle.h"
 
 namespace bellwick {
 namespace {
@@ -19,9 +20,9 @@ std::optional<QStyleOptionMenuItem> withoutIcon(const QStyleOption* option) {
 
 }  // namespace
 
-// The application's own style underneath, so the menu looks like every other one.
-MenuCheckStyle::MenuCheckStyle()
-    : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+// The application's own style underneath, so the menu looks like every other one, boxes mended
+// as everywhere.
+MenuCheckStyle::MenuCheckStyle() : QProxyStyle(new ContrastStyle(createDrawingStyle())) {}
 
 void MenuCheckStyle::drawControl(ControlElement element, const QStyleOption* option,
                                  QPainter* painter, const QWidget* widget) const {

@@ -235,7 +235,8 @@ UiServices& Services::ui() {
                                                           {},
                                                           {},
                                                           {},
-                                                          soundPlayer()});
+                                                          soundPlayer(),
+                                                          p.mainQueue});
     }
     return *p.ui;
 }

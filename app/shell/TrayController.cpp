@@ -79,6 +79,9 @@ TrayController::TrayController(UpdateController& updater, ShellContext& context)
     quitItem->setShortcutVisibleInContextMenu(true);
     connect(quitItem, &QAction::triggered, this, [this] { quit(); });
     connect(&menu_, &QMenu::aboutToShow, this, [this] { refreshMenu(); });
+    // Panels start the label of an item with a picture after it; the others keep the room.
+    for (QAction* item : menu_.actions())
+        if (!item->isSeparator() && item->icon().isNull()) item->setIcon(blankSymbolIcon());
 
     // The item goes up once a panel can host it (see TrayHostWatch).
     auto ready = [this](TrayHost host) { trayHostWaitEnded(host); };

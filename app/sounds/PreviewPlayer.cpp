@@ -29,6 +29,7 @@ void PreviewPlayer::play(const std::filesystem::path& url, float volume) {
     request.onFailed = ended;
     player_ = audio_.play(std::move(request));
     *handle = player_;
+    playing_ = player_ ? url : std::filesystem::path();
     observers_.notify();
 }
 
@@ -36,12 +37,14 @@ void PreviewPlayer::stop() {
     if (!player_) return;
     player_->stop();
     player_.reset();
+    playing_.clear();
     observers_.notify();
 }
 
 void PreviewPlayer::finished(const std::shared_ptr<AudioPlayback>& which) {
     if (!player_ || player_ != which) return;
     player_.reset();
+    playing_.clear();
     observers_.notify();
 }
 

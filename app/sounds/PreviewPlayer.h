@@ -21,6 +21,8 @@ class PreviewPlayer {
     void play(const std::filesystem::path& url, float volume);
     void stop();
     bool isPlaying() const { return player_ != nullptr; }
+    // The file of the preview that is playing; empty when none is.
+    const std::filesystem::path& playingFile() const { return playing_; }
 
     // Told whenever a preview starts or ends.
     Subscription subscribeToChanges(std::function<void()> observer);
@@ -33,6 +35,7 @@ class PreviewPlayer {
 
     Audio& audio_;
     std::shared_ptr<AudioPlayback> player_;
+    std::filesystem::path playing_;
     ObserverList<> observers_;
     std::shared_ptr<Token> token_;
 };

@@ -76,8 +76,11 @@ SoundLibrary::SoundLibrary(SoundLibraryPorts ports)
         fatal(missingDirectoryMessage);
     } else {
         directory_ = *support / "Bellwick" / "CustomSounds";
+        aside_ = *support / "Bellwick" / "RemovedSounds";
         std::error_code ec;
         fs::create_directories(directory_, ec);
+        // What an earlier run still held for an undo was deleted as far as the user knows.
+        fs::remove_all(aside_, ec);
     }
     bundledSounds_ = loadBuiltInCatalogue(resources_);
     if (auto stored = defaults_.get<StringList>(removedKeysKey))
@@ -169,6 +172,20 @@ void SoundLibrary::removeBuiltInSound(std::string_view category, const fs::path&
     store_.replaceSoundPath(url.string(), std::nullopt);
 }
 
+void SoundLibrary::restoreBuiltInSound(std::string_view category, const fs::path& url) {
+    auto keys = removedKeys_;
+    if (!keys.erase(removalKey(category, url))) return;
+    setRemovedKeys(std::move(keys));
+    defaults_.set(std::string(removedKeysKey),
+                  StringList(removedKeys_.begin(), removedKeys_.end()));
+}
+
+void SoundLibrary::restoreHiddenBuiltIns() {
+    if (removedKeys_.empty()) return;
+    setRemovedKeys({});
+    defaults_.remove(std::string(removedKeysKey));
+}
+
 void SoundLibrary::reload() {
     if (directory_.empty()) return;
     std::weak_ptr<Token> weak = token_;
@@ -194,16 +211,20 @@ std::optional<fs::path> SoundLibrary::importSound(const fs::path& source) {
         fs::remove(partial, ec);
         return std::nullopt;
     }
-    onMainThread([destination](SoundLibrary& library) {
+    showAdded(destination);
+    reload();
+    return destination;
+}
+
+void SoundLibrary::showAdded(const fs::path& sound) {
+    onMainThread([sound](SoundLibrary& library) {
         auto& current = library.customSounds_;
-        if (std::find(current.begin(), current.end(), destination) != current.end()) return;
+        if (std::find(current.begin(), current.end(), sound) != current.end()) return;
         auto sounds = current;
-        sounds.push_back(destination);
+        sounds.push_back(sound);
         sortByFileName(sounds);
         library.setCustomSounds(std::move(sounds));
     });
-    reload();
-    return destination;
 }
 
 std::optional<fs::path> SoundLibrary::renameCustomSound(const fs::path& sound,
@@ -240,7 +261,67 @@ void SoundLibrary::deleteCustomSound(const fs::path& sound) {
     reload();
 }
 
+std::optional<fs::path> SoundLibrary::setAsideCustomSound(const fs::path& sound) {
+    std::optional<fs::path> kept;
+    std::error_code ec;
+    if (!aside_.empty()) fs::create_directories(aside_, ec);
+    if (!aside_.empty() && !ec) {
+        // A folder of its own keeps the file's name, however long, and never meets another.
+        static std::atomic<unsigned> removals{0};
+        fs::path folder;
+        for (int attempt = 0; attempt < 100 && folder.empty(); ++attempt) {
+            auto candidate = aside_ / std::to_string(removals++);
+            if (fs::create_directory(candidate, ec)) folder = candidate;
+        }
+        if (!folder.empty()) {
+            if (moveWithoutReplacing(sound, folder / sound.filename()))
+                kept = folder / sound.filename();
+            else
+                fs::remove(folder, ec);
+        }
+    }
+    if (!kept) {
+        deleteCustomSound(sound);
+        return std::nullopt;
+    }
+    store_.replaceSoundPath(sound.string(), std::nullopt);
+    onMainThread([sound](SoundLibrary& library) {
+        auto sounds = library.customSounds_;
+        if (std::erase(sounds, sound) == 0) return;
+        library.setCustomSounds(std::move(sounds));
+    });
+    reload();
+    return kept;
+}
+
+std::optional<fs::path> SoundLibrary::restoreCustomSound(const fs::path& kept,
+                                                         const fs::path& sound) {
+    if (directory_.empty() || sound.parent_path() != directory_) return std::nullopt;
+    std::error_code ec;
+    if (!fs::is_regular_file(kept, ec)) return std::nullopt;
+    fs::path back = sound;
+    for (int n = 2; !moveWithoutReplacing(kept, back); ++n) {
+        if (n > 99) return std::nullopt;
+        back = directory_ /
+               (sound.stem().string() + " " + std::to_string(n) + sound.extension().string());
+    }
+    fs::remove(kept.parent_path(), ec);
+    showAdded(back);
+    reload();
+    return back;
+}
+
+void SoundLibrary::discardSetAside(const fs::path& kept) {
+    if (aside_.empty() || kept.parent_path().parent_path() != aside_) return;
+    std::error_code ec;
+    fs::remove_all(kept.parent_path(), ec);
+}
+
 void SoundLibrary::resetLibrary() {
+    if (!aside_.empty()) {
+        std::error_code ec;
+        fs::remove_all(aside_, ec);
+    }
     if (!directory_.empty()) {
         std::error_code ec;
         std::vector<fs::path> entries;

@@ -62,6 +62,8 @@ class SoundLibrary {
     // Constant after construction; any thread.
     const Catalogue& bundledSounds() const { return bundledSounds_; }
     const std::filesystem::path& directory() const { return directory_; }
+    // Where deleted custom sounds wait while their deletion can still be undone.
+    const std::filesystem::path& asideDirectory() const { return aside_; }
 
     Catalogue visibleBundledSounds() const;
     Catalogue pickerBundledSounds(std::string_view defaultKey,
@@ -69,6 +71,9 @@ class SoundLibrary {
     bool isRemoved(std::string_view category, const std::filesystem::path& url) const;
     bool isRemovedBuiltIn(const std::string& path) const;
     void removeBuiltInSound(std::string_view category, const std::filesystem::path& url);
+    // Shows a removed built-in again; the triggers that used it are not told.
+    void restoreBuiltInSound(std::string_view category, const std::filesystem::path& url);
+    void restoreHiddenBuiltIns();
 
     // Rescans the custom directory in the background; the last scan's result wins.
     void reload();
@@ -76,6 +81,17 @@ class SoundLibrary {
     std::optional<std::filesystem::path> renameCustomSound(const std::filesystem::path& sound,
                                                            std::string_view newName);
     void deleteCustomSound(const std::filesystem::path& sound);
+    // Deletes a custom sound as far as the user sees, but keeps its file out of the library's
+    // directory until it is restored or discarded; where it is kept, or none when it could not
+    // be kept (then the sound is deleted outright). Kept files left by an earlier run go when
+    // the library starts.
+    std::optional<std::filesystem::path> setAsideCustomSound(const std::filesystem::path& sound);
+    // Puts a kept file back as `sound`, byte for byte, and returns where it is. Should a sound
+    // of that name have come meanwhile, it comes back as "<name> 2" (or 3, …) beside it. None
+    // when the kept file is gone.
+    std::optional<std::filesystem::path> restoreCustomSound(const std::filesystem::path& kept,
+                                                            const std::filesystem::path& sound);
+    void discardSetAside(const std::filesystem::path& kept);
     void resetLibrary();
 
     static std::string removalKey(std::string_view category, const std::filesystem::path& url);
@@ -89,6 +105,8 @@ class SoundLibrary {
     void setRemovedKeys(std::set<std::string> keys);
     // Runs the change now on the main thread, or posts it (holding the library weakly).
     void onMainThread(std::function<void(SoundLibrary&)> change);
+    // A new file in the list at once, before the scan that follows confirms it.
+    void showAdded(const std::filesystem::path& sound);
 
     SettingsStore& store_;
     Defaults& defaults_;
@@ -99,6 +117,7 @@ class SoundLibrary {
     SoundList customSounds_;
     std::set<std::string> removedKeys_;
     std::filesystem::path directory_;
+    std::filesystem::path aside_;
     Catalogue bundledSounds_;
     ObserverList<SoundList> customObservers_;
     ObserverList<std::set<std::string>> removedObservers_;

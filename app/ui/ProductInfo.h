@@ -13,7 +13,7 @@ struct ProductInfo {
     std::string supportEmail;
     std::string featureRequestsUrl;
     // The maker of the built-in character voices.
-    std::string voicesCredit = "Voices made with eSpeak NG";
+    std::string voicesCredit = "Voices made with Flite, Festival and eSpeak NG";
     std::string voicesUrl = "https://github.com/espeak-ng/espeak-ng";
 
     static ProductInfo ofThisBuild();

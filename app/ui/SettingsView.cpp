@@ -65,9 +65,11 @@ SettingsView::SettingsView(UiServices& services, QWidget* parent)
     layout->addWidget(tabs_);
     setMinimumSize(550, 400);
     tabs_->setIconSize(QSize(16, 16));
+    tabs_->tabBar()->setAccessibleName(QStringLiteral("Settings tabs"));
     for (const TabRow& row : tabRows) {
         // Each page is a holder; the tab's own content moves in when it is first shown.
         auto* holder = new QWidget(tabs_);
+        holder->setAccessibleName(QString::fromLatin1(row.label));
         auto* holderLayout = new QVBoxLayout(holder);
         holderLayout->setContentsMargins(0, 0, 0, 0);
         tabs_->addTab(holder, symbolIcon(row.symbol), QString::fromLatin1(row.label));
@@ -146,6 +148,7 @@ void SettingsView::showAgentsLabel(bool seen) {
     const QString label = seen ? QStringLiteral("Agents") : QStringLiteral("Agents (NEW)");
     if (tabs_->tabText(agentsTab) == label) return;
     tabs_->setTabText(agentsTab, label);
+    tabs_->widget(agentsTab)->setAccessibleName(label);
     tabs_->refit();
     // QTabBar renames silently; screen readers would keep the old name.
     QAccessibleEvent renamed(tabs_->tabBar(), QAccessible::NameChanged);

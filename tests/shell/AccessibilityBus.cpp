@@ -9,6 +9,7 @@
 #include <QDBusReply>
 #include <atomic>
 #include <deque>
+#include <functional>
 
 #include "support/QtLoop.h"
 
@@ -80,8 +81,9 @@ AccessibilityBus::AccessibilityBus(PrivateDesktop& desktop) {
         problem_ = "cannot connect to the accessibility bus";
         return;
     }
-    bus_->connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
-                  QStringLiteral("PropertyChange"), this, SLOT(propertyChanged(QDBusMessage)));
+    for (const char* member : {"PropertyChange", "StateChanged"})
+        bus_->connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+                      QString::fromLatin1(member), this, SLOT(propertyChanged(QDBusMessage)));
 }
 
 AccessibilityBus::~AccessibilityBus() {
@@ -109,6 +111,19 @@ QString AccessibilityBus::name(const AccessibleRef& object) {
 QString AccessibilityBus::roleName(const AccessibleRef& object) {
     auto reply = call(*bus_, object, accessibleInterface, QStringLiteral("GetRoleName"));
     return reply.arguments().isEmpty() ? QString() : reply.arguments().front().toString();
+}
+
+QString AccessibilityBus::description(const AccessibleRef& object) {
+    auto reply = call(*bus_, object, QStringLiteral("org.freedesktop.DBus.Properties"),
+                      QStringLiteral("Get"), {accessibleInterface, QStringLiteral("Description")});
+    if (reply.arguments().isEmpty()) return {};
+    return reply.arguments().front().value<QDBusVariant>().variant().toString();
+}
+
+bool AccessibilityBus::grabFocus(const AccessibleRef& object) {
+    auto reply = call(*bus_, object, QStringLiteral("org.a11y.atspi.Component"),
+                      QStringLiteral("GrabFocus"));
+    return !reply.arguments().isEmpty() && reply.arguments().front().toBool();
 }
 
 unsigned AccessibilityBus::role(const AccessibleRef& object) {
@@ -212,6 +227,55 @@ bool AccessibilityBus::pressKey(unsigned keysym) {
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
+bool AccessibilityBus::typeText(const QString& text) {
+    constexpr uint keyString = 4;  // ATSPI_KEY_STRING
+    auto reply =
+        call(*bus_, {registry, QStringLiteral("/org/a11y/atspi/registry/deviceeventcontroller")},
+             QStringLiteral("org.a11y.atspi.DeviceEventController"),
+             QStringLiteral("GenerateKeyboardEvent"), {0, text, keyString});
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+bool AccessibilityBus::setText(const AccessibleRef& object, const QString& text) {
+    auto reply = call(*bus_, object, QStringLiteral("org.a11y.atspi.EditableText"),
+                      QStringLiteral("SetTextContents"), {text});
+    return !reply.arguments().isEmpty() && reply.arguments().front().toBool();
+}
+
+QRect AccessibilityBus::extents(const AccessibleRef& object) {
+    constexpr uint screen = 0;  // ATSPI_COORD_TYPE_SCREEN
+    auto reply = call(*bus_, object, QStringLiteral("org.a11y.atspi.Component"),
+                      QStringLiteral("GetExtents"), {screen});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+    const QDBusArgument argument = reply.arguments().front().value<QDBusArgument>();
+    int x = 0, y = 0, width = 0, height = 0;
+    argument.beginStructure();
+    argument >> x >> y >> width >> height;
+    argument.endStructure();
+    return {x, y, width, height};
+}
+
+std::vector<AccessibleRef> AccessibilityBus::descendants(const AccessibleRef& from, int depth) {
+    std::vector<AccessibleRef> out{from};
+    if (depth > 0)
+        for (const auto& child : children(from))
+            for (auto& below : descendants(child, depth - 1)) out.push_back(std::move(below));
+    return out;
+}
+
+std::string AccessibilityBus::describe(const AccessibleRef& from, int depth) {
+    std::string out;
+    std::function<void(const AccessibleRef&, int)> walk = [&](const AccessibleRef& node,
+                                                              int level) {
+        out += std::string(std::size_t(2 * level), ' ') + roleName(node).toStdString() + ": " +
+               name(node).toStdString() + "\n";
+        if (level < depth)
+            for (const auto& child : children(node)) walk(child, level + 1);
+    };
+    walk(from, 0);
+    return out;
+}
+
 void AccessibilityBus::listenFor(const QString& event) {
     call(*bus_, {registry, QStringLiteral("/org/a11y/atspi/registry")},
          QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"), {event});
@@ -220,7 +284,8 @@ void AccessibilityBus::listenFor(const QString& event) {
 void AccessibilityBus::propertyChanged(const QDBusMessage& message) {
     const auto arguments = message.arguments();
     events.push_back({message.path(), message.member(),
-                      arguments.isEmpty() ? QString() : arguments.front().toString()});
+                      arguments.isEmpty() ? QString() : arguments.front().toString(),
+                      arguments.size() > 1 ? arguments[1].toInt() : 0, message.service()});
 }
 
 }  // namespace bellwick::test

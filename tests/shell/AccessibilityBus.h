@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -59,6 +60,12 @@ class AccessibilityBus final : public QObject {
     std::vector<AccessibleRef> applications();
     std::vector<AccessibleRef> children(const AccessibleRef& object);
     QString name(const AccessibleRef& object);
+    QString description(const AccessibleRef& object);
+    // Where the object is on screen.
+    QRect extents(const AccessibleRef& object);
+    // Moves the keyboard focus there, as a screen reader's "focus this" does.
+    bool grabFocus(const AccessibleRef& object);
+
     QString roleName(const AccessibleRef& object);  // e.g. "frame", "page tab", "check box"
     unsigned role(const AccessibleRef& object);
     bool has(const AccessibleRef& object, AtspiState state);
@@ -79,6 +86,14 @@ class AccessibilityBus final : public QObject {
     bool doAction(const AccessibleRef& object, int index = 0);
     // Presses and releases a key, given as an X keysym, where the keyboard focus is.
     bool pressKey(unsigned keysym);
+    // Types the text where the keyboard focus is, as an on-screen keyboard does.
+    bool typeText(const QString& text);
+    // Replaces the text of an editable object (a line edit, an entry).
+    bool setText(const AccessibleRef& object, const QString& text);
+    // Every object below `from` (depth first, `from` included).
+    std::vector<AccessibleRef> descendants(const AccessibleRef& from, int depth = 16);
+    // "role: name" lines of the tree below `from`, indented by depth, for failure messages.
+    std::string describe(const AccessibleRef& from, int depth = 12);
 
     // Asks the applications to send this kind of event ("object:property-change:accessible-name").
     void listenFor(const QString& event);
@@ -86,7 +101,10 @@ class AccessibilityBus final : public QObject {
         QString path;
         QString member;
         QString detail;
+        int value = 0;
+        QString service;
     };
+    // What the applications announced: property changes and state changes (after listenFor).
     std::vector<Event> events;
 
   private slots:

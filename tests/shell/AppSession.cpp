@@ -9,7 +9,7 @@
 
 namespace bellwick::test {
 
-AppSession::AppSession(bool panelFirst) {
+AppSession::AppSession(bool panelFirst, QSize screen) : desktop(true, screen) {
     if (!desktop.ok()) return;
     if (panelFirst) startPanel();
     x11_ = std::make_unique<X11Windows>(desktop.display());
@@ -97,6 +97,14 @@ void AppSession::screenshot(const std::string& name) {
     const std::string command = "DISPLAY=" + desktop.display() + " import -window root '" +
                                 (dir / (name + ".png")).string() + "' >/dev/null 2>&1";
     [[maybe_unused]] int status = std::system(command.c_str());
+}
+
+QImage AppSession::grabScreen() {
+    const auto file = desktop.dir() / "screen.png";
+    const std::string command = "DISPLAY=" + desktop.display() + " import -window root '" +
+                                file.string() + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return {};
+    return QImage(QString::fromStdString(file.string()));
 }
 
 std::optional<int> AppSession::terminate(int signal) {

@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include <QImage>
+
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -32,7 +34,7 @@ inline nlohmann::json agentsOnlyDefaults() {
 class AppSession {
   public:
     // With panelFirst false the fake panel comes up only when startPanel() is called.
-    explicit AppSession(bool panelFirst = true);
+    explicit AppSession(bool panelFirst = true, QSize screen = {1280, 800});
     void startPanel();
     ~AppSession();
 
@@ -64,6 +66,8 @@ class AppSession {
 
     // Saves a picture of the whole screen into <build>/screenshots.
     void screenshot(const std::string& name);
+    // The whole screen as it is now; null when it could not be read.
+    QImage grabScreen();
     // Stops the app with SIGTERM and returns its exit status.
     std::optional<int> terminate(int signal = SIGTERM);
     // The app's exit status once it has ended by itself; none while it still runs at the limit.

@@ -93,17 +93,17 @@ TEST(SymbolColoursTest, BundledSymbolsTakeThePaletteTextOrThePanelTone) {
     };
     for (const char* symbol : {"battery.100", "wifi", "speaker.slash.fill", "sparkles"}) {
         SCOPED_TRACE(symbol);
-        EXPECT_EQ(colours(bundledSymbolIcon(symbol, SymbolTone::panel)),
+        EXPECT_EQ(colours(panelSymbolIcon(symbol)),
                   std::set<QRgb>{panelSymbolColor.rgb() & 0xffffff});
         for (const QPalette& palette : {lightPalette(), darkPalette()}) {
             QApplication::setPalette(palette);
-            EXPECT_EQ(colours(bundledSymbolIcon(symbol, SymbolTone::paletteText)),
+            EXPECT_EQ(colours(symbolIcon(symbol)),
                       std::set<QRgb>{palette.color(QPalette::WindowText).rgb() & 0xffffff})
                 << "drawn in the text colour of the palette in use when it paints";
         }
     }
     QApplication::setPalette(lightPalette());
-    EXPECT_TRUE(bundledSymbolIcon("no.such.symbol", SymbolTone::panel).isNull());
+    EXPECT_TRUE(panelSymbolIcon("no.such.symbol").isNull());
 }
 
 // The white details inside filled symbols stay see-through under the tint: the centre of the
@@ -113,10 +113,8 @@ TEST(SymbolColoursTest, DetailsInsideFilledSymbolsStayVisible) {
     for (const char* symbol :
          {"clock.fill", "checkmark.seal.fill", "envelope.fill", "xmark.circle.fill"}) {
         SCOPED_TRACE(symbol);
-        const QImage image = bundledSymbolIcon(symbol, SymbolTone::paletteText)
-                                 .pixmap(48, 48)
-                                 .toImage()
-                                 .convertToFormat(QImage::Format_ARGB32);
+        const QImage image =
+            symbolIcon(symbol).pixmap(48, 48).toImage().convertToFormat(QImage::Format_ARGB32);
         int clear = 0;
         for (int y = 14; y < 34; ++y)
             for (int x = 14; x < 34; ++x) clear += qAlpha(image.pixel(x, y)) < 64;

@@ -104,7 +104,7 @@ std::optional<std::string> startWithPipe(std::optional<ChildProcess>& child,
 
 }  // namespace
 
-PrivateDesktop::PrivateDesktop(bool withXDisplay) {
+PrivateDesktop::PrivateDesktop(bool withXDisplay, QSize screen) {
     const auto config = dir_.write(
         "bus.conf", "<busconfig><type>session</type><listen>unix:path=" + (dir_ / "bus").string() +
                         "</listen><auth>EXTERNAL</auth>"
@@ -121,9 +121,11 @@ PrivateDesktop::PrivateDesktop(bool withXDisplay) {
     }
     busAddress_ = *address;
     if (withXDisplay) {
+        const std::string size =
+            std::to_string(screen.width()) + "x" + std::to_string(screen.height()) + "x24";
         auto display = startWithPipe(xServer_,
                                      {"/usr/bin/Xvfb", "-displayfd", "3", "-nolisten", "tcp",
-                                      "-screen", "0", "1280x800x24", "-nolock"},
+                                      "-screen", "0", size, "-nolock"},
                                      dir_ / "xvfb.log");
         if (!display) {
             error_ = "Xvfb did not start";

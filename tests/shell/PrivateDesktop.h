@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <QDBusConnection>
+#include <QSize>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -36,11 +37,11 @@ class ChildProcess {
 };
 
 // A session of its own for one test: a private session bus (without service activation, so
-// nothing else starts) and an Xvfb display, both stopped at the end. Without an X display
-// when the test brings a display server of its own.
+// nothing else starts) and an Xvfb display of the given size, both stopped at the end. Without
+// an X display when the test brings a display server of its own.
 class PrivateDesktop {
   public:
-    explicit PrivateDesktop(bool withXDisplay = true);
+    explicit PrivateDesktop(bool withXDisplay = true, QSize screen = {1280, 800});
     ~PrivateDesktop();
 
     bool ok() const { return error_.empty(); }

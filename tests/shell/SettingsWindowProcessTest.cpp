@@ -1,56 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "AccessibilityBus.h"
-#include "AppSession.h"
+#include "SettingsWindowSession.h"
 #include "support/QtLoop.h"
-#include "support/ui/WidgetApplication.h"
 
 namespace bellwick::test {
 namespace {
 
 using namespace std::chrono_literals;
 
-// The real bellwick as a screen reader or a GUI test robot meets its settings window: opened
-// from the tray menu over dbusmenu, then read and driven through the accessibility bus.
-class SettingsWindowProcessTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        // A widget application, so the widget tests after this one in the program find one.
-        ensureWidgetApplication();
-        session = std::make_unique<AppSession>();
-        if (auto p = session->problem(); !p.empty()) {
-            if (std::getenv("BELLWICK_TEST_SESSION_BUS")) FAIL() << p;
-            GTEST_SKIP() << p;
-        }
-        a11y = std::make_unique<AccessibilityBus>(session->desktop);
-        if (!a11y->ok()) GTEST_SKIP() << a11y->problem();
-        session->writeDefaults({{"agentAnnouncementShown", true}});
-        session->extraEnvironment[AccessibilityBus::enableVariable] = "1";
-        session->start();
-        ASSERT_TRUE(session->waitForTrayItem()) << session->output();
-    }
-    void TearDown() override {
-        if (session) session->terminate();
-        a11y.reset();
-    }
-    // Chooses "Settings..." in the tray menu and waits for the window on the bus.
-    AccessibleRef openSettings() {
-        auto item = session->tray().entry("Settings...");
-        EXPECT_TRUE(item);
-        if (item) session->tray().click(item->id);
-        auto frame = a11y->waitFor("frame", "Bellwick Settings");
-        EXPECT_TRUE(frame) << "no frame named Bellwick Settings: " << session->output();
-        return frame.value_or(AccessibleRef{});
-    }
-    AccessibleRef found(const AccessibleRef& from, const QString& role, const QString& name) {
-        auto object = a11y->find(from, role, name);
-        EXPECT_TRUE(object) << "no " << role.toStdString() << " named " << name.toStdString();
-        return object.value_or(AccessibleRef{});
-    }
-
-    std::unique_ptr<AppSession> session;
-    std::unique_ptr<AccessibilityBus> a11y;
-};
+using SettingsWindowProcessTest = SettingsWindowSession;
 
 TEST_F(SettingsWindowProcessTest, MuteFromTheWindowReachesTheFileAndTheTrayMenu) {
     const AccessibleRef window = openSettings();
@@ -123,7 +81,7 @@ TEST_F(SettingsWindowProcessTest, AboutOpensAsASheetAndReturnClosesIt) {
 
     const AccessibleRef close = found(*sheet, "push button", "Close");
     EXPECT_TRUE(a11y->has(close, AtspiState::isDefault));
-    found(*sheet, "link", "Voices made with eSpeak NG");
+    found(*sheet, "link", "Voices made with Flite, Festival and eSpeak NG");
     runQtLoopFor(300ms);
     session->screenshot("settings-window-about");
     ASSERT_TRUE(runQtLoopUntil([&] { return a11y->has(*sheet, AtspiState::showing); }));

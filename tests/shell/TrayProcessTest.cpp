@@ -279,20 +279,32 @@ TEST_F(TrayProcessTest, ThePanelsMenuShowsTheStatesAndSymbolsThatReadOnLightAndD
         panelMenuPicture(*entries, background, text)
             .save(QString::fromStdString(screenshotPath(std::string("panel-menu-") + name)));
 
+    // Every item but the separators carries a picture of one size, so that the panel starts
+    // every label at the same place: a symbol in the panel tone for the switches, an empty one
+    // for the rest.
+    std::optional<QSize> size;
     for (const auto& e : *entries) {
-        if (e.iconData.isEmpty()) continue;  // a theme icon, in the panel's own colours
+        if (e.isSeparator()) continue;
         SCOPED_TRACE(e.label.toStdString());
+        EXPECT_TRUE(e.iconName.isEmpty()) << "Bellwick's own drawing, not the icon theme's";
         QImage icon;
         ASSERT_TRUE(icon.loadFromData(e.iconData, "PNG"));
+        if (!size) size = icon.size();
+        EXPECT_EQ(icon.size(), *size);
         icon = icon.convertToFormat(QImage::Format_ARGB32);
-        int opaque = 0;
+        int opaque = 0, visible = 0;
         for (int y = 0; y < icon.height(); ++y)
-            for (int x = 0; x < icon.width(); ++x)
+            for (int x = 0; x < icon.width(); ++x) {
+                visible += qAlpha(icon.pixel(x, y)) > 0;
                 if (qAlpha(icon.pixel(x, y)) == 255) {
                     ++opaque;
                     EXPECT_EQ(icon.pixel(x, y) & 0xffffff, panelSymbolColor.rgb() & 0xffffff);
                 }
-        EXPECT_GT(opaque, 0);
+            }
+        if (e.toggleType.isEmpty())
+            EXPECT_EQ(visible, 0) << "a plain item keeps the room of a symbol";
+        else
+            EXPECT_GT(opaque, 0);
     }
 }
 

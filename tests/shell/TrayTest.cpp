@@ -291,9 +291,15 @@ TEST(TrayIconTest, ScalesToEighteenHighKeepingTheAspect) {
     EXPECT_FALSE(loadTrayIcon().isNull()) << "the resource is bundled";
 }
 
-TEST(SymbolsTest, EverySymbolHasAThemeNameAndABundledDrawing) {
+// One icon language: every symbol is Bellwick's own one-colour drawing, also where the icon
+// theme has an icon of that meaning (Adwaita's are full-colour or of another weight), drawn
+// for the pixel ratio asked for.
+TEST(SymbolsTest, EverySymbolIsTheBundledDrawingInOneColourAtThePixelRatio) {
     ensureWidgetApplication();
     initShellResources();
+    const QString themeBefore = QIcon::themeName();
+    QIcon::setThemeName(QStringLiteral("Adwaita"));
+    const QColor ink = QApplication::palette().color(QPalette::WindowText);
     for (const char* symbol : {"speaker.slash.fill",
                                "speaker.wave.2.fill",
                                "speaker.wave.3.fill",
@@ -322,12 +328,27 @@ TEST(SymbolsTest, EverySymbolHasAThemeNameAndABundledDrawing) {
                                "checkmark.seal.fill",
                                "xmark.circle.fill"}) {
         SCOPED_TRACE(symbol);
-        EXPECT_FALSE(themeIconName(symbol).isEmpty());
         QIcon bundled(bundledSymbolPath(symbol));
         EXPECT_FALSE(bundled.pixmap(16, 16).isNull()) << "drawn without any icon theme";
-        EXPECT_FALSE(symbolIcon(symbol).pixmap(16, 16).isNull());
+        for (qreal ratio : {1.0, 2.0}) {
+            const QPixmap pixmap = symbolIcon(symbol).pixmap(QSize(16, 16), ratio);
+            EXPECT_EQ(pixmap.size(), QSize(16, 16) * ratio);
+            EXPECT_EQ(pixmap.devicePixelRatio(), ratio);
+            const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+            int covered = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    covered += qAlpha(image.pixel(x, y)) >= 128;
+                    if (qAlpha(image.pixel(x, y)) == 255) {
+                        ASSERT_EQ(image.pixel(x, y) & 0xffffff, ink.rgb() & 0xffffff)
+                            << "a pixel of another colour at " << x << "," << y;
+                    }
+                }
+            EXPECT_GT(covered, 0);
+        }
     }
     EXPECT_TRUE(symbolIcon("no.such.symbol").isNull());
+    QIcon::setThemeName(themeBefore);
 }
 
 }  // namespace

@@ -198,6 +198,7 @@ TEST_F(SoundPlayerTest, APreviewPlaysWhileMutedAndLeavesTheCooldownAlone) {
     ASSERT_EQ(audio.plays.size(), 1u);
     EXPECT_FLOAT_EQ(audio.last()->request.volume, 0.4f);
     EXPECT_TRUE(preview.isPlaying());
+    EXPECT_EQ(preview.playingFile(), a);
     auto first = audio.last();
 
     store->globalMute = false;
@@ -210,11 +211,13 @@ TEST_F(SoundPlayerTest, APreviewPlaysWhileMutedAndLeavesTheCooldownAlone) {
     EXPECT_TRUE(first->stopped);
     audio.finish(audio.last());
     EXPECT_FALSE(preview.isPlaying());
+    EXPECT_TRUE(preview.playingFile().empty());
     EXPECT_EQ(changes, 3);
 
     audio.refused.insert(a);
     preview.play(a, 1.0f);
     EXPECT_FALSE(preview.isPlaying());
+    EXPECT_TRUE(preview.playingFile().empty()) << "a file that would not start is not playing";
     EXPECT_EQ(log.lines.size(), 0u);
 }
 

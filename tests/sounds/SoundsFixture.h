@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <memory>
 
 #include "platform/FileLocations.h"
@@ -64,6 +65,12 @@ class SoundsFixture : public ::testing::Test {
         auto result = operation();
         settle(before + 1);
         return result;
+    }
+
+    // A file's bytes, exactly.
+    static std::string contents(const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
     }
 
     std::vector<std::string> customNames() const {

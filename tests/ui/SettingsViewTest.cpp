@@ -3,11 +3,13 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 
 #include "UiFixture.h"
+#include "ui/controls/ContrastStyle.h"
 #include "ui/controls/FittingTabs.h"
 #include "ui/controls/LinkButton.h"
 #include "ui/tabs/GeneralTab.h"
@@ -138,6 +140,44 @@ TEST_F(SettingsViewTest, EveryTabStaysReadableFromTheNarrowestWindowAndWithLarge
     for (int i = 0; i < bar->count(); ++i) shown += bar->rect().contains(bar->tabRect(i));
     EXPECT_TRUE(arrows || shown == bar->count());
     QApplication::setFont(original);
+}
+
+// Whole labels as drawn, under the styles of the desktops: Fusion, Adwaita and qt6ct's, each
+// under the application's own style as it runs (and, in the run under qt6ct's platform theme,
+// the style that theme names). A style lays labels out by its own padding when it sits under
+// other proxies; the tabs measure where it puts them.
+TEST_F(SettingsViewTest, TabLabelsAreDrawnWholeUnderEveryStyleFrom550To1000Pixels) {
+    build();
+    QStyle* original = QApplication::style();
+    const QString originalName = original->name();
+    const QFont originalFont = QApplication::font();
+    QStringList styles{QStringLiteral("Fusion"), QStringLiteral("Adwaita"),
+                       QStringLiteral("qt6ct-style")};
+    if (!styles.contains(originalName, Qt::CaseInsensitive)) styles.prepend(originalName);
+    for (const QString& name : styles) {
+        QStyle* style = QStyleFactory::create(name);
+        ASSERT_TRUE(style) << name.toStdString() << " is installed with the suite";
+        QApplication::setStyle(style);
+        ContrastStyle::install();
+        for (int points : {9, 10, 11}) {
+            QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), points));
+            open();
+            auto& tabs = static_cast<FittingTabs&>(view->tabs());
+            for (int width = 550; width <= 1000; width += 50) {
+                view->resize(width, 500);
+                QApplication::processEvents();
+                const std::string context = name.toStdString() + ", DejaVu Sans " +
+                                            std::to_string(points) + " pt at " +
+                                            std::to_string(width) + " px";
+                expectEveryTabReadable(tabs, context);
+                for (int i = 0; i < tabs.count(); ++i)
+                    EXPECT_EQ(tabs.drawnLabel(i).toStdString(), tabs.tabText(i).toStdString())
+                        << context;
+            }
+        }
+    }
+    QApplication::setFont(originalFont);
+    QApplication::setStyle(QStyleFactory::create(originalName));
 }
 
 TEST_F(SettingsViewTest, TheGeneralTabScrollsInsteadOfBeingCutInTheSmallestWindow) {

@@ -7,21 +7,17 @@
 #include <QTabBar>
 
 #include "ui/controls/AccessibleTabBar.h"
+#include "ui/controls/DisclosureButton.h"
 
 namespace bellwick {
 namespace {
 
-// A link: its text as the name, and the press action that clicks it.
-class AccessibleLink final : public QAccessibleWidget {
+// A button of ours with the press action that clicks it.
+class AccessiblePressable : public QAccessibleWidget {
   public:
-    explicit AccessibleLink(QAbstractButton* button)
-        : QAccessibleWidget(button, QAccessible::Link) {}
+    AccessiblePressable(QAbstractButton* button, QAccessible::Role role)
+        : QAccessibleWidget(button, role) {}
 
-    QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
-            return static_cast<QAbstractButton*>(widget())->text();
-        return QAccessibleWidget::text(t);
-    }
     QStringList actionNames() const override {
         return QStringList{pressAction()} + QAccessibleWidget::actionNames();
     }
@@ -30,6 +26,35 @@ class AccessibleLink final : public QAccessibleWidget {
             static_cast<QAbstractButton*>(widget())->click();
         else
             QAccessibleWidget::doAction(action);
+    }
+};
+
+// A link: its text as the name.
+class AccessibleLink final : public AccessiblePressable {
+  public:
+    explicit AccessibleLink(QAbstractButton* button)
+        : AccessiblePressable(button, QAccessible::Link) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return static_cast<QAbstractButton*>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+// A section's folding title: a button that says whether its section is open.
+class AccessibleDisclosure final : public AccessiblePressable {
+  public:
+    explicit AccessibleDisclosure(DisclosureButton* button)
+        : AccessiblePressable(button, QAccessible::Button) {}
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        const bool open = static_cast<DisclosureButton*>(widget())->isExpanded();
+        s.expandable = true;
+        s.expanded = open;
+        s.collapsed = !open;
+        return s;
     }
 };
 
@@ -47,12 +72,17 @@ class AccessibleSheet final : public QAccessibleWidget {
 QAccessibleInterface* controlsFactory(const QString& className, QObject* object) {
     if (className == QLatin1String("bellwick::LinkButton"))
         return new AccessibleLink(static_cast<QAbstractButton*>(object));
+    if (className == QLatin1String("bellwick::DisclosureButton"))
+        return new AccessibleDisclosure(static_cast<DisclosureButton*>(object));
     if (className == QLatin1String("bellwick::FittingTabBar"))
         return new AccessibleTabBar(static_cast<QTabBar*>(object));
     // Message boxes keep Qt's own interface, which reads out their text.
     if (className.startsWith(QLatin1String("bellwick::")) && qobject_cast<QDialog*>(object) &&
         !qobject_cast<QMessageBox*>(object))
         return new AccessibleSheet(static_cast<QDialog*>(object));
+    // A note that comes and goes by itself ("Removed “Thud” · Undo"): read out as it shows.
+    if (className == QLatin1String("bellwick::UndoBar"))
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Notification);
     if (className == QLatin1String("bellwick::SymbolView"))
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
     return nullptr;

@@ -4,7 +4,9 @@
 #include <QProxyStyle>
 #include <QStyleOptionTab>
 #include <QTabBar>
+#include <array>
 
+#include "qt/DrawingStyle.h"
 #include "ui/controls/AccessibleControls.h"
 
 namespace bellwick {
@@ -13,9 +15,20 @@ namespace {
 constexpr int compactPadding = 10;  // px left of the style's padding around a label
 constexpr int iconGap = 4;          // what QTabBar adds between a tab's symbol and its label
 
-// The application's style with less padding around the labels while the bar is compact.
+// How the tabs give way, in order: less padding, then no symbols, then both. A style that
+// ignores the padding asked of it (it lays labels out by another style's metrics) skips the
+// steps that would cut its labels.
+struct Fit {
+    bool compact;
+    bool symbols;
+};
+constexpr std::array<Fit, 4> fits{{{false, true}, {true, true}, {false, false}, {true, false}}};
+
+// The drawing style with less padding around the labels while the bar is compact. Over a proxy
+// the padding would change the tabs' size but not where the style puts their labels.
 class CompactTabStyle final : public QProxyStyle {
   public:
+    CompactTabStyle() : QProxyStyle(createDrawingStyle()) {}
     bool compact = false;
     int pixelMetric(PixelMetric metric, const QStyleOption* option,
                     const QWidget* widget) const override {
@@ -37,24 +50,33 @@ class FittingTabBar final : public QTabBar {
         setStyle(style_);
     }
 
-    int level() const { return level_; }
+    int level() const {
+        if (!fit_.symbols) return 2;
+        return fit_.compact ? 1 : 0;
+    }
 
     void fitTo(int available) {
-        int wanted = 2;
-        for (int level = 0; level < 2; ++level)
-            if (widthAt(level) <= available) {
-                wanted = level;
+        Fit wanted = fits.back();
+        for (const Fit& fit : fits)
+            if (widthAt(fit) <= available && labelsWholeAt(fit)) {
+                wanted = fit;
                 break;
             }
-        if (wanted == level_) return;
+        if (wanted.compact == fit_.compact && wanted.symbols == fit_.symbols) return;
         apply(wanted);
         // Lays the tabs out again with the new hints.
         setIconSize(iconSize());
     }
 
+    QString drawnLabel(int index) const {
+        QStyleOptionTab option;
+        initStyleOption(&option, index);
+        return option.text;
+    }
+
     QSize tabSizeHint(int index) const override {
         QSize size = QTabBar::tabSizeHint(index);
-        if (level_ >= 2 && !tabIcon(index).isNull())
+        if (!fit_.symbols && !tabIcon(index).isNull())
             size.setWidth(size.width() - iconSize().width() - iconGap);
         return size;
     }
@@ -62,7 +84,7 @@ class FittingTabBar final : public QTabBar {
   protected:
     void initStyleOption(QStyleOptionTab* option, int index) const override {
         QTabBar::initStyleOption(option, index);
-        if (level_ < 2 || option->icon.isNull()) return;
+        if (fit_.symbols || option->icon.isNull()) return;
         option->icon = QIcon();
         // The base elided the label for a tab that still had its symbol.
         option->text = tabText(index);
@@ -74,21 +96,37 @@ class FittingTabBar final : public QTabBar {
     }
 
   private:
-    void apply(int level) const {
-        level_ = level;
-        style_->compact = level >= 1;
+    void apply(const Fit& fit) const {
+        fit_ = fit;
+        style_->compact = fit.compact;
     }
-    int widthAt(int level) const {
-        const int saved = level_;
-        apply(level);
+    int widthAt(const Fit& fit) const {
+        const Fit saved = fit_;
+        apply(fit);
         int sum = 0;
         for (int i = 0; i < count(); ++i) sum += tabSizeHint(i).width();
         apply(saved);
         return sum;
     }
+    // Whether every label has the room to be drawn whole in its tab, as the style lays it out.
+    bool labelsWholeAt(const Fit& fit) const {
+        const Fit saved = fit_;
+        apply(fit);
+        bool whole = true;
+        for (int i = 0; i < count() && whole; ++i) {
+            QStyleOptionTab option;
+            QTabBar::initStyleOption(&option, i);
+            option.rect = QRect(QPoint(0, 0), tabSizeHint(i));
+            if (!fit.symbols) option.icon = QIcon();
+            const QRect text = style()->subElementRect(QStyle::SE_TabBarTabText, &option, this);
+            whole = text.width() >= fontMetrics().size(Qt::TextShowMnemonic, tabText(i)).width();
+        }
+        apply(saved);
+        return whole;
+    }
 
     CompactTabStyle* style_;
-    mutable int level_ = 0;
+    mutable Fit fit_ = fits.front();
 };
 
 namespace {
@@ -106,6 +144,8 @@ FittingTabs::FittingTabs(QWidget* parent) : QTabWidget(parent) {
 }
 
 int FittingTabs::compaction() const { return fitting(tabBar())->level(); }
+
+QString FittingTabs::drawnLabel(int index) const { return fitting(tabBar())->drawnLabel(index); }
 
 void FittingTabs::refit() {
     // The frame of the tab widget takes a few pixels on each side in most styles.

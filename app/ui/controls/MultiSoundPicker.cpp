@@ -13,7 +13,9 @@
 #include "ui/controls/CheckListDelegate.h"
 #include "ui/controls/CustomSoundImport.h"
 #include "ui/controls/PickerRow.h"
+#include "ui/controls/PreviewToggle.h"
 #include "ui/controls/SoundPreview.h"
+#include "ui/controls/SymbolButton.h"
 #include "ui/controls/TextStyle.h"
 #include "ui/controls/WrappingLabel.h"
 #include "ui/models/PickerSoundsModel.h"
@@ -30,6 +32,8 @@ MultiSoundPicker::MultiSoundPicker(UiServices& services, const QString& label,
       list_(new QListView(this)),
       note_(new WrappingLabel(QString::fromUtf8(randomNote), this)),
       add_(new QPushButton(QStringLiteral("Add"), this)),
+      clear_(new QPushButton(QStringLiteral("Clear"), this)),
+      count_(new QLabel(this)),
       preview_(PickerRow::previewButton(this)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -42,7 +46,9 @@ MultiSoundPicker::MultiSoundPicker(UiServices& services, const QString& label,
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(add_);
     buttons->addWidget(preview_);
+    buttons->addWidget(clear_);
     buttons->addStretch(1);
+    buttons->addWidget(count_);
     stack->addLayout(buttons);
 
     // Coming on screen: built-ins chosen in another copy of the app, then removed built-ins.
@@ -65,9 +71,15 @@ MultiSoundPicker::MultiSoundPicker(UiServices& services, const QString& label,
     list_->setAccessibleName(label);
     note_->setFont(TextStyle::caption(this));
     TextStyle::secondary(note_);
+    count_->setFont(TextStyle::caption(this));
+    TextStyle::secondary(count_);
+    clear_->setToolTip(QStringLiteral("Untick every sound"));
 
     connect(add_, &QPushButton::clicked, this, [this] { add(); });
-    connect(preview_, &QToolButton::clicked, this, [this] { previewSound(); });
+    connect(clear_, &QPushButton::clicked, this, [this] {
+        if (!retired_ && !selected_.get().empty()) selected_.set({});
+    });
+    new PreviewToggle(services_, *preview_, [this] { previewSound(); });
     connect(sounds_, &QAbstractItemModel::modelReset, this, [this] { fitList(); });
     connect(sounds_, &QAbstractItemModel::layoutChanged, this, [this] { fitList(); });
     connect(sounds_, &QAbstractItemModel::rowsInserted, this, [this] { fitList(); });
@@ -128,6 +140,13 @@ void MultiSoundPicker::refresh() {
     sounds_->setIncluded(chosen);
     sounds_->setChecked(std::move(chosen));
     note_->setVisible(paths.size() >= 2);
+    clear_->setEnabled(!paths.empty());
+    showCount();
+}
+
+void MultiSoundPicker::showCount() {
+    count_->setText(
+        QStringLiteral("%1 of %2 chosen").arg(sounds_->checkedCount()).arg(sounds_->soundCount()));
 }
 
 void MultiSoundPicker::fitList() {
@@ -140,7 +159,9 @@ void MultiSoundPicker::fitList() {
             break;
         }
     const int frame = 2 * list_->frameWidth();
-    list_->setFixedHeight(std::min(maxListHeight, std::max(1, rows) * rowHeight + frame));
+    const int shown = std::clamp(rows, 1, maxVisibleRows);
+    list_->setFixedHeight(std::min(maxListHeight, shown * rowHeight + frame));
+    showCount();
 }
 
 void MultiSoundPicker::add() {
@@ -151,11 +172,16 @@ void MultiSoundPicker::add() {
             if (std::find(paths.begin(), paths.end(), sound.string()) == paths.end())
                 paths.push_back(sound.string());
         if (paths != selected_.get()) selected_.set(std::move(paths));
+        // The new sounds in sight, ticked.
+        if (const int row = sounds_->rowOf(imported.front().string()); row >= 0) {
+            list_->setCurrentIndex(sounds_->index(row, 0));
+            list_->scrollTo(sounds_->index(row, 0));
+        }
     });
 }
 
 void MultiSoundPicker::previewSound() {
-    SoundPreview::playOneOf(services_, selected_.get(), defaultSoundName_);
+    SoundPreview::playOneOf(services_, selected_.get(), defaultSoundName_, preview_);
 }
 
 }  // namespace bellwick

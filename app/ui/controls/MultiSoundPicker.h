@@ -6,6 +6,7 @@
 #include "qt/UiServices.h"
 #include "settings/SettingsStore.h"
 #include "ui/controls/Binding.h"
+#include "ui/controls/SymbolButton.h"
 
 class QLabel;
 class QListView;
@@ -23,6 +24,8 @@ class MultiSoundPicker final : public QWidget {
 
   public:
     static constexpr int maxListHeight = 260;
+    // The list shows this many rows at most and scrolls the rest, so a page stays short.
+    static constexpr int maxVisibleRows = 6;
     static constexpr const char* randomNote =
         "Multiple sounds selected \u2014 one is chosen at random for each event.";
 
@@ -35,6 +38,9 @@ class MultiSoundPicker final : public QWidget {
     QListView& list() { return *list_; }
     QLabel& note() { return *note_; }
     QPushButton& addButton() { return *add_; }
+    QPushButton& clearButton() { return *clear_; }
+    // "3 of 165 chosen".
+    QLabel& count() { return *count_; }
     QToolButton& previewButton() { return *preview_; }
 
   private:
@@ -43,6 +49,7 @@ class MultiSoundPicker final : public QWidget {
     void toggle(const std::string& path, bool on);
     void refresh();
     void fitList();
+    void showCount();
     void add();
     void previewSound();
 
@@ -53,7 +60,9 @@ class MultiSoundPicker final : public QWidget {
     QListView* list_;
     QLabel* note_;
     QPushButton* add_;
-    QToolButton* preview_;
+    QPushButton* clear_;
+    QLabel* count_;
+    SymbolButton* preview_;
     bool retired_ = false;
     Subscription pathSubscription_;
     Subscription removedSubscription_;

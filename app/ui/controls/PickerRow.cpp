@@ -5,18 +5,19 @@
 
 #include "ui/controls/SymbolButton.h"
 #include "ui/controls/WrappingLabel.h"
+#include "ui/page/LabelColumn.h"
 
 namespace bellwick {
 
 QLabel* PickerRow::label(const QString& text, QWidget* buddy, QWidget* parent, bool wraps) {
     QLabel* label = wraps ? new WrappingLabel(text, parent) : new QLabel(text, parent);
-    label->setFixedWidth(labelWidth);
+    LabelColumn::join(label);
     label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     label->setBuddy(buddy);
     return label;
 }
 
-QToolButton* PickerRow::previewButton(QWidget* parent) {
+SymbolButton* PickerRow::previewButton(QWidget* parent) {
     return new SymbolButton("play.circle", QStringLiteral("Preview"), QStringLiteral("Preview"),
                             parent);
 }

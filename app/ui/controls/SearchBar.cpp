@@ -2,12 +2,12 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 
 #include "qt/Symbols.h"
 #include "ui/controls/RoundedPanel.h"
+#include "ui/controls/SymbolView.h"
 #include "ui/controls/TextStyle.h"
 
 namespace bellwick {
@@ -17,10 +17,9 @@ SearchBar::SearchBar(const QString& placeholder, QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(6);
-    auto* glass = new QLabel(this);
     const int size = fontMetrics().height();
-    glass->setPixmap(symbolIcon("magnifyingglass").pixmap(size, size, QIcon::Disabled));
-    glass->setAccessibleName(QStringLiteral("Search"));
+    auto* glass = new SymbolView("magnifyingglass", size, QStringLiteral("Search"), this);
+    TextStyle::secondary(glass);
     layout->addWidget(glass);
     field_->setFrame(false);
     field_->setPlaceholderText(placeholder);
@@ -31,7 +30,7 @@ SearchBar::SearchBar(const QString& placeholder, QWidget* parent)
     field_->setPalette(palette);
     field_->installEventFilter(this);
     layout->addWidget(field_, 1);
-    clear_->setIcon(symbolIcon("xmark.circle.fill"));
+    tintClearButton();
     clear_->setAutoRaise(true);
     clear_->setAccessibleName(QStringLiteral("Clear search"));
     clear_->setToolTip(QStringLiteral("Clear search"));
@@ -44,6 +43,15 @@ SearchBar::SearchBar(const QString& placeholder, QWidget* parent)
         field_->clear();
         field_->setFocus();
     });
+}
+
+void SearchBar::tintClearButton() {
+    clear_->setIcon(symbolIcon("xmark.circle.fill", TextStyle::secondaryColor(palette())));
+}
+
+void SearchBar::changeEvent(QEvent* event) {
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) tintClearButton();
 }
 
 bool SearchBar::eventFilter(QObject* watched, QEvent* event) {

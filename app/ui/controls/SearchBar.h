@@ -17,10 +17,13 @@ class SearchBar final : public QFrame {
     QToolButton& clearButton() { return *clear_; }
 
   protected:
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void tintClearButton();
+
     QLineEdit* field_;
     QToolButton* clear_;
 };

@@ -13,7 +13,9 @@
 #include "sounds/SoundLibrary.h"
 #include "ui/controls/CustomSoundImport.h"
 #include "ui/controls/PickerRow.h"
+#include "ui/controls/PreviewToggle.h"
 #include "ui/controls/SoundPreview.h"
+#include "ui/controls/SymbolButton.h"
 #include "ui/models/PickerSoundsModel.h"
 
 namespace bellwick {
@@ -46,6 +48,7 @@ SoundPicker::SoundPicker(UiServices& services, const QString& label, Binding<Pat
     sounds_ =
         new PickerSoundsModel(SoundLibraryModel::of(services), this, defaultSoundName_,
                               current ? std::set<std::string>{*current} : std::set<std::string>{});
+    sounds_->setTitlesWithVoice(true);
     head_->appendRow(new QStandardItem);
     auto* options = new QConcatenateTablesProxyModel(this);
     options->addSourceModel(head_);
@@ -60,7 +63,7 @@ SoundPicker::SoundPicker(UiServices& services, const QString& label, Binding<Pat
 
     connect(popup_, &QComboBox::activated, this, [this](int row) { chosen(row); });
     connect(add_, &QPushButton::clicked, this, [this] { add(); });
-    connect(preview_, &QToolButton::clicked, this, [this] { previewSound(); });
+    new PreviewToggle(services_, *preview_, [this] { previewSound(); });
     connect(&SoundLibraryModel::of(services_), &QAbstractItemModel::modelReset, this,
             [this] { refresh(); });
     pathSubscription_ = soundPath_.subscribe([this] { refresh(); });
@@ -132,7 +135,7 @@ void SoundPicker::add() {
     CustomSoundImport::run(services_, this, false, [this](const auto& imported) {
         if (retired_) return;
         soundPath_.set(imported.front().string());
-        SoundPreview::play(services_, imported.front().string());
+        SoundPreview::play(services_, imported.front().string(), preview_);
     });
 }
 
@@ -140,7 +143,7 @@ void SoundPicker::previewSound() {
     const Path current = soundPath_.get();
     std::vector<std::string> candidates;
     if (current && !current->empty()) candidates.push_back(*current);
-    SoundPreview::playOneOf(services_, candidates, defaultSoundName_);
+    SoundPreview::playOneOf(services_, candidates, defaultSoundName_, preview_);
 }
 
 }  // namespace bellwick

@@ -6,6 +6,7 @@
 
 #include "qt/UiServices.h"
 #include "ui/controls/Binding.h"
+#include "ui/controls/SymbolButton.h"
 
 class QComboBox;
 class QLabel;
@@ -50,7 +51,7 @@ class SoundPicker final : public QWidget {
     QStandardItemModel* head_;
     QComboBox* popup_;
     QPushButton* add_;
-    QToolButton* preview_;
+    SymbolButton* preview_;
     bool refreshing_ = false;
     bool retired_ = false;
     Subscription pathSubscription_;

@@ -8,7 +8,7 @@
 #include "ui/controls/MultiSoundPicker.h"
 #include "ui/controls/PickerRow.h"
 #include "ui/controls/SoundPicker.h"
-#include "ui/controls/TabOrder.h"
+#include "ui/page/TabOrder.h"
 
 namespace bellwick {
 namespace {

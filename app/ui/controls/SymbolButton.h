@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QToolButton>
-#include <string>
 #include <string_view>
 
 namespace bellwick {
 
-// A borderless button that shows only a symbol, drawn in the palette's text colour so it reads
-// on light and dark themes alike. Being icon-only, it carries an accessible name and a tooltip.
+// A borderless button that shows only a symbol, drawn in the palette's button-text colour so it
+// reads on light and dark themes alike. Being icon-only, it carries an accessible name and a
+// tooltip.
 class SymbolButton final : public QToolButton {
     Q_OBJECT
 
@@ -15,8 +15,7 @@ class SymbolButton final : public QToolButton {
     SymbolButton(std::string_view symbol, const QString& name, const QString& toolTip,
                  QWidget* parent);
 
-  protected:
-    void changeEvent(QEvent* event) override;
+    void setSymbol(std::string_view symbol);
 
   private:
     void tint();

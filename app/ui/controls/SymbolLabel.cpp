@@ -2,9 +2,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 
-#include "qt/Symbols.h"
+#include "ui/controls/SymbolView.h"
 #include "ui/controls/TextStyle.h"
 #include "ui/controls/WrappingLabel.h"
 
@@ -18,30 +17,16 @@ SymbolLabel::SymbolLabel(std::string_view symbol, const QString& text, std::opti
     layout->setSpacing(6);
     text_->setFont(TextStyle::caption(this));
     const int size = QFontMetrics(text_->font()).height();
-    auto* icon = new QLabel(this);
-    QPixmap pixmap = symbolIcon(symbol).pixmap(size, size);
-    if (tint && !pixmap.isNull()) {
-        // The symbol takes the tint, as the text does.
-        QPixmap tinted(pixmap.size());
-        tinted.setDevicePixelRatio(pixmap.devicePixelRatio());
-        tinted.fill(Qt::transparent);
-        QPainter painter(&tinted);
-        painter.drawPixmap(0, 0, pixmap);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(tinted.rect(), *tint);
-        painter.end();
-        pixmap = tinted;
-    }
-    icon->setPixmap(pixmap);
-    icon->setAlignment(Qt::AlignTop);
+    auto* icon = new SymbolView(symbol, size, QString(), this);
     layout->addWidget(icon, 0, Qt::AlignTop);
     layout->addWidget(text_, 1);
+    // Symbol and text share one colour: set here, both take it.
     if (tint) {
-        QPalette palette = text_->palette();
+        QPalette palette = this->palette();
         palette.setColor(QPalette::WindowText, *tint);
-        text_->setPalette(palette);
+        setPalette(palette);
     } else {
-        TextStyle::secondary(text_);
+        TextStyle::secondary(this);
     }
     setAccessibleName(text);
 }

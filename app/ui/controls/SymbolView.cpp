@@ -8,11 +8,10 @@
 namespace bellwick {
 
 SymbolView::SymbolView(std::string_view symbol, int size, const QString& name, QWidget* parent)
-    : QWidget(parent), size_(size, size) {
+    : QWidget(parent), symbol_(symbol), size_(size, size) {
     installAccessibleControls();
     setFixedSize(size_);
     setAccessibleName(name);
-    setSymbol(symbol);
 }
 
 SymbolView::SymbolView(const QIcon& icon, int size, const QString& name, QWidget* parent)
@@ -23,15 +22,22 @@ SymbolView::SymbolView(const QIcon& icon, int size, const QString& name, QWidget
 }
 
 void SymbolView::setSymbol(std::string_view symbol) {
-    if (symbol == symbol_ && !icon_.isNull()) return;
+    if (symbol == symbol_) return;
     symbol_ = symbol;
-    icon_ = symbolIcon(symbol);
     update();
 }
 
 void SymbolView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    icon_.paint(&painter, rect(), Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    if (!icon_.isNull()) {
+        icon_.paint(&painter, rect(), Qt::AlignCenter,
+                    isEnabled() ? QIcon::Normal : QIcon::Disabled);
+        return;
+    }
+    // In the colour the text beside it has: this widget's palette, tints and dimming included.
+    const auto group = isEnabled() ? QPalette::Active : QPalette::Disabled;
+    symbolIcon(symbol_, palette().color(group, foregroundRole()))
+        .paint(&painter, rect(), Qt::AlignCenter, QIcon::Normal);
 }
 
 }  // namespace bellwick

@@ -2,9 +2,12 @@
 
 #include <QVBoxLayout>
 
+#include "ui/page/PageUpkeep.h"
+#include "ui/page/WheelRule.h"
+
 namespace bellwick {
 
-TabPage::TabPage(QWidget* parent) : QScrollArea(parent) {
+TabPage::TabPage(MainQueue& queue, QWidget* parent) : QScrollArea(parent) {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -19,6 +22,8 @@ TabPage::TabPage(QWidget* parent) : QScrollArea(parent) {
     // The scroll area shows the window's background, not a base-coloured sheet.
     setBackgroundRole(QPalette::Window);
     body->setBackgroundRole(QPalette::Window);
+    PageUpkeep::install(this, body, this);
+    new WheelRule(*this, queue);
 }
 
 void TabPage::addSection(QWidget* section) {

@@ -1,8 +1,11 @@
 #include "ui/controls/TextStyle.h"
 
-#include <QLabel>
+#include <QApplication>
+#include <QEvent>
 #include <QPalette>
 #include <QWidget>
+#include <array>
+#include <cmath>
 
 namespace bellwick {
 namespace {
@@ -15,6 +18,90 @@ QFont scaled(const QWidget* widget, double factor) {
         font.setPixelSize(qMax(9, int(font.pixelSize() * factor)));
     return font;
 }
+
+QColor over(const QColor& top, const QColor& bottom) {
+    const double a = top.alphaF();
+    auto channel = [a](double t, double b) { return t * a + b * (1.0 - a); };
+    return QColor::fromRgbF(float(channel(top.redF(), bottom.redF())),
+                            float(channel(top.greenF(), bottom.greenF())),
+                            float(channel(top.blueF(), bottom.blueF())));
+}
+
+double luminance(const QColor& c) {
+    auto channel = [](double v) {
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+QColor mixed(const QColor& from, const QColor& to, double share) {
+    auto channel = [share](double a, double b) { return float(a + (b - a) * share); };
+    return QColor::fromRgbF(channel(from.redF(), to.redF()), channel(from.greenF(), to.greenF()),
+                            channel(from.blueF(), to.blueF()));
+}
+
+QColor text(const QPalette& palette) {
+    return palette.color(QPalette::Active, QPalette::WindowText);
+}
+QColor window(const QPalette& palette) { return palette.color(QPalette::Active, QPalette::Window); }
+
+// The first colour on the way from `start` to the text colour that reaches `target`.
+QColor readable(const QColor& start, const QPalette& palette, double target) {
+    const QColor full = text(palette);
+    constexpr int steps = 40;
+    for (int step = 0; step < steps; ++step) {
+        const QColor candidate = mixed(start, full, double(step) / steps);
+        if (TextStyle::leastContrast(candidate, palette) >= target) return candidate;
+    }
+    return full;
+}
+
+enum class Level { secondary, tertiary };
+
+// Keeps a widget's text in a style while its palette changes: the colour is worked out again
+// from the text colour the widget would have without it.
+class MutedText final : public QObject {
+  public:
+    MutedText(QWidget* widget, Level level) : QObject(widget), level_(level) {
+        widget->installEventFilter(this);
+        apply(widget);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!applying_ &&
+            (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange))
+            apply(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+  private:
+    void apply(QWidget* widget) {
+        QPalette palette = widget->palette();
+        // Its own text colour, unless that is the one set here: then the one it inherits.
+        if (palette.color(QPalette::Active, QPalette::WindowText) == applied_) {
+            const QWidget* parent = widget->parentWidget();
+            const QPalette inherited = parent ? parent->palette() : QApplication::palette(widget);
+            palette.setColor(QPalette::Active, QPalette::WindowText, text(inherited));
+        }
+        const QColor colour = level_ == Level::secondary ? TextStyle::secondaryColor(palette)
+                                                         : TextStyle::tertiaryColor(palette);
+        if (colour == applied_ &&
+            widget->palette().color(QPalette::Active, QPalette::WindowText) == colour)
+            return;
+        applied_ = colour;
+        palette = widget->palette();
+        for (auto group : {QPalette::Active, QPalette::Inactive})
+            for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+                palette.setColor(group, role, colour);
+        applying_ = true;
+        widget->setPalette(palette);
+        applying_ = false;
+    }
+
+    Level level_;
+    QColor applied_;
+    bool applying_ = false;
+};
 
 }  // namespace
 
@@ -30,24 +117,36 @@ QFont TextStyle::title2(const QWidget* widget) {
     return font;
 }
 
-void TextStyle::secondary(QLabel* label) {
-    // Placeholder text is the palette's own secondary colour; it follows theme changes.
-    label->setForegroundRole(QPalette::PlaceholderText);
+double TextStyle::contrastRatio(const QColor& foreground, const QColor& background) {
+    const double a = luminance(over(foreground, background)), b = luminance(background);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
-void TextStyle::tertiary(QWidget* widget) {
-    // Dimmer than the secondary text, yet readable: themes' disabled-text colour can be as
-    // faint as 1.8:1 on a light window.
-    QPalette palette = widget->palette();
-    const QColor text = palette.color(QPalette::Active, QPalette::WindowText);
-    const QColor back = palette.color(QPalette::Active, QPalette::Window);
-    auto mix = [&](int a, int b) { return (a * 45 + b * 55) / 100; };
-    const QColor dim(mix(text.red(), back.red()), mix(text.green(), back.green()),
-                     mix(text.blue(), back.blue()));
-    for (auto group : {QPalette::Active, QPalette::Inactive})
-        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-            palette.setColor(group, role, dim);
-    widget->setPalette(palette);
+double TextStyle::leastContrast(const QColor& colour, const QPalette& palette) {
+    const QColor base = window(palette);
+    const std::array surfaces{base, base.darker(104), base.lighter(104),
+                              palette.color(QPalette::Active, QPalette::Button),
+                              palette.color(QPalette::Active, QPalette::Base)};
+    double least = 21.0;
+    for (const QColor& surface : surfaces) least = std::min(least, contrastRatio(colour, surface));
+    return least;
 }
+
+QColor TextStyle::secondaryColor(const QPalette& palette) {
+    // The theme's own secondary colour, drawn over the window.
+    const QColor start =
+        over(palette.color(QPalette::Active, QPalette::PlaceholderText), window(palette));
+    return readable(start, palette, secondaryContrast);
+}
+
+QColor TextStyle::tertiaryColor(const QPalette& palette) {
+    // Dimmer than the secondary text where the theme leaves room.
+    const QColor start = mixed(text(palette), window(palette), 0.55);
+    return readable(start, palette, tertiaryContrast);
+}
+
+void TextStyle::secondary(QWidget* widget) { new MutedText(widget, Level::secondary); }
+
+void TextStyle::tertiary(QWidget* widget) { new MutedText(widget, Level::tertiary); }
 
 }  // namespace bellwick

@@ -49,6 +49,8 @@ void PickerSoundsModel::setChecked(std::set<std::string> paths) {
 
 void PickerSoundsModel::setRowHeight(int height) { rowHeight_ = height; }
 
+void PickerSoundsModel::setTitlesWithVoice(bool withVoice) { withVoice_ = withVoice; }
+
 void PickerSoundsModel::refilter() {
     dirty_ = true;
     invalidateFilter();
@@ -89,17 +91,35 @@ int PickerSoundsModel::rowOf(const std::string& path) const {
     return mapFromSource(library_.index(source, 0)).row();
 }
 
+int PickerSoundsModel::soundCount() const {
+    int sounds = 0;
+    for (int r = 0; r < rowCount(); ++r) sounds += entryAt(r).kind != Kind::heading;
+    return sounds;
+}
+
+int PickerSoundsModel::checkedCount() const {
+    int ticked = 0;
+    for (int r = 0; r < rowCount(); ++r) {
+        const auto& e = entryAt(r);
+        ticked += e.kind != Kind::heading && checked_.count(e.path) > 0;
+    }
+    return ticked;
+}
+
 QVariant PickerSoundsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     const auto& e = entryAt(index.row());
     if (e.kind == Kind::heading) {
         if (role == Qt::FontRole && owner_) return TextStyle::caption(owner_);
         if (role == Qt::ForegroundRole && owner_)
-            return owner_->palette().brush(QPalette::PlaceholderText);
+            return QBrush(TextStyle::secondaryColor(owner_->palette()));
         if (role == Qt::AccessibleDescriptionRole) return QStringLiteral("heading");
         if (role == Qt::SizeHintRole && rowHeight_ > 0) return QSize(1, rowHeight_);
     } else if (role == Qt::CheckStateRole && toggled_) {
         return checked_.count(e.path) ? Qt::Checked : Qt::Unchecked;
+    } else if (withVoice_ && e.kind == Kind::builtIn &&
+               (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)) {
+        return e.title + QStringLiteral(" \u2014 ") + QString::fromStdString(e.category);
     }
     return QSortFilterProxyModel::data(index, role);
 }

@@ -33,10 +33,16 @@ class PickerSoundsModel final : public QSortFilterProxyModel {
     void setChecked(std::set<std::string> paths);
     // The height of a heading row: a list of uniform rows takes every row's from the first.
     void setRowHeight(int height);
+    // Built-ins titled with their voice too, "Charger In 1 — Thick Australian": the one-sound
+    // picker shows its choice without the heading above it, and seven voices share that name.
+    void setTitlesWithVoice(bool withVoice);
 
     const SoundLibraryModel::Entry& entryAt(int proxyRow) const;
     // The proxy row of a path, or -1.
     int rowOf(const std::string& path) const;
+    // Rows that are sounds, not headings; and how many of them are ticked.
+    int soundCount() const;
+    int checkedCount() const;
 
     QVariant data(const QModelIndex& index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
@@ -58,6 +64,7 @@ class PickerSoundsModel final : public QSortFilterProxyModel {
     mutable std::vector<char> accepted_;
     mutable bool dirty_ = true;
     int rowHeight_ = 0;
+    bool withVoice_ = false;
 };
 
 }  // namespace bellwick

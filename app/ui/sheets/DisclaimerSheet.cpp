@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -64,6 +65,11 @@ DisclaimerSheet::DisclaimerSheet(std::function<void()> onAccept, QWidget* parent
 }
 
 void DisclaimerSheet::fitToText() {
+    // Styles size a button to its text with a few pixels to spare, and draw the default one's
+    // thicker frame into them: the text would touch the border.
+    const int padding = fontMetrics().averageCharWidth();
+    for (auto* button : findChildren<QPushButton*>())
+        button->setMinimumWidth(button->sizeHint().width() + 2 * padding);
     // A top-level layout does not size a wrapped label by its width; ask for the height the
     // whole text needs at this width, so no font cuts it off.
     const int width = std::max(380, layout()->minimumSize().width());
@@ -87,11 +93,13 @@ void DisclaimerSheet::runAfterAcknowledgement(Defaults& defaults, QWidget* paren
     }
     QPointer<QWidget> presenter = parent;
     auto* sheet = new DisclaimerSheet({}, parent ? parent->window() : nullptr);
-    QPointer<DisclaimerSheet> self = sheet;
-    sheet->onAccept_ = [&defaults, presenter, self, then = std::move(then)] {
+    sheet->onAccept_ = [&defaults, presenter, sheet, then = std::move(then)]() mutable {
         defaults.set(std::string(acknowledgedKey), true);
-        if (self) self->accept();
-        if (presenter) then();
+        // What follows (a file dialog) runs an event loop of its own, which may delete the
+        // closed sheet, and this handler with it, while it runs (GTK's dialog does). It starts
+        // once the click has been handled, owning nothing of the sheet.
+        if (presenter) QTimer::singleShot(0, presenter, std::move(then));
+        sheet->accept();
     };
     sheet->open();
 }

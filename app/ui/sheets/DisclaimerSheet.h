@@ -22,8 +22,9 @@ class DisclaimerSheet final : public QDialog {
     static bool acknowledged(const Defaults& defaults);
 
     // Runs `then` at once when the disclaimer was accepted before; otherwise shows the sheet
-    // on `parent`'s window, and on acceptance remembers it, closes the sheet and runs `then`.
-    // Cancel runs nothing. `then` is dropped if `parent` is gone by then.
+    // on `parent`'s window, and on acceptance remembers it, closes the sheet and runs `then`
+    // just after, from the event loop. Cancel runs nothing. `then` is dropped if `parent` is
+    // gone by then.
     static void runAfterAcknowledgement(Defaults& defaults, QWidget* parent,
                                         std::function<void()> then);
 

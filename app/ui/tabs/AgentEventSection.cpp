@@ -26,6 +26,7 @@ AgentEventSection::AgentEventSection(const AgentEvent& event, UiServices& servic
     SettingsStore& store = services_.store;
     Setting<bool>& flag = store.*trigger_.ownSwitch;
     enabled_->setAccessibleDescription(box().title());
+    setCollapsible(true);
     rows().addWidget(enabled_);
     auto* blockLayout = new QVBoxLayout(block_);
     blockLayout->setContentsMargins(0, 0, 0, 0);

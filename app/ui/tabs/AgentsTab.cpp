@@ -14,7 +14,8 @@
 
 namespace bellwick {
 
-AgentsTab::AgentsTab(UiServices& services, QWidget* parent) : TabPage(parent), services_(services) {
+AgentsTab::AgentsTab(UiServices& services, QWidget* parent)
+    : TabPage(services.mainQueue, parent), services_(services) {
     setObjectName(QStringLiteral("agentsTab"));
     for (const AgentRow& row : services_.agents.rows())
         panels_.push_back(

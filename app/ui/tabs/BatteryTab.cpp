@@ -7,7 +7,7 @@
 
 #include "settings/SettingsStore.h"
 #include "ui/controls/FormSection.h"
-#include "ui/controls/TabOrder.h"
+#include "ui/page/PageUpkeep.h"
 #include "ui/tabs/ThresholdRow.h"
 
 namespace bellwick {
@@ -98,7 +98,7 @@ void BatteryTab::syncRows() {
             row->setVisible(true);  // at once, also in a tab on screen
         }
         rows_ = std::move(kept);
-        TabOrder::byLayout(widget());
+        PageUpkeep::of(this)->refreshNow();
     }
     add_->setVisible(records.size() <= maxRecordsForAdding);
 }

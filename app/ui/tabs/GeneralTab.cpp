@@ -11,6 +11,7 @@
 #include "ui/controls/LinkButton.h"
 #include "ui/controls/SliderRow.h"
 #include "ui/controls/TextStyle.h"
+#include "ui/controls/TintedCheckBox.h"
 #include "ui/controls/WrappingLabel.h"
 #include "ui/sheets/AboutView.h"
 #include "ui/sheets/ResetConfirmation.h"
@@ -22,6 +23,7 @@ namespace {
 constexpr std::string_view mutedSymbol = "speaker.slash.fill";
 constexpr std::string_view unmutedSymbol = "speaker.wave.2.fill";
 constexpr int rowSymbolSize = 16;
+const QColor muteTint(0xF0, 0x8A, 0x24);
 // The slider rows' value texts: "100%" and "60s" fit.
 constexpr int valueWidth = 40;
 
@@ -40,14 +42,14 @@ QCheckBox* toggle(const QString& label, std::string_view symbol, QWidget* parent
 }  // namespace
 
 GeneralTab::GeneralTab(UiServices& services, QWidget* parent)
-    : TabPage(parent), services_(services) {
+    : TabPage(services.mainQueue, parent), services_(services) {
     setObjectName(QStringLiteral("generalTab"));
     addSection(buildVolume());
     addSection(buildCooldown());
     quiet_ = new QuietSection(services_.store);
     addSection(quiet_);
     addSection(buildApp());
-    reset_ = new QPushButton(symbolIcon("arrow.counterclockwise"),
+    reset_ = new QPushButton(symbolIcon("arrow.counterclockwise", QPalette::ButtonText),
                              QStringLiteral("Reset to Defaults"), widget());
     reset_->setAutoDefault(false);
     connect(reset_, &QPushButton::clicked, this, [this] { confirmReset(); });
@@ -62,11 +64,10 @@ GeneralTab::~GeneralTab() = default;
 
 QWidget* GeneralTab::buildVolume() {
     auto* section = new FormSection(QStringLiteral("Volume"));
-    mute_ = toggle(QStringLiteral("Mute All Sounds"), mutedSymbol, section);
-    // The on colour of the switch where the style draws one.
-    QPalette tint = mute_->palette();
-    tint.setColor(QPalette::Highlight, QColor(0xF0, 0x8A, 0x24));
-    mute_->setPalette(tint);
+    // Tinted orange: its box is filled with it while everything is muted.
+    mute_ = new TintedCheckBox(QStringLiteral("Mute All Sounds"), muteTint, section);
+    mute_->setIcon(symbolIcon(mutedSymbol));
+    mute_->setIconSize(QSize(rowSymbolSize, rowSymbolSize));
     connect(mute_, &QCheckBox::toggled, this, [this](bool on) { services_.store.globalMute = on; });
     section->rows().addWidget(mute_);
 
@@ -119,7 +120,8 @@ QWidget* GeneralTab::buildFooter() {
     connect(requestsLink_, &LinkButton::clicked, this, [this, board] { openUrl(board); });
     for (LinkButton* link : {aboutLink_, requestsLink_}) {
         link->setFont(TextStyle::footnote(this));
-        link->setColorRole(QPalette::PlaceholderText);
+        link->setColorRole(QPalette::WindowText);
+        TextStyle::secondary(link);
         stack->addWidget(link, 0, Qt::AlignHCenter);
     }
     return footer;

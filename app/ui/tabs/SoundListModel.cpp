@@ -1,6 +1,7 @@
 #include "ui/tabs/SoundListModel.h"
 
 #include <QFile>
+#include <algorithm>
 #include <unordered_map>
 
 namespace bellwick {
@@ -84,6 +85,15 @@ void SoundListModel::setSearchText(const QString& searchText) {
     if (searchText == searchText_) return;
     beginResetModel();
     searchText_ = searchText;
+    pinned_.clear();
+    rebuildRows();
+    endResetModel();
+}
+
+void SoundListModel::pin(std::vector<std::filesystem::path> sounds) {
+    if (sounds == pinned_) return;
+    beginResetModel();
+    pinned_ = std::move(sounds);
     rebuildRows();
     endResetModel();
 }
@@ -96,13 +106,16 @@ int SoundListModel::builtInCount() const {
 
 void SoundListModel::rebuildRows() {
     const QString q = query(searchText_);
+    auto pinned = [this](const Sound& s) {
+        return std::find(pinned_.begin(), pinned_.end(), s.path) != pinned_.end();
+    };
     rows_.clear();
     bool anyShown = false;
     for (const auto& c : builtIns_) {
         const bool whole = q.isEmpty() || c.lowered.contains(q);
         std::size_t heading = rows_.size();
         for (const auto& s : c.sounds) {
-            if (!whole && !s.lowered.contains(q)) continue;
+            if (!whole && !s.lowered.contains(q) && !pinned(s)) continue;
             if (heading == rows_.size()) rows_.push_back({Kind::heading, c.name});
             rows_.push_back({Kind::sound, {}, &s});
         }
@@ -110,7 +123,7 @@ void SoundListModel::rebuildRows() {
     }
     std::size_t customHeading = rows_.size();
     for (const auto& s : custom_) {
-        if (!q.isEmpty() && !s.lowered.contains(q)) continue;
+        if (!q.isEmpty() && !s.lowered.contains(q) && !pinned(s)) continue;
         if (customHeading == rows_.size())
             rows_.push_back({Kind::heading, QStringLiteral("Custom")});
         rows_.push_back({Kind::sound, {}, &s});

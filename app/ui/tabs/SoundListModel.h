@@ -32,6 +32,9 @@ class SoundListModel final : public QAbstractListModel {
     void setSounds(const Catalogue& visibleBuiltIns,
                    const std::vector<std::filesystem::path>& custom);
     void setSearchText(const QString& searchText);
+    // Sounds shown whatever the search, until the search changes: a sound just renamed,
+    // imported or brought back stays in sight with its new name.
+    void pin(std::vector<std::filesystem::path> sounds);
 
     // Counted without the search.
     int customCount() const { return int(custom_.size()); }
@@ -70,6 +73,7 @@ class SoundListModel final : public QAbstractListModel {
     std::vector<Category> builtIns_;
     std::vector<Sound> custom_;
     QString searchText_;
+    std::vector<std::filesystem::path> pinned_;
     std::vector<Row> rows_;
 };
 

@@ -12,13 +12,20 @@ namespace {
 
 QToolButton* iconButton(std::string_view symbol, const QString& name, QWidget* parent) {
     auto* button = new QToolButton(parent);
-    button->setIcon(symbolIcon(symbol));
+    // On the list's base colour: the list's text colour.
+    button->setIcon(symbolIcon(symbol, QPalette::Text));
     button->setAutoRaise(true);
     button->setAccessibleName(name);
     button->setToolTip(name);
-    // The list keeps the keyboard focus; its keys reach these actions (Space, F2, Delete).
+    // Tab stops only on the current row (see setCurrent).
     button->setFocusPolicy(Qt::NoFocus);
     return button;
+}
+
+void nameFor(QToolButton* button, const QString& action, const QString& sound) {
+    const QString full = action + QLatin1Char(' ') + sound;
+    if (button->accessibleName() != full) button->setAccessibleName(full);
+    if (button->toolTip() != action) button->setToolTip(action);
 }
 
 }  // namespace
@@ -64,12 +71,12 @@ SoundRow::SoundRow(QWidget* parent)
     });
 }
 
-void SoundRow::bind(const QString& name, const QString& extension, bool isBuiltIn,
+void SoundRow::bind(const QString& sound, const QString& extension, bool isBuiltIn,
                     Actions actions) {
     actions_ = std::move(actions);
-    if (name != name_) {
-        name_ = name;
-        setAccessibleName(name);
+    if (sound != name_) {
+        name_ = sound;
+        setAccessibleName(sound);
         elide();
     }
     if (extension_->text() != extension) extension_->setText(extension);
@@ -77,7 +84,25 @@ void SoundRow::bind(const QString& name, const QString& extension, bool isBuiltI
     builtIn_->setVisible(isBuiltIn);
     rename_->setVisible(bool(actions_.onRename));
     delete_->setVisible(bool(actions_.onDelete));
+    // Each button names its sound: a screen reader hears "Remove Thud", not one more "Delete".
+    nameFor(play_, playing_ ? QStringLiteral("Stop") : QStringLiteral("Preview"), sound);
+    nameFor(rename_, QStringLiteral("Rename"), sound);
+    nameFor(delete_, isBuiltIn ? QStringLiteral("Remove") : QStringLiteral("Delete"), sound);
 }
+
+void SoundRow::setPlaying(bool playing) {
+    if (playing == playing_) return;
+    playing_ = playing;
+    play_->setIcon(symbolIcon(playing ? "stop.circle" : "play.circle"));
+    nameFor(play_, playing ? QStringLiteral("Stop") : QStringLiteral("Preview"), name_);
+}
+
+void SoundRow::setCurrent(bool current) {
+    for (QToolButton* b : buttons())
+        b->setFocusPolicy(current && !b->isHidden() ? Qt::TabFocus : Qt::NoFocus);
+}
+
+std::vector<QToolButton*> SoundRow::buttons() const { return {play_, rename_, delete_}; }
 
 void SoundRow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 class QLabel;
 class QToolButton;
@@ -10,9 +11,12 @@ class QToolButton;
 namespace bellwick {
 
 // One line of the Sounds tab: the name, the file type, "Built-in" for the application's own
-// sounds, and the icon buttons Preview, Rename (custom sounds only) and Delete. The list keeps a
-// few of these and binds them to whatever rows are on screen.
+// sounds, and the icon buttons Preview, Rename (custom sounds only) and Delete (Remove for a
+// built-in), each named with the sound. The list keeps a few of these and binds them to
+// whatever rows are on screen.
 class SoundRow final : public QWidget {
+    Q_OBJECT
+
   public:
     struct Actions {
         std::function<void()> onPlay;
@@ -22,7 +26,15 @@ class SoundRow final : public QWidget {
 
     explicit SoundRow(QWidget* parent = nullptr);
 
-    void bind(const QString& name, const QString& extension, bool isBuiltIn, Actions actions);
+    void bind(const QString& sound, const QString& extension, bool isBuiltIn, Actions actions);
+    // While its preview plays, the preview button stops it.
+    void setPlaying(bool playing);
+    // The current row's buttons are Tab stops after the list; the others are not.
+    void setCurrent(bool current);
+    std::vector<QToolButton*> buttons() const;
+    // The list row it shows now, or -1 while unused.
+    int boundRow() const { return row_; }
+    void setBoundRow(int row) { row_ = row; }
 
     const QString& name() const { return name_; }
     bool isBuiltIn() const { return isBuiltIn_; }
@@ -38,6 +50,8 @@ class SoundRow final : public QWidget {
 
     QString name_;
     bool isBuiltIn_ = false;
+    bool playing_ = false;
+    int row_ = -1;
     Actions actions_;
     QLabel* nameLabel_;
     QLabel* extension_;

@@ -1,5 +1,6 @@
 #include "ui/tabs/SoundsTab.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFrame>
@@ -7,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -14,13 +16,18 @@
 #include "settings/SettingsStore.h"
 #include "sounds/PreviewPlayer.h"
 #include "sounds/SoundLibrary.h"
+#include "sounds/SoundUndo.h"
 #include "ui/controls/SearchBar.h"
+#include "ui/controls/SoundPreview.h"
 #include "ui/controls/TextStyle.h"
 #include "ui/controls/WrappingLabel.h"
+#include "ui/page/PageUpkeep.h"
 #include "ui/sheets/AudioFileDialog.h"
 #include "ui/sheets/DisclaimerSheet.h"
 #include "ui/sheets/RenameSheet.h"
+#include "ui/tabs/AccessibleSoundList.h"
 #include "ui/tabs/SoundListView.h"
+#include "ui/tabs/UndoBar.h"
 
 namespace bellwick {
 SoundsTab::SoundsTab(UiServices& services, QWidget* parent)
@@ -28,20 +35,22 @@ SoundsTab::SoundsTab(UiServices& services, QWidget* parent)
       services_(services),
       search_(new SearchBar(QStringLiteral("Search sounds"), this)),
       add_(new QPushButton(QStringLiteral("Add Sound"), this)),
-      counts_(new QLabel(this)) {
+      restore_(new QPushButton(QStringLiteral("Restore hidden built-ins"), this)),
+      counts_(new QLabel(this)),
+      undo_(std::make_unique<SoundUndo>(services.library, services.store, services.mainQueue)) {
     setObjectName(QStringLiteral("soundsTab"));
+    // On the window's colour, as the other tabs' pages: the pane some styles draw under a page
+    // is far lighter in dark palettes, and the footer's small text would fade on it.
+    setBackgroundRole(QPalette::Window);
+    setAutoFillBackground(true);
+    installSoundListAccessibility();
     SoundListView::Actions actions;
-    actions.play = [this](const SoundListModel::Sound& sound) {
-        services_.preview.play(sound.path, float(services_.store.globalVolume.get()));
-    };
+    actions.play = [this](const SoundListModel::Sound& sound) { preview(sound.path); };
     actions.rename = [this](const SoundListModel::Sound& sound) { startRename(sound.path); };
-    actions.remove = [this](const SoundListModel::Sound& sound) {
-        if (sound.category.isEmpty())
-            services_.library.deleteCustomSound(sound.path);
-        else
-            services_.library.removeBuiltInSound(sound.category.toStdString(), sound.path);
-    };
+    actions.remove = [this](const SoundListModel::Sound& sound) { remove(sound); };
     list_ = new SoundListView(model_, std::move(actions), this);
+    undoBar_ = new UndoBar(
+        *undo_, [this](const std::filesystem::path& sound) { showChanged({sound}); }, this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -51,6 +60,10 @@ SoundsTab::SoundsTab(UiServices& services, QWidget* parent)
     searchRow->addWidget(search_);
     layout->addLayout(searchRow);
     layout->addWidget(list_, 1);
+    auto* barRow = new QVBoxLayout;
+    barRow->setContentsMargins(12, 4, 12, 4);
+    barRow->addWidget(undoBar_);
+    layout->addLayout(barRow);
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
@@ -62,6 +75,7 @@ SoundsTab::SoundsTab(UiServices& services, QWidget* parent)
     footer->setSpacing(6);
     auto* addRow = new QHBoxLayout;
     addRow->addWidget(add_);
+    addRow->addWidget(restore_);
     addRow->addStretch(1);
     counts_->setFont(TextStyle::caption(this));
     TextStyle::secondary(counts_);
@@ -76,8 +90,18 @@ SoundsTab::SoundsTab(UiServices& services, QWidget* parent)
     footer->addWidget(note);
     layout->addLayout(footer);
 
-    setTabOrder(&search_->field(), list_);
-    setTabOrder(list_, add_);
+    // Tab: the search, the list, the current row's buttons, the undo bar, the footer.
+    PageUpkeep::install(this, this);
+    auto* undoKey = new QShortcut(QKeySequence::Undo, this);
+    undoKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(undoKey, &QShortcut::activated, undoBar_, &UndoBar::takeBack);
+    connect(restore_, &QPushButton::clicked, this,
+            [this] { services_.library.restoreHiddenBuiltIns(); });
+    previewObservation_ = services_.preview.subscribeToChanges([this] {
+        list_->setPlaying(SoundPreview::playingFor(services_, this)
+                              ? services_.preview.playingFile()
+                              : std::filesystem::path());
+    });
     connect(&search_->field(), &QLineEdit::textChanged, this,
             [this](const QString& text) { model_.setSearchText(text); });
     connect(add_, &QPushButton::clicked, this, [this] { addSound(); });
@@ -96,6 +120,8 @@ SoundsTab::SoundsTab(UiServices& services, QWidget* parent)
 }
 
 SoundsTab::~SoundsTab() {
+    // Before the offer it shows goes with the members.
+    delete undoBar_;
     if (pace_) {
         std::lock_guard lock(pace_->mutex);
         pace_->stopping = true;
@@ -105,10 +131,49 @@ SoundsTab::~SoundsTab() {
 }
 
 void SoundsTab::libraryChanged() {
+    const int keep = list_->currentIndex().row();
+    const bool hadCurrent = list_->currentIndex().isValid();
     model_.setSounds(services_.library.visibleBundledSounds(), services_.library.customSounds());
     counts_->setText(QStringLiteral("%1 custom \u00B7 %2 built-in")
                          .arg(model_.customCount())
                          .arg(model_.builtInCount()));
+    restore_->setVisible(!services_.library.removedBundledSoundKeys().empty());
+    // The row that took the place of a removed one becomes current, so the keyboard goes on
+    // from where it was.
+    if (hadCurrent && !list_->currentIndex().isValid() && model_.rowCount() > 0) {
+        int row = std::min(keep, model_.rowCount() - 1);
+        while (row < model_.rowCount() && !model_.sound(row)) ++row;
+        if (row >= model_.rowCount()) {
+            row = std::min(keep, model_.rowCount() - 1);
+            while (row >= 0 && !model_.sound(row)) --row;
+        }
+        if (row >= 0) list_->setCurrentIndex(model_.index(row));
+    }
+}
+
+void SoundsTab::preview(const std::filesystem::path& sound) {
+    if (SoundPreview::playingFor(services_, this) && services_.preview.playingFile() == sound)
+        services_.preview.stop();
+    else
+        SoundPreview::play(services_, sound.string(), this);
+}
+
+void SoundsTab::remove(const SoundListModel::Sound& sound) {
+    const bool keyboardInList =
+        list_->hasFocus() || list_->isAncestorOf(QApplication::focusWidget());
+    if (sound.category.isEmpty())
+        undo_->deleteCustom(sound.path);
+    else
+        undo_->removeBuiltIn(sound.category.toStdString(), sound.path);
+    libraryChanged();
+    if (keyboardInList) list_->setFocus(Qt::OtherFocusReason);
+}
+
+void SoundsTab::showChanged(const std::vector<std::filesystem::path>& sounds) {
+    libraryChanged();
+    // Under a search that no longer matches them they stay in sight, with their new names.
+    model_.pin(sounds);
+    list_->select(sounds);
 }
 
 void SoundsTab::addSound() {
@@ -132,8 +197,9 @@ void SoundsTab::importInBackground(std::vector<std::filesystem::path> files) {
     QPointer<SoundsTab> self(this);
     SoundLibrary& library = services_.library;
     importer_ = std::thread([self, pace, &library, files = std::move(files)] {
+        std::vector<std::filesystem::path> added;
         for (const auto& file : files) {
-            library.importSound(file);
+            if (auto sound = library.importSound(file)) added.push_back(*sound);
             std::unique_lock lock(pace->mutex);
             if (pace->stopping) break;
             pace->taken = false;
@@ -151,8 +217,10 @@ void SoundsTab::importInBackground(std::vector<std::filesystem::path> files) {
         }
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self] {
-                if (self) self->importing_ = false;
+            [self, added = std::move(added)] {
+                if (!self) return;
+                self->importing_ = false;
+                if (!added.empty()) self->showChanged(added);
             },
             Qt::QueuedConnection);
     });
@@ -165,7 +233,8 @@ void SoundsTab::startRename(const std::filesystem::path& sound) {
     renameSheet_ = sheet;
     connect(sheet, &QDialog::accepted, this, [this, sheet, sound] {
         // A failed rename (a name taken, a separator) leaves the sound as it was.
-        services_.library.renameCustomSound(sound, sheet->text().toStdString());
+        if (auto renamed = services_.library.renameCustomSound(sound, sheet->text().toStdString()))
+            showChanged({*renamed});
     });
     sheet->open();
 }

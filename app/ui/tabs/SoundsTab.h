@@ -22,7 +22,9 @@ namespace bellwick {
 
 class SearchBar;
 class SoundListView;
+class SoundUndo;
 class RenameSheet;
+class UndoBar;
 
 // Manages the sound library: search, preview, remove built-ins, import, rename and delete
 // custom sounds. The library does the work; the tab shows what it publishes.
@@ -36,6 +38,8 @@ class SoundsTab final : public QWidget {
     SoundListModel& model() { return model_; }
     QLabel& counts() { return *counts_; }
     QPushButton& addSoundButton() { return *add_; }
+    QPushButton& restoreButton() { return *restore_; }
+    UndoBar& undoBar() { return *undoBar_; }
     // The rename sheet while it is up.
     RenameSheet* renameSheet() const { return renameSheet_; }
     bool isImporting() const { return importing_; }
@@ -45,6 +49,10 @@ class SoundsTab final : public QWidget {
 
   private:
     void libraryChanged();
+    void preview(const std::filesystem::path& sound);
+    void remove(const SoundListModel::Sound& sound);
+    // After a rename, an import or an undo: the sounds in sight, selected.
+    void showChanged(const std::vector<std::filesystem::path>& sounds);
     void importInBackground(std::vector<std::filesystem::path> files);
 
     UiServices& services_;
@@ -52,7 +60,11 @@ class SoundsTab final : public QWidget {
     SearchBar* search_;
     SoundListView* list_;
     QPushButton* add_;
+    QPushButton* restore_;
     QLabel* counts_;
+    std::unique_ptr<SoundUndo> undo_;
+    UndoBar* undoBar_;
+    Subscription previewObservation_;
     QPointer<RenameSheet> renameSheet_;
     Subscription customObservation_;
     Subscription removedObservation_;

@@ -11,6 +11,8 @@
 #include "settings/SettingsStore.h"
 #include "ui/controls/SoundSelectionBlock.h"
 #include "ui/controls/SymbolButton.h"
+#include "ui/page/PageUpkeep.h"
+#include "ui/page/SectionContext.h"
 
 namespace bellwick {
 namespace {
@@ -123,6 +125,12 @@ void ThresholdRow::update(const BatteryThreshold& record, std::size_t recordCoun
     block_->setPickerTitle(titleFor(record.percentage));
     block_->setDefaultSoundName(record.defaultSoundKey());
     block_->setVisible(record.enabled);
+    // Its controls say which threshold they belong to.
+    const QString context = percentageText(record.percentage) + QStringLiteral(" threshold");
+    if (SectionContext::nameOf(this) != context) {
+        SectionContext::name(this, context);
+        if (auto* upkeep = PageUpkeep::of(this)) upkeep->refreshSoon();
+    }
 }
 
 void ThresholdRow::retire() { retired_ = true; }

@@ -4,13 +4,13 @@
 
 #include "ui/controls/BoundCheckBox.h"
 #include "ui/controls/FormSection.h"
-#include "ui/controls/TabOrder.h"
+#include "ui/page/PageUpkeep.h"
 
 namespace bellwick {
 
 TriggerTab::TriggerTab(UiServices& services, const QString& groupToggle, Setting<bool>& group,
                        QWidget* parent)
-    : TabPage(parent), services_(services) {
+    : TabPage(services.mainQueue, parent), services_(services) {
     auto* first = new FormSection(QString(), this);
     groupSwitch_ = new BoundCheckBox(groupToggle, group, first);
     first->rows().addWidget(groupSwitch_);
@@ -32,11 +32,16 @@ void TriggerTab::ensureBuilt() {
     if (onScreen) body->hide();
     build();
     if (onScreen) body->show();
-    TabOrder::byLayout(widget());
+    PageUpkeep::of(this)->refreshNow();
     for (QWidget* w : findChildren<QWidget*>()) w->ensurePolished();
 }
 
 void TriggerTab::addGroupSection(QWidget* section) {
+    // Each of them folds to its title.
+    if (auto* form = dynamic_cast<FormSection*>(section))
+        form->setCollapsible(true);
+    else if (auto* trigger = dynamic_cast<TriggerSection*>(section))
+        trigger->section().setCollapsible(true);
     addSection(section);
     // Explicitly either way: a section added to a tab on screen shows at once.
     section->setVisible(groupSwitch_->isChecked());

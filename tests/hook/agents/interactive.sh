@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs an agent's terminal interface in a tmux server of its own and answers its one question:
-# once the agent's log shows it asked, the keys approve. Returns when the server ends (the
-# caller kills it once it has seen the turn end); on a question never asked, the screen is
+# a moment after the agent's log shows it asked, the keys approve. Returns when the server ends
+# (the caller kills it once it has seen the turn end); on a question never asked, the screen is
 # printed. Usage: interactive.sh SOCKET LOG ASKED KEYS COMMAND... An agent that asks nothing
 # has an empty ASKED and KEYS.
 set -uo pipefail
@@ -19,5 +19,10 @@ until [[ -z $asked ]] || grep -qaF -- "$asked" "$log" 2>/dev/null; do
   fi
   sleep 0.1
 done
-[[ -z $keys ]] || "${tmux[@]}" send-keys $keys
+# A person reads the question before answering: the "needs you" sound has its time, and the
+# turn's end that the answer brings does not cut it off.
+if [[ -n $keys ]]; then
+  sleep 1
+  "${tmux[@]}" send-keys $keys
+fi
 while "${tmux[@]}" has-session 2>/dev/null; do sleep 0.1; done

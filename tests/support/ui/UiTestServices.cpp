@@ -27,7 +27,8 @@ UiTestServices::UiTestServices(SettingsStore& store, MainQueue& queue, AlertPres
                        },
                        [this](const std::string& url) { openedUrls.push_back(url); },
                        {},
-                       sounds});
+                       sounds,
+                       queue});
 }
 
 UiTestServices::~UiTestServices() = default;

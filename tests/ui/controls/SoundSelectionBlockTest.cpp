@@ -4,9 +4,11 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <QTest>
+#include <fstream>
 
 #include "Screenshots.h"
 #include "UiFixture.h"
@@ -18,6 +20,8 @@
 
 namespace bellwick::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 class SoundSelectionBlockTest : public UiFixture {
   protected:
@@ -71,7 +75,8 @@ TEST_F(SoundSelectionBlockTest, ModesShowTheirPickerAndOneSoundKeepsOnlyTheFirst
     EXPECT_EQ(store->usbPlugSoundPaths.get(), PathList{a});
     ASSERT_NE(block.soundPicker(), nullptr);
     EXPECT_EQ(block.multiSoundPicker(), nullptr);
-    EXPECT_EQ(block.soundPicker()->popup().currentText(), "USB In 1");
+    EXPECT_EQ(block.soundPicker()->popup().currentText(),
+              QString("USB In 1 \u2014 Thick Australian"));
 
     choose(block.modePicker(), "Multiple (shuffle)");
     flushDeletes();
@@ -89,8 +94,11 @@ TEST_F(SoundSelectionBlockTest, TheOnePopupOffersTheTriggersOwnSoundsAndStoresEx
     auto& picker = *usbPlugBlock().soundPicker();
     // The CPU line is not on offer for the USB trigger; headings are not choosable.
     EXPECT_EQ(texts(*picker.popup().model()),
-              (QStringList{"usb_plug (default)", "Meme", "Bruh", "Thud", "Thick Australian",
-                           "USB In 1", "USB In 2", "Valley Girl", "USB In 1"}));
+              (QStringList{"usb_plug (default)", "Meme", "Bruh \u2014 Meme", "Thud \u2014 Meme",
+                           "Thick Australian", "USB In 1 \u2014 Thick Australian",
+                           "USB In 2 \u2014 Thick Australian", "Valley Girl",
+                           "USB In 1 \u2014 Valley Girl"}))
+        << "each built-in names its voice: several share a name";
     EXPECT_EQ(picker.popup().currentText(), "usb_plug (default)");
     EXPECT_FALSE(picker.popup().model()->flags(picker.popup().model()->index(1, 0)) &
                  Qt::ItemIsSelectable);
@@ -107,7 +115,7 @@ TEST_F(SoundSelectionBlockTest, TheOnePopupOffersTheTriggersOwnSoundsAndStoresEx
     }
     // A built-in of another trigger that this one uses is offered too.
     store->usbPlugSoundPaths = {sound("Thick Australian/CPU 1.mp3")};
-    EXPECT_EQ(picker.popup().currentText(), "CPU 1");
+    EXPECT_EQ(picker.popup().currentText(), QString("CPU 1 \u2014 Thick Australian"));
 }
 
 TEST_F(SoundSelectionBlockTest, ARemovedBuiltInFallsBackToTheDefaultAndLeavesTheList) {
@@ -115,11 +123,13 @@ TEST_F(SoundSelectionBlockTest, ARemovedBuiltInFallsBackToTheDefaultAndLeavesThe
     store->usbPlugSoundMode = SoundSelectionMode::single;
     store->usbPlugSoundPaths = {gone};
     auto& block = usbPlugBlock();
-    EXPECT_EQ(block.soundPicker()->popup().currentText(), "USB In 2");
+    EXPECT_EQ(block.soundPicker()->popup().currentText(),
+              QString("USB In 2 \u2014 Thick Australian"));
     services().library.removeBuiltInSound("Thick Australian", gone);
     EXPECT_EQ(block.soundPicker()->popup().currentText(), "usb_plug (default)");
     EXPECT_TRUE(store->usbPlugSoundPaths.get().empty());
-    EXPECT_FALSE(texts(*block.soundPicker()->popup().model()).contains("USB In 2"));
+    EXPECT_FALSE(texts(*block.soundPicker()->popup().model())
+                     .contains(QString("USB In 2 \u2014 Thick Australian")));
 
     const auto other = sound("Valley Girl/USB In 1.mp3");
     choose(block.modePicker(), "Multiple (shuffle)");
@@ -271,6 +281,45 @@ TEST_F(SoundSelectionBlockTest, SeveralImportsAreAppendedOnceAndAFailedOneChange
     EXPECT_TRUE(ui->audio.plays.empty());  // the multi picker does not play what it adds
 }
 
+// The list is a few rows tall with its own scroll, counts what is ticked, and "Clear" unticks
+// everything at once.
+TEST_F(SoundSelectionBlockTest, TheListIsShortCountsTheTicksAndClearEmptiesIt) {
+    fs::create_directories(customDir());
+    for (int i = 0; i < 30; ++i)
+        std::ofstream(customDir() / ("mine " + std::to_string(10 + i) + ".mp3")) << "ID3";
+    int before = counting.posts;
+    services().library.reload();
+    settle(before + 1);
+    store->usbPlugSoundMode = SoundSelectionMode::shuffle;
+    store->usbPlugSoundPaths = {sound("Meme/Thud.m4a"), sound("Meme/Bruh.mp3")};
+    auto& multi = *usbPlugBlock().multiSoundPicker();
+    QApplication::processEvents();
+    const int rowHeight = multi.list().sizeHintForRow(1);
+    EXPECT_LE(multi.list().height(),
+              MultiSoundPicker::maxVisibleRows * rowHeight + 2 * multi.list().frameWidth());
+    EXPECT_TRUE(multi.list().verticalScrollBar()->isVisible()) << "the rest scrolls";
+    // Two Meme sounds, the trigger's three own lines, thirty custom ones.
+    EXPECT_EQ(multi.count().text(), "2 of 35 chosen");
+    tick(multi.list(), "mine 12", true);
+    EXPECT_EQ(multi.count().text(), "3 of 35 chosen");
+    EXPECT_TRUE(multi.clearButton().isEnabled());
+    multi.clearButton().click();
+    EXPECT_TRUE(store->usbPlugSoundPaths.get().empty());
+    EXPECT_EQ(multi.count().text(), "0 of 35 chosen");
+    EXPECT_FALSE(multi.clearButton().isEnabled()) << "nothing left to clear";
+    EXPECT_TRUE(ticked(*multi.list().model()).isEmpty());
+
+    // A sound added through the picker is ticked and scrolled into the list's view.
+    services().defaults.set(std::string(DisclaimerSheet::acknowledgedKey), true);
+    ui->chosenFiles = {temp.write("Downloads/zz last.mp3", "z")};
+    multi.addButton().click();
+    QApplication::processEvents();
+    const QModelIndex added = multi.list().currentIndex();
+    ASSERT_TRUE(added.isValid());
+    EXPECT_EQ(added.data().toString(), "zz last");
+    EXPECT_TRUE(multi.list().viewport()->rect().contains(multi.list().visualRect(added)));
+}
+
 TEST_F(SoundSelectionBlockTest, PreviewPlaysTheChoiceOrADefaultAtTheVolumeEvenWhenMuted) {
     store->globalMute = true;
     store->globalVolume = 0.25;
@@ -287,12 +336,22 @@ TEST_F(SoundSelectionBlockTest, PreviewPlaysTheChoiceOrADefaultAtTheVolumeEvenWh
         EXPECT_TRUE(defaults.count(ui->audio.last()->request.file.string()))
             << ui->audio.last()->request.file;
         EXPECT_FLOAT_EQ(ui->audio.last()->request.volume, 0.25f);
+        ui->audio.finish(ui->audio.last());  // the next click plays again
     }
     store->usbPlugSoundPaths = {sound("Meme/Bruh.mp3")};
-    block.soundPicker()->previewButton().click();
+    auto& preview = block.soundPicker()->previewButton();
+    EXPECT_EQ(preview.accessibleName(), "Preview");
+    EXPECT_EQ(preview.toolTip(), "Preview");
+    preview.click();
     EXPECT_EQ(ui->audio.last()->request.file, sound("Meme/Bruh.mp3"));
-    EXPECT_EQ(block.soundPicker()->previewButton().accessibleName(), "Preview");
-    EXPECT_EQ(block.soundPicker()->previewButton().toolTip(), "Preview");
+    // While its preview plays the button stops it.
+    EXPECT_EQ(preview.accessibleName(), "Stop Preview");
+    EXPECT_EQ(preview.toolTip(), "Stop Preview");
+    const auto plays = ui->audio.plays.size();
+    preview.click();
+    EXPECT_TRUE(ui->audio.last()->stopped);
+    EXPECT_EQ(ui->audio.plays.size(), plays);
+    EXPECT_EQ(preview.accessibleName(), "Preview");
 
     choose(block.modePicker(), "Multiple (shuffle)");
     flushDeletes();

@@ -42,7 +42,7 @@ TEST_F(AboutViewTest, LinksOfTheBuildAndTheVoicesCredit) {
     info.supportEmail = "help@product.example";
     AboutView view(info, opener, nullptr);
     EXPECT_EQ(linkTexts(view), (QStringList{"@someone", "product.example", "help@product.example",
-                                            "Voices made with eSpeak NG"}));
+                                            "Voices made with Flite, Festival and eSpeak NG"}));
     for (auto* link : view.links()) link->click();
     EXPECT_EQ(opened,
               (std::vector<std::string>{
@@ -54,7 +54,8 @@ TEST_F(AboutViewTest, AnAddressTheBuildLacksHidesItsLink) {
     ProductInfo info;
     info.websiteUrl = "https://product.example";
     AboutView view(info, opener, nullptr);
-    EXPECT_EQ(linkTexts(view), (QStringList{"product.example", "Voices made with eSpeak NG"}));
+    EXPECT_EQ(linkTexts(view),
+              (QStringList{"product.example", "Voices made with Flite, Festival and eSpeak NG"}));
 }
 
 TEST_F(AboutViewTest, ReturnClosesTheSheetEvenWhenALinkCameFirst) {

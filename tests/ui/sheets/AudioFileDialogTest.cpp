@@ -44,6 +44,10 @@ TEST_F(AudioFileDialogTest, ATypedPathIsImportedAndSelected) {
         ASSERT_NE(name, nullptr);
         if (!typed) {
             typed = true;
+            const QRect area = dialog->screen()->availableGeometry();
+            EXPECT_TRUE(area.contains(dialog->frameGeometry()))
+                << "on screen, buttons and all; " << dialog->frameGeometry().height() << " of "
+                << area.height();
             filters = dialog->nameFilters();
             directory = dialog->directory().absolutePath();
             mode = dialog->fileMode();
@@ -79,6 +83,57 @@ TEST_F(AudioFileDialogTest, ATypedPathIsImportedAndSelected) {
     EXPECT_TRUE(std::filesystem::exists(imported));
     EXPECT_EQ(store->usbPlugSoundPaths.get(), PathList{imported.string()});
     EXPECT_EQ(block.soundPicker()->popup().currentText(), "Fanfare");
+}
+
+// Where the dialog goes on a few screens: on a short one Qt's own, inside the panels; on a tall
+// one the desktop's, which places itself.
+TEST(AudioFileDialogPlacementTest, TheDialogKeepsInsideTheScreensAvailableArea) {
+    const struct {
+        const char* screen;
+        QRect available;
+        double ratio;
+        QSize wanted;
+        QRect parent;
+        bool native;
+        bool centred;  // over the window: the area leaves room for it
+    } cases[] = {
+        {"1366x768 under a panel",
+         {0, 27, 1366, 741},
+         1.0,
+         {1124, 822},
+         {100, 80, 600, 500},
+         false,
+         false},
+        {"1920x1080", {0, 0, 1920, 1050}, 1.0, {1124, 822}, {1300, 500, 600, 500}, true, false},
+        {"1920x1080, over the window",
+         {0, 0, 1920, 1050},
+         1.0,
+         {700, 450},
+         {600, 300, 800, 600},
+         true,
+         true},
+        {"1920x1080 at scale 2", {0, 0, 960, 525}, 2.0, {700, 450}, {}, true, true},
+        {"a window past the right edge",
+         {0, 0, 1366, 768},
+         1.0,
+         {800, 500},
+         {1200, 600, 600, 500},
+         false,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen);
+        const auto p = AudioFileDialog::placement(c.available, c.ratio, c.wanted, c.parent);
+        EXPECT_EQ(p.native, c.native);
+        EXPECT_TRUE(c.available.contains(p.geometry))
+            << p.geometry.x() << "," << p.geometry.y() << " " << p.geometry.width() << "x"
+            << p.geometry.height();
+        EXPECT_LE(p.geometry.width(), c.wanted.width());
+        const QPoint middle = c.parent.isValid() ? c.parent.center() : c.available.center();
+        if (c.centred) {
+            EXPECT_LE((p.geometry.center() - middle).manhattanLength(), 2);
+        }
+    }
 }
 
 }  // namespace

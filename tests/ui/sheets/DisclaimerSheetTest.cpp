@@ -54,6 +54,12 @@ TEST(DisclaimerSheetTest, TheWholeTextShowsAtTheDefaultAndALargerFont) {
         auto* agree = agreeButton(sheet);
         ASSERT_TRUE(agree);
         EXPECT_GE(agree->width(), agree->sizeHint().width()) << "x" << scale;
+        // Room between the text and the border, on both sides: a character's width at least.
+        const QFontMetrics metrics(agree->font());
+        EXPECT_GE(
+            agree->width() - metrics.horizontalAdvance(QStringLiteral("I Understand & Agree")),
+            2 * metrics.averageCharWidth() + 8)
+            << "x" << scale;
         EXPECT_GE(agree->y(), sheet.findChildren<QLabel*>().last()->geometry().bottom());
     }
     QApplication::setFont(before);

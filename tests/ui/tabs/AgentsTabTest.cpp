@@ -3,14 +3,18 @@
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "../FocusWalk.h"
 #include "../Screenshots.h"
 #include "../UiFixture.h"
 #include "support/SeventhAgent.h"
+#include "ui/controls/DisclosureButton.h"
 #include "ui/controls/SnippetBox.h"
 #include "ui/controls/SymbolLabel.h"
 #include "ui/tabs/AgentEventSection.h"
@@ -68,7 +72,27 @@ TEST_F(AgentsTabTest, BothOffShowTheSnippetsAndNoEvents) {
     EXPECT_TRUE(shown(claude().snippetSection()));
     EXPECT_EQ(claude().snippet().text().toStdString(), ui->installer("claude").hooksSnippet());
     EXPECT_EQ(codex().snippet().text().toStdString(), ui->installer("codex").hooksSnippet());
-    EXPECT_EQ(claude().snippet().height(), 160);
+    // A long snippet shows eight lines and scrolls; "Expand" shows it whole.
+    auto& box = claude().snippet();
+    EXPECT_EQ(box.visibleLines(), SnippetBox::shownLines);
+    const int lineHeight = QFontMetrics(box.view().font()).lineSpacing();
+    EXPECT_LE(box.view().height(), (SnippetBox::shownLines + 3) * lineHeight);
+    ASSERT_TRUE(shown(box.expandButton()));
+    EXPECT_EQ(box.expandButton().text(), "Expand");
+    EXPECT_EQ(box.expandButton().accessibleDescription(), "What gets added to your Claude config");
+    box.expandButton().click();
+    QApplication::processEvents();
+    const std::string snippet = ui->installer("claude").hooksSnippet();
+    const int lines = int(std::count(snippet.begin(), snippet.end(), '\n')) + 1;
+    EXPECT_EQ(box.visibleLines(), lines);
+    EXPECT_GE(box.view().height(), lines * lineHeight);
+    EXPECT_EQ(box.view().verticalScrollBar()->maximum(), 0)
+        << "all of it, no scrolling: " << lines << " lines, " << box.view().height() << " px, "
+        << box.view().viewport()->height() << " viewport, " << lineHeight << " a line, "
+        << box.view().horizontalScrollBar()->isVisible();
+    EXPECT_EQ(box.expandButton().text(), "Collapse");
+    box.expandButton().click();
+    EXPECT_EQ(box.visibleLines(), SnippetBox::shownLines);
     EXPECT_TRUE(claude().snippet().view().isReadOnly());
     EXPECT_FALSE(shown(claude().event(0)));
     EXPECT_FALSE(shown(claude().connectedLabel()));
@@ -212,11 +236,51 @@ TEST_F(AgentsTabTest, KeyboardReachesTheSwitchesInOrderAndSpaceFlipsThem) {
         if (w->isVisibleTo(&tab()) && (w->focusPolicy() & Qt::TabFocus)) order.push_back(w);
     }
     ASSERT_EQ(w, &codex().toggle());
-    ASSERT_FALSE(order.empty());
-    EXPECT_EQ(order.front(), &claude().event(0).enabled());
+    ASSERT_GE(order.size(), 2u);
+    EXPECT_EQ(order[0], claude().event(0).disclosure()) << "the section's folding title";
+    EXPECT_EQ(order[1], &claude().event(0).enabled());
     for (std::size_t i = 1; i < order.size(); ++i)
         EXPECT_LE(order[i - 1]->mapTo(&tab(), QPoint()).y(), order[i]->mapTo(&tab(), QPoint()).y())
             << "top to bottom";
+}
+
+// Two agents on, their events' blocks built as the tab showed them: Tab walks the whole page
+// top to bottom, every control once, and each one it reaches is scrolled into view.
+TEST_F(AgentsTabTest, WithTwoAgentsOnTabWalksThePageInScreenOrder) {
+    build();
+    ASSERT_FALSE(ui->installer("claude").install());
+    ASSERT_FALSE(ui->installer("codex").install());
+    store->claudeAgentEnabled = true;
+    store->codexAgentEnabled = true;
+    store->codexDoneSoundMode = SoundSelectionMode::single;
+    tab().resize(600, 500);
+    tab().activateWindow();
+    QApplication::processEvents();
+    auto walk = tabWalk(tab(), &claude().toggle());
+    auto all = reachable(tab());
+    EXPECT_EQ(walk.size(), all.size()) << "every control once: " << spokenNames(walk);
+    EXPECT_EQ(outOfScreenOrder(tab(), walk).join(", ").toStdString(), "");
+    ASSERT_GT(walk.size(), 20u);
+    EXPECT_EQ(walk[1], claude().event(0).disclosure());
+    EXPECT_EQ(walk[2], &claude().event(0).enabled());
+    EXPECT_EQ(walk.back()->window(), &tab());
+
+    // Switching an event off and on again keeps its block in place.
+    claude().event(0).enabled().click();
+    claude().event(0).enabled().click();
+    QApplication::processEvents();
+    EXPECT_EQ(outOfScreenOrder(tab(), tabWalk(tab(), &claude().toggle())).join(", ").toStdString(),
+              "");
+
+    claude().toggle().setFocus(Qt::TabFocusReason);
+    for (std::size_t i = 1; i < walk.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused);
+        const QRect place(focused->mapTo(tab().viewport(), QPoint()), focused->size());
+        EXPECT_TRUE(tab().viewport()->rect().intersects(place))
+            << focused->accessibleName().toStdString() << " at y " << place.y();
+    }
 }
 
 TEST_F(AgentsTabTest, Screenshots) {

@@ -127,7 +127,7 @@ TEST_F(BatteryTabTest, SteppingKeepsTheRowAndItsSoundsAndRetitlesTheBlock) {
     EXPECT_EQ(block->modePicker().accessibleName(), "21% threshold sounds");
     ASSERT_NE(block->soundPicker(), nullptr);
     EXPECT_EQ(block->soundPicker()->popup().itemText(0), "battery_21 (default)");
-    EXPECT_EQ(block->soundPicker()->popup().currentText(), "Bruh");
+    EXPECT_EQ(block->soundPicker()->popup().currentText(), QString("Bruh \u2014 Meme"));
     EXPECT_EQ(store->batteryThresholds.get()[0].customSoundPaths, PathList{chosen});
 
     // Off hides the block and keeps the sounds; on shows them again.
@@ -137,10 +137,10 @@ TEST_F(BatteryTabTest, SteppingKeepsTheRowAndItsSoundsAndRetitlesTheBlock) {
     EXPECT_EQ(store->batteryThresholds.get()[0].customSoundPaths, PathList{chosen});
     row->toggle().click();
     EXPECT_FALSE(row->block().isHidden());
-    EXPECT_EQ(row->block().soundPicker()->popup().currentText(), "Bruh");
+    EXPECT_EQ(row->block().soundPicker()->popup().currentText(), QString("Bruh \u2014 Meme"));
 
     // Choosing in one row leaves the other alone.
-    choose(tabRef.thresholdRows()[1]->block().soundPicker()->popup(), "Thud");
+    choose(tabRef.thresholdRows()[1]->block().soundPicker()->popup(), QString("Thud \u2014 Meme"));
     EXPECT_EQ(store->batteryThresholds.get()[0].customSoundPaths, PathList{chosen});
     EXPECT_EQ(store->batteryThresholds.get()[1].customSoundPaths, PathList{sound("Meme/Thud.m4a")});
 }

@@ -9,8 +9,8 @@
 #include <fstream>
 
 #include "../Screenshots.h"
-#include "../UiFixture.h"
 #include "../WidgetActions.h"
+#include "SoundsTabFixture.h"
 #include "sounds/SoundLibrary.h"
 #include "ui/controls/SearchBar.h"
 #include "ui/sheets/DisclaimerSheet.h"
@@ -22,70 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SoundsTabTest : public UiFixture {
-  protected:
-    static QDialog* disclaimer() {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == "disclaimerSheet" && w->isVisible())
-                return static_cast<QDialog*>(w);
-        return nullptr;
-    }
-    fs::path customDir() const { return temp / "home/.local/share/Bellwick/CustomSounds"; }
-    // Puts files into the custom folder and lets the library's scan publish them.
-    void addCustom(std::initializer_list<std::string> names) {
-        fs::create_directories(customDir());
-        for (const auto& name : names) std::ofstream(customDir() / name) << "ID3 " << name;
-        int before = counting.posts;
-        services().library.reload();
-        settle(before + 1);
-    }
-    SoundsTab& tab() {
-        if (!tab_) {
-            tab_ = std::make_unique<SoundsTab>(services());
-            tab_->resize(600, 500);
-            tab_->show();
-            QApplication::processEvents();
-        }
-        return *tab_;
-    }
-    void type(const QString& text) {
-        tab().searchBar().field().setText(text);
-        QApplication::processEvents();
-    }
-    // The list as a reader meets it: "# heading", "name", "! note".
-    QStringList rows() {
-        QStringList out;
-        auto& m = tab().model();
-        for (int r = 0; r < m.rowCount(); ++r) {
-            QString text = m.index(r).data().toString();
-            switch (m.kind(r)) {
-                case SoundListModel::Kind::heading:
-                    out << "# " + text;
-                    break;
-                case SoundListModel::Kind::note:
-                    out << "! " + text;
-                    break;
-                case SoundListModel::Kind::sound:
-                    out << text;
-                    break;
-            }
-        }
-        return out;
-    }
-    SoundRow& row(const QString& name) {
-        SoundRow* r = tab().list().rowFor(name);
-        EXPECT_TRUE(r) << name.toStdString();
-        return *r;
-    }
-    void settleLibrary() {
-        queue.runUntil([&] { return false; }, std::chrono::milliseconds(50));
-        queue.runPending();
-        QApplication::processEvents();
-    }
-
-    std::unique_ptr<SoundsTab> tab_;
-};
-
 TEST_F(SoundsTabTest, TheWholeLibraryByCategoryThenTheEmptyCustomSection) {
     build();
     EXPECT_EQ(rows(), (QStringList{"# Meme", "Bruh", "Thud", "# Thick Australian", "CPU 1",
@@ -96,8 +32,9 @@ TEST_F(SoundsTabTest, TheWholeLibraryByCategoryThenTheEmptyCustomSection) {
     EXPECT_TRUE(thud.isBuiltIn());
     EXPECT_TRUE(thud.previewButton().isVisible());
     EXPECT_FALSE(thud.renameButton().isVisible()) << "built-ins cannot be renamed";
-    EXPECT_EQ(thud.previewButton().accessibleName(), "Preview");
-    EXPECT_EQ(thud.deleteButton().accessibleName(), "Delete");
+    EXPECT_EQ(thud.previewButton().accessibleName(), "Preview Thud");
+    EXPECT_EQ(thud.deleteButton().accessibleName(), "Remove Thud");
+    EXPECT_EQ(thud.deleteButton().toolTip(), "Remove");
     EXPECT_EQ(tab().searchBar().field().placeholderText(), "Search sounds");
 }
 
@@ -370,6 +307,17 @@ TEST_F(SoundsTabTest, Screenshots) {
     shoot("sounds-tab", "");
     shoot("sounds-tab-filtered", "usb");
     shoot("sounds-tab-no-match", "zebra");
+    saveScreenshots("sounds-tab-undo", [this] {
+        addCustom({"Airhorn.mp3"});  // the light picture's tab took it for good
+        auto t = std::make_unique<SoundsTab>(services());
+        t->resize(600, 460);
+        t->show();
+        QApplication::processEvents();
+        t->list().rowFor("Airhorn")->deleteButton().click();
+        t->list().setFocus();
+        QApplication::processEvents();
+        return std::unique_ptr<QWidget>(std::move(t));
+    });
     saveScreenshots("disclaimer-sheet", [] {
         auto sheet = std::make_unique<DisclaimerSheet>([] {}, nullptr);
         sheet->setAttribute(Qt::WA_DeleteOnClose, false);

@@ -5,6 +5,8 @@
 #include "Screenshots.h"
 #include "UiFixture.h"
 #include "WidgetActions.h"
+#include "ui/controls/DisclosureButton.h"
+#include "ui/controls/FormSection.h"
 #include "ui/sheets/DisclaimerSheet.h"
 #include "ui/tabs/AgentsTab.h"
 #include "ui/tabs/BatteryTab.h"
@@ -66,6 +68,14 @@ TEST_F(TabScreenshotsTest, BatteryWithThreeThresholdsAShuffleAndASingleBlock) {
     off.enabled = false;
     store->batteryThresholds = {low, mid, off};
     shoot("battery", [this](QWidget* w) { return new BatteryTab(services(), w); });
+    shoot("battery-folded", [this](QWidget* w) {
+        auto* tab = new BatteryTab(services(), w);
+        tab->ensureBuilt();
+        for (auto* section : tab->findChildren<FormSection*>())
+            if (section->disclosure() && section->box().title() != "Charger Unplugged")
+                section->disclosure()->click();
+        return tab;
+    });
 }
 
 TEST_F(TabScreenshotsTest, CPUWiFiAndUSB) {

@@ -1,15 +1,29 @@
+#include <QAccessible>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListView>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSet>
 #include <QSlider>
+#include <QWheelEvent>
+#include <map>
+#include <set>
 
+#include "FocusWalk.h"
 #include "UiFixture.h"
 #include "WidgetActions.h"
+#include "ui/controls/DisclosureButton.h"
+#include "ui/controls/FormSection.h"
 #include "ui/controls/MultiSoundPicker.h"
 #include "ui/controls/SliderRow.h"
 #include "ui/controls/SoundPicker.h"
 #include "ui/controls/SoundSelectionBlock.h"
+#include "ui/page/LabelColumn.h"
+#include "ui/page/WheelRule.h"
+#include "ui/tabs/AgentsTab.h"
 #include "ui/tabs/BatteryTab.h"
 #include "ui/tabs/CPUTab.h"
 #include "ui/tabs/USBTab.h"
@@ -17,6 +31,8 @@
 
 namespace bellwick::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 class TriggerTabsTest : public UiFixture {
   protected:
@@ -170,7 +186,7 @@ TEST_F(TriggerTabsTest, AGroupSwitchedOffAndOnShowsTheSameValues) {
         }
     usb.groupSwitch().click();
     EXPECT_TRUE(block->isVisibleTo(&usb));
-    EXPECT_EQ(block->soundPicker()->popup().currentText(), "Thud");
+    EXPECT_EQ(block->soundPicker()->popup().currentText(), QString("Thud \u2014 Meme"));
     EXPECT_FALSE(usb.findChildren<SoundSelectionBlock*>()[1]->isVisibleTo(&usb));
     EXPECT_EQ(store->usbPlugSoundPaths.get(),
               PathList{(temp / "share/Sounds/Meme/Thud.m4a").string()});
@@ -180,15 +196,202 @@ TEST_F(TriggerTabsTest, TabOrderFollowsTheLayout) {
     build();
     store->usbPlugSoundMode = SoundSelectionMode::single;
     auto& usb = open<USBTab>();
-    EXPECT_EQ(focusChain(usb, &usb.groupSwitch(), 11),
-              (QStringList{"Enable USB Trigger", "Enabled", "Plug-in sounds", "Sound", "Add",
-                           "Preview", "Enabled", "Unplug sounds", "Sounds", "Add", "Preview"}));
+    EXPECT_EQ(focusChain(usb, &usb.groupSwitch(), 14),
+              (QStringList{"Enable USB Trigger", "USB Plugged In", "Enabled", "Plug-in sounds",
+                           "Sound", "Add", "Preview", "USB Unplugged", "Enabled", "Unplug sounds",
+                           "Sounds", "Add", "Preview", "Clear"}));
     // A picker replaced by the mode keeps its place.
     store->usbPlugSoundMode = SoundSelectionMode::shuffle;
     flushDeletes();
-    EXPECT_EQ(focusChain(usb, &usb.groupSwitch(), 7),
-              (QStringList{"Enable USB Trigger", "Enabled", "Plug-in sounds", "Sounds", "Add",
-                           "Preview", "Enabled"}));
+    EXPECT_EQ(focusChain(usb, &usb.groupSwitch(), 9),
+              (QStringList{"Enable USB Trigger", "USB Plugged In", "Enabled", "Plug-in sounds",
+                           "Sounds", "Add", "Preview", "Clear", "USB Unplugged"}));
+}
+
+// A screen reader hears "Enabled, check box" in every section: each control whose name repeats
+// on a page is described by the section it belongs to, so no two read out the same.
+TEST_F(TriggerTabsTest, ControlsThatRepeatSayWhichSectionTheyBelongTo) {
+    build();
+    store->usbPlugSoundMode = SoundSelectionMode::single;
+    store->chargerPlugSoundMode = SoundSelectionMode::shuffle;
+    BatteryThreshold low, mid;
+    low.percentage = 10;
+    mid.percentage = 20;
+    store->batteryThresholds = {low, mid};
+    store->claudeAgentEnabled = true;
+    store->codexAgentEnabled = true;
+    const std::vector<std::function<QWidget&()>> tabs{
+        [this]() -> QWidget& { return open<BatteryTab>(); },
+        [this]() -> QWidget& { return open<CPUTab>(); },
+        [this]() -> QWidget& { return open<WiFiTab>(); },
+        [this]() -> QWidget& { return open<USBTab>(); },
+        [this]() -> QWidget& { return open<AgentsTab>(); },
+    };
+    int repeated = 0;
+    for (const auto& openTab : tabs) {
+        QWidget& tab = openTab();
+        QApplication::processEvents();
+        SCOPED_TRACE(tab.objectName().toStdString());
+        std::map<QString, QStringList> byName;
+        for (QWidget* w : reachable(tab)) {
+            auto* button = qobject_cast<QAbstractButton*>(w);
+            const QString name = !w->accessibleName().isEmpty() ? w->accessibleName()
+                                 : button                       ? button->text()
+                                                                : QString();
+            if (!name.isEmpty()) byName[name] << w->accessibleDescription();
+        }
+        for (const auto& [name, descriptions] : byName) {
+            if (descriptions.size() < 2) continue;
+            ++repeated;
+            EXPECT_EQ(QSet<QString>(descriptions.begin(), descriptions.end()).size(),
+                      descriptions.size())
+                << name.toStdString() << ": " << descriptions.join(" | ").toStdString();
+            EXPECT_FALSE(descriptions.contains(QString())) << name.toStdString();
+        }
+    }
+    EXPECT_GT(repeated, 10);
+    auto& usb = open<USBTab>();
+    QApplication::processEvents();
+    auto blocks = usb.findChildren<SoundSelectionBlock*>();
+    EXPECT_EQ(blocks[0]->soundPicker()->addButton().accessibleDescription(), "USB Plugged In");
+    EXPECT_EQ(blocks[1]->multiSoundPicker()->list().accessibleDescription(), "USB Unplugged");
+}
+
+// Every section after the group switch folds to its title and back; folded, its controls are
+// out of the keyboard's way and its settings are kept.
+TEST_F(TriggerTabsTest, SectionsFoldToTheirTitleAndBack) {
+    build();
+    auto& battery = open<BatteryTab>();
+    QApplication::processEvents();
+    QStringList titles;
+    FormSection* plugged = nullptr;
+    for (auto* section : battery.findChildren<FormSection*>()) {
+        if (section->box().title().isEmpty()) {
+            EXPECT_FALSE(section->disclosure()) << "the group switch stays";
+            continue;
+        }
+        ASSERT_TRUE(section->disclosure()) << section->box().title().toStdString();
+        titles << section->disclosure()->accessibleName();
+        if (section->box().title() == "Charger Plugged In") plugged = section;
+    }
+    EXPECT_EQ(titles, (QStringList{"Charger Plugged In", "Charger Unplugged", "Fully Charged",
+                                   "Battery Thresholds"}));
+    ASSERT_TRUE(plugged);
+    auto* a11y = QAccessible::queryAccessibleInterface(plugged->disclosure());
+    ASSERT_TRUE(a11y);
+    EXPECT_TRUE(a11y->state().expandable);
+    EXPECT_TRUE(a11y->state().expanded);
+
+    const auto before = reachable(battery).size();
+    const QWidget* enabled = plugged->findChild<QCheckBox*>();
+    ASSERT_TRUE(enabled);
+    a11y->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QApplication::processEvents();
+    EXPECT_TRUE(plugged->isCollapsed());
+    EXPECT_TRUE(a11y->state().collapsed);
+    EXPECT_FALSE(enabled->isVisibleTo(&battery));
+    EXPECT_TRUE(plugged->disclosure()->isVisibleTo(&battery)) << "the title stays";
+    EXPECT_LT(reachable(battery).size(), before);
+    const auto walk = tabWalk(battery, &battery.groupSwitch());
+    EXPECT_EQ(std::count(walk.begin(), walk.end(), enabled), 0);
+    EXPECT_TRUE(store->chargerPlugSoundEnabled.get()) << "folding changes no setting";
+
+    plugged->disclosure()->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(plugged->isCollapsed());
+    EXPECT_TRUE(enabled->isVisibleTo(&battery));
+    EXPECT_EQ(reachable(battery).size(), before);
+}
+
+// The wheel scrolls the page over a list or a pop-up, until the pointer has rested on it for a
+// moment or the keyboard is in it (virtual time: the rest is the window's timer).
+TEST_F(TriggerTabsTest, TheWheelScrollsThePageFirst) {
+    fs::create_directories(temp / "home/.local/share/Bellwick/CustomSounds");
+    for (int i = 0; i < 30; ++i)
+        temp.write("home/.local/share/Bellwick/CustomSounds/mine " + std::to_string(i) + ".mp3",
+                   "ID3");
+    build();
+    store->chargerPlugSoundMode = SoundSelectionMode::shuffle;
+    store->chargerUnplugSoundMode = SoundSelectionMode::single;
+    auto& battery = open<BatteryTab>();
+    battery.resize(600, 300);
+    QApplication::processEvents();
+    auto* multi = battery.findChildren<SoundSelectionBlock*>()[0]->multiSoundPicker();
+    auto* combo = &battery.findChildren<SoundSelectionBlock*>()[1]->modePicker();
+    ASSERT_TRUE(multi);
+    QListView& list = multi->list();
+    QScrollBar* page = battery.verticalScrollBar();
+    QScrollBar* inner = list.verticalScrollBar();
+    ASSERT_GT(page->maximum(), 0);
+    ASSERT_GT(inner->maximum(), 0);
+    auto turn = [](QWidget* over) {
+        QWheelEvent wheel(QPointF(5, 5), over->mapToGlobal(QPointF(5, 5)), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(over, &wheel);
+    };
+    auto enter = [](QWidget* w) {
+        QEnterEvent in(QPointF(5, 5), QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)));
+        QApplication::sendEvent(w, &in);
+    };
+    battery.window()->activateWindow();
+    battery.groupSwitch().setFocus();
+
+    enter(&list);
+    turn(list.viewport());
+    EXPECT_GT(page->value(), 0) << "the page moved";
+    EXPECT_EQ(inner->value(), 0) << "the list did not";
+    queue.advance(WheelRule::restTime / 2);
+    turn(list.viewport());
+    EXPECT_EQ(inner->value(), 0) << "scrolling the page starts the rest again";
+    queue.advance(WheelRule::restTime);
+    const int pageAt = page->value();
+    turn(list.viewport());
+    EXPECT_GT(inner->value(), 0) << "rested: the list takes the wheel";
+    EXPECT_EQ(page->value(), pageAt);
+
+    QEvent out(QEvent::Leave);
+    QApplication::sendEvent(&list, &out);
+    page->setValue(0);
+    const int index = combo->currentIndex();
+    enter(combo);
+    turn(combo);
+    EXPECT_EQ(combo->currentIndex(), index) << "a pop-up the wheel passes over keeps its choice";
+    EXPECT_GT(page->value(), 0);
+
+    list.setFocus();
+    const int before = inner->value();
+    turn(list.viewport());
+    EXPECT_NE(inner->value(), before) << "with the focus, at once";
+}
+
+// The label column is as wide as its longest label on one line, within a share of the page.
+TEST_F(TriggerTabsTest, PickerLabelsShareOneColumnSizedToTheLongest) {
+    build();
+    store->chargerUnplugSoundMode = SoundSelectionMode::single;
+    auto& battery = open<BatteryTab>();
+    for (int width : {550, 700, 1000}) {
+        SCOPED_TRACE(width);
+        battery.resize(width, 900);
+        QApplication::processEvents();
+        std::set<int> widths;
+        QLabel* longest = nullptr;
+        for (auto* label : battery.findChildren<QLabel*>())
+            if (label->buddy() && label->isVisibleTo(&battery)) {
+                widths.insert(label->width());
+                if (label->text() == "Charger unplug sounds") longest = label;
+            }
+        EXPECT_EQ(widths.size(), 1u) << "one column";
+        ASSERT_TRUE(longest);
+        const int oneLine = longest->fontMetrics().horizontalAdvance(longest->text());
+        EXPECT_LE(longest->width(),
+                  std::max<int>(LabelColumn::usualWidth, int(width * LabelColumn::largestShare)));
+        if (oneLine < width * LabelColumn::largestShare - 8) {
+            EXPECT_LE(longest->height(), longest->fontMetrics().height() * 3 / 2)
+                << "on one line where there is room";
+        }
+    }
+    EXPECT_EQ(LabelColumn::widthFor(60, 600), LabelColumn::usualWidth) << "never narrower";
+    EXPECT_EQ(LabelColumn::widthFor(400, 600), int(600 * LabelColumn::largestShare));
 }
 
 TEST_F(TriggerTabsTest, TwoHundredOddlyNamedCustomSoundsShowWithoutChangingTheSettings) {
