@@ -10,6 +10,9 @@
 namespace bellwick {
 namespace {
 
+// More than a terminal's shells and what they run.
+constexpr std::size_t descendantCap = 256;
+
 bool contains(const std::vector<int>& list, int value) {
     return std::find(list.begin(), list.end(), value) != list.end();
 }
@@ -74,6 +77,12 @@ bool LinuxTerminalFocus::inFrontThroughTmux(int front, const std::vector<int>& l
     const int server = std::atoi(tmux->substr(middle + 1, last - middle - 1).c_str());
     auto at = std::find(lineage.begin(), lineage.end(), server);
     if (at == lineage.end() || at == lineage.begin()) return false;
+    // Asking tmux starts a program; it is asked only when a tmux client runs under the window
+    // in front.
+    const auto under = tree_.descendants(front, descendantCap);
+    if (std::none_of(under.begin(), under.end(),
+                     [this](int pid) { return tree_.commandName(pid).rfind("tmux", 0) == 0; }))
+        return false;
     for (int client : tmux_.showing(*(at - 1), tmux->substr(0, middle)))
         if (contains(tree_.lineage(client), front)) return true;
     return false;

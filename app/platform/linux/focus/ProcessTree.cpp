@@ -38,6 +38,30 @@ std::vector<int> ProcessTree::lineage(int pid) const {
     return chain;
 }
 
+// A process's children are listed by the thread that started them: every thread is read.
+std::vector<int> ProcessTree::descendants(int pid, std::size_t cap) const {
+    std::vector<int> found;
+    for (std::size_t next = 0, at = std::size_t(pid);; at = std::size_t(found[next++])) {
+        std::error_code ec;
+        for (const auto& task :
+             std::filesystem::directory_iterator(proc_ / std::to_string(at) / "task", ec)) {
+            std::ifstream in(task.path() / "children");
+            for (int child = 0; found.size() < cap && in >> child;)
+                if (std::find(found.begin(), found.end(), child) == found.end())
+                    found.push_back(child);
+        }
+        if (next >= found.size() || found.size() >= cap) break;
+    }
+    return found;
+}
+
+std::string ProcessTree::commandName(int pid) const {
+    std::ifstream in(proc_ / std::to_string(pid) / "comm");
+    std::string name;
+    std::getline(in, name);
+    return name;
+}
+
 std::optional<std::string> ProcessTree::environment(int pid, std::string_view name) const {
     std::ifstream in(proc_ / std::to_string(pid) / "environ", std::ios::binary);
     std::string entry;

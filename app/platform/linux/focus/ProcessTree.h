@@ -17,6 +17,10 @@ class ProcessTree {
     // as they can be read.
     std::vector<int> lineage(int pid) const;
     std::optional<int> parentOf(int pid) const;
+    // The process's children, their children and so on, at most `cap` of them.
+    std::vector<int> descendants(int pid, std::size_t cap) const;
+    // Its name as the kernel keeps it (15 bytes at most): "tmux: client".
+    std::string commandName(int pid) const;
     // A variable of the environment the process started with.
     std::optional<std::string> environment(int pid, std::string_view name) const;
 
