@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "HookContext.h"
 
@@ -16,15 +17,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<std::string> input =
         split == std::string_view::npos ? std::nullopt
                                         : std::optional<std::string>(all.substr(split + 1));
-    const auto fields = bellwick::hookContext(4242, folder, input);
-    if (fields.size() > 4) __builtin_trap();
+    const auto fields = bellwick::hookContext(4242, {4241, 1}, folder, input);
+    if (fields.size() > 5) __builtin_trap();
     for (const auto& [key, value] : fields) {
         if (value.empty() || value.size() > bellwick::AgentEventContext::messageCap)
             __builtin_trap();
         if (bellwick::boundedText(value, value.size()) != value) __builtin_trap();
     }
     const auto context = bellwick::contextOf(fields);
-    if (context.agentPid != 4242) __builtin_trap();
+    if (context.agentPid != 4242 || context.agentAncestors != std::vector<int>{4241, 1})
+        __builtin_trap();
     if (context.project.size() > bellwick::AgentEventContext::projectCap ||
         context.session.size() > bellwick::AgentEventContext::sessionCap)
         __builtin_trap();
