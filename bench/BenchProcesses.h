@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/EnvironmentEntry.h"
 #include "support/PulseDaemonLaunch.h"
 
 namespace bellwick::bench {
@@ -56,8 +57,11 @@ inline pid_t spawnProcess(const std::vector<std::string>& argv, const Environmen
 
     std::vector<std::string> args = argv;
     std::vector<std::string> entries;
-    for (const auto& [key, value] : env) entries.push_back(key + "=" + value);
+    entries.reserve(env.size());
+    for (const auto& [key, value] : env) entries.push_back(test::environmentEntry(key, value));
     std::vector<char*> argp, envp;
+    argp.reserve(args.size() + 1);
+    envp.reserve(entries.size() + 1);
     for (auto& a : args) argp.push_back(a.data());
     argp.push_back(nullptr);
     for (auto& e : entries) envp.push_back(e.data());

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "BenchProcesses.h"
+#include "GuardedMain.h"
 #include "SinkInputCounter.h"
 #include "support/MonitorRecorder.h"
 #include "support/ToneFiles.h"
@@ -260,7 +261,7 @@ void printGoal(const char* what, std::optional<double> value, const char* unit, 
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int runBenchmark(int argc, char** argv) {
     const long signals = argc > 1 ? std::max(1L, std::atol(argv[1])) : 1000000L;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
     signal(SIGPIPE, SIG_IGN);
@@ -442,6 +443,7 @@ int main(int argc, char** argv) {
     std::printf("  bellwick CPU time for all %d floods %.2f s\n", runs + 1, cpuFloods);
     // A run that was not heard counts as the worst.
     std::vector<double> heard;
+    heard.reserve(hookMs.size());
     for (const auto& figure : hookMs) heard.push_back(figure.value_or(1e9));
     std::sort(heard.begin(), heard.end());
     std::optional<double> worst, median;
@@ -467,3 +469,5 @@ int main(int argc, char** argv) {
         std::printf("  the app's log is kept in %s\n", (work / "app.log").c_str());
     return 0;
 }
+
+int main(int argc, char** argv) { return bellwick::bench::guardedMain(argc, argv, runBenchmark); }

@@ -17,6 +17,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -24,7 +25,9 @@
 #include <nlohmann/json.hpp>
 
 #include "BenchProcesses.h"
+#include "GuardedMain.h"
 #include "platform/linux/audio/FfmpegDecoder.h"
+#include "platform/linux/files/PosixFiles.h"
 #include "settings/BuiltInCatalogue.h"
 #include "support/MonitorRecorder.h"
 #include "support/ToneFiles.h"
@@ -49,7 +52,7 @@ double percentile(std::vector<double> values, double fraction) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
     const auto index =
-        static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
+        static_cast<std::size_t>(std::lround(fraction * static_cast<double>(values.size() - 1)));
     return values[index];
 }
 
@@ -197,7 +200,8 @@ Server startPipeWire(const fs::path& dir) {
         R"(source "$0"; pids=(); start_pipewire "$1"; trap 'kill ${pids[*]}; exit 0' TERM; )"
         R"(echo "$BELLWICK_TEST_PIPEWIRE_PULSE_SERVER" > "$1/address"; wait)";
     server.daemon.pid = bench::spawnProcess(
-        {"/bin/bash", "-c", script, BELLWICK_SOURCE_DIR "/scripts/test-services.sh", dir.string()},
+        {"/bin/bash", "-c", script, std::string(BELLWICK_SOURCE_DIR) + "/scripts/test-services.sh",
+         dir.string()},
         {{"PATH", "/usr/bin:/bin"}}, dir / "start.log");
     for (int i = 0; i < 200 && server.daemon.address.empty(); ++i) {
         std::this_thread::sleep_for(50ms);
@@ -353,8 +357,8 @@ void benchServer(Server& server, const fs::path& dir, const std::string& busAddr
 // How long each built-in clip of the trigger is silent before it reaches the level.
 std::vector<double> leadingSilence() {
     std::vector<double> lead;
-    for (const auto& path :
-         defaultSoundPaths(Resources{fs::path(BELLWICK_SHARE_DIR)}, "claude_needs_you")) {
+    for (const auto& path : defaultSoundPaths(PosixFiles(), Resources{fs::path(BELLWICK_SHARE_DIR)},
+                                              "claude_needs_you")) {
         auto clip = decodeAudioFile(path);
         if (!clip) continue;
         const auto& s = clip->samples;
@@ -368,7 +372,7 @@ std::vector<double> leadingSilence() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int runBenchmark(int argc, char** argv) {
     Options options;
     if (argc > 1) options.runs = std::max(1, std::atoi(argv[1]));
     if (argc > 2) options.quietRuns = std::max(0, std::atoi(argv[2]));
@@ -384,8 +388,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot start dbus-daemon\n");
         return 1;
     }
-    const auto clips =
-        defaultSoundPaths(Resources{fs::path(BELLWICK_SHARE_DIR)}, "claude_needs_you");
+    const auto clips = defaultSoundPaths(PosixFiles(), Resources{fs::path(BELLWICK_SHARE_DIR)},
+                                         "claude_needs_you");
     if (clips.empty()) {
         std::fprintf(stderr, "no built-in sounds in %s\n", BELLWICK_SHARE_DIR);
         return 1;
@@ -419,3 +423,5 @@ int main(int argc, char** argv) {
     fs::remove_all(work, ec);
     return 0;
 }
+
+int main(int argc, char** argv) { return bellwick::bench::guardedMain(argc, argv, runBenchmark); }

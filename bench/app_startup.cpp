@@ -23,15 +23,17 @@
 #include <sstream>
 #include <vector>
 
-// The test harness's session and process helpers, compiled into this one program.
-#include "shell/PrivateDesktop.cpp"
+#include "GuardedMain.h"
+#include "Units.h"
+#include "shell/PrivateDesktop.h"
 #include "shell/WatcherObject.h"
-#include "support/QtLoop.cpp"
-#include "support/TempDir.cpp"
+#include "support/QtLoop.h"
+#include "support/TempDir.h"
 
 namespace {
 
 using namespace bellwick::test;
+using bellwick::bench::megabytes;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
@@ -101,7 +103,7 @@ void writeDefaults(const fs::path& home, const nlohmann::json& values) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int runBenchmark(int argc, char** argv) {
     const int idleSeconds = argc > 1 ? std::atoi(argv[1]) : 60;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -170,13 +172,14 @@ int main(int argc, char** argv) {
                 sounds.size(), draws, std::getenv("PULSE_SERVER") ? "yes" : "none (fails quietly)");
     std::printf(
         "resident after start: %.1f MB; after the sounds: %.1f MB, peak %.1f MB (goal <= 50 MB)\n",
-        atStart.rssKb / 1024.0, afterSounds.rssKb / 1024.0, afterSounds.peakKb / 1024.0);
+        megabytes(atStart.rssKb), megabytes(afterSounds.rssKb), megabytes(afterSounds.peakKb));
     for (const auto& [label, f] :
          {std::pair{"at start", atStart}, std::pair{"after the sounds", afterSounds}})
         std::printf(
             "  %s: anonymous %.1f MB, file-backed %.1f MB, shared memory %.1f MB; "
             "proportional %.1f MB\n",
-            label, f.anonKb / 1024.0, f.fileKb / 1024.0, f.shmemKb / 1024.0, f.pssKb / 1024.0);
+            label, megabytes(f.anonKb), megabytes(f.fileKb), megabytes(f.shmemKb),
+            megabytes(f.pssKb));
 
     runQtLoopFor(std::chrono::seconds(3));  // let the last sound end
     const long before = contextSwitches(app.pid());
@@ -188,3 +191,5 @@ int main(int argc, char** argv) {
     app.waitForExit(std::chrono::seconds(10));
     return 0;
 }
+
+int main(int argc, char** argv) { return bellwick::bench::guardedMain(argc, argv, runBenchmark); }

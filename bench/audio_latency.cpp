@@ -14,16 +14,16 @@
 #include <mutex>
 #include <thread>
 
+#include "Units.h"
 #include "platform/linux/audio/AudioEngine.h"
 #include "platform/linux/audio/FfmpegDecoder.h"
 #include "support/MonitorRecorder.h"
 #include "support/PulseDaemonLaunch.h"
 #include "support/ToneFiles.h"
 
-extern char** environ;
-
 namespace fs = std::filesystem;
 using namespace bellwick;
+using bellwick::bench::megabytes;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
@@ -241,8 +241,8 @@ int main() {
                     static_cast<double>(engine.cachedBytes()) / 1048576.0,
                     static_cast<double>(maxCache) / 1048576.0);
     }
-    std::printf("%-44s %.1f MB (%.1f MB before the run)\n", "peak RSS", peakRssKb() / 1024.0,
-                before / 1024.0);
+    std::printf("%-44s %.1f MB (%.1f MB before the run)\n", "peak RSS", megabytes(peakRssKb()),
+                megabytes(before));
 
     if (pulse > 0) {
         kill(pulse, SIGTERM);

@@ -12,6 +12,7 @@
 
 #include "monitors/CPUMonitor.h"
 #include "platform/linux/cpu/ScriptedProcStat.h"
+#include "platform/linux/files/PosixFiles.h"
 #include "platform/linux/session/QtMainQueue.h"
 #include "settings/SettingsStore.h"
 #include "support/FakeLoginItem.h"
@@ -34,9 +35,10 @@ int main(int argc, char** argv) {
 
     QtMainQueue queue;
     test::MemoryDefaults defaults;
+    PosixFiles files;
     test::FakeLoginItem loginItem;
     test::RecordingAppPresence appPresence;
-    SettingsStore store{SettingsPorts{defaults, queue, loginItem, appPresence, Resources{}}};
+    SettingsStore store{SettingsPorts{defaults, queue, loginItem, appPresence, files, Resources{}}};
     test::TimedSoundRequests requests;
     SystemClock clock;
     CPUMonitor monitor(store, requests, stat, queue, clock);
@@ -46,7 +48,8 @@ int main(int argc, char** argv) {
         "%.0f s); about %d s\n",
         episodes, store.cpuThresholdPercent.get(), store.cpuSustainedSeconds.get(),
         toSeconds(CPUMonitor::sampleInterval),
-        static_cast<int>((loads.size() + 1) * toSeconds(CPUMonitor::sampleInterval)));
+        static_cast<int>(static_cast<double>(loads.size() + 1) *
+                         toSeconds(CPUMonitor::sampleInterval)));
     std::fflush(stdout);
     monitor.start();
     QTimer poll;

@@ -1,6 +1,6 @@
-// Wall time of one hook call, for each agent's "needs you" and "done" event, side by side with
-// doing nothing (/bin/true) and with the stock dbus-send posting the same signal; each agent's
-// run against Claude Code's. Runs against a private dbus-daemon with one listener.
+// Wall time of one hook call, for each agent's "needs you" (where it has one) and "done" event,
+// side by side with doing nothing (/bin/true) and with the stock dbus-send posting the same signal;
+// each agent's run against Claude Code's. Runs against a private dbus-daemon with one listener.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +20,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "Units.h"
 
 namespace {
 
@@ -69,11 +72,27 @@ const std::string kCopilotNeedsYou =
 const std::string kCopilotDone =
     R"({"timestamp":1767225609000,"cwd":"/home/u/src/p","sessionId":"c0p1","stopReason":"end_turn"})";
 
-// One agent's hook call per event. OpenCode's plugin starts the tool with its standard
-// streams ignored: no input.
+const std::string kDroidNeedsYou =
+    R"({"session_id":"aa65","transcript_path":"/home/u/.factory/sessions/-home-u-src-p/aa65.jsonl",)"
+    R"("cwd":"/home/u/src/p","permission_mode":"off","hook_event_name":"Notification",)"
+    R"json("message":"Factory CLI needs permission to execute 1 tool(s)",)json"
+    R"("notification_type":"permission_prompt"})";
+const std::string kDroidDone =
+    R"({"session_id":"aa65","transcript_path":"/home/u/.factory/sessions/-home-u-src-p/aa65.jsonl",)"
+    R"("cwd":"/home/u/src/p","permission_mode":"off","hook_event_name":"Stop",)"
+    R"("message_id":"903f","stop_hook_active":false,"tool_execution_count":0,"elapsed_time":2709})";
+const std::string kClineDone =
+    R"({"clineVersion":"","timestamp":"2026-01-01T00:00:09.000Z","taskId":"conv_1798","sessionContext":)"
+    R"({"rootSessionId":"1798_bmrqp"},"workspaceRoots":["/home/u/src/p"],"workspaceInfo":)"
+    R"({"rootPath":"/home/u/src/p","hint":"project"},"userId":"unknown","agent_id":"agent_dd75",)"
+    R"("parent_agent_id":null,"hookName":"agent_end","iteration":2,"turn":{"outputText":)"
+    R"("Made the file.","status":"completed"},"taskComplete":{"taskMetadata":{}}})";
+
+// One agent's hook call per event. The plugins of OpenCode and Kilo CLI and pi's extension start
+// the tool with its standard input ignored: no input. pi and Cline CLI have no "needs you".
 struct AgentRun {
     const char* agent;
-    const char* needsYouWord;  // the word its "needs you" hook passes
+    const char* needsYouWord;  // the word its "needs you" hook passes; none without one
     const std::string* needsYouInput;
     const std::string* doneInput;
 };
@@ -84,6 +103,10 @@ const AgentRun kAgents[] = {
     {"qwen", "notification", &kQwenNeedsYou, &kQwenDone},
     {"copilot", "needs_you", &kCopilotNeedsYou, &kCopilotDone},
     {"opencode", "needs_you", nullptr, nullptr},
+    {"droid", "notification", &kDroidNeedsYou, &kDroidDone},
+    {"kilo", "needs_you", nullptr, nullptr},
+    {"pi", nullptr, nullptr, nullptr},
+    {"cline", nullptr, nullptr, &kClineDone},
 };
 
 struct Daemon {
@@ -150,12 +173,14 @@ Timing timeRun(const std::vector<std::string>& args, const std::vector<std::stri
     }
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
     std::vector<std::string> argCopies = args;
+    std::vector<char*> argv;
+    argv.reserve(argCopies.size() + 1);
     for (auto& arg : argCopies) argv.push_back(arg.data());
     argv.push_back(nullptr);
     std::vector<std::string> envCopies = env;
     std::vector<char*> envp;
+    envp.reserve(envCopies.size() + 1);
     for (auto& entry : envCopies) envp.push_back(entry.data());
     envp.push_back(nullptr);
 
@@ -169,9 +194,9 @@ Timing timeRun(const std::vector<std::string>& args, const std::vector<std::stri
     posix_spawn_file_actions_destroy(&actions);
     if (input != nullptr) close(in[0]);
     if (spawned != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
-    auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
     return {std::chrono::duration<double, std::milli>(end - start).count(),
-            ms(usage.ru_utime) + ms(usage.ru_stime)};
+            bellwick::bench::milliseconds(usage.ru_utime) +
+                bellwick::bench::milliseconds(usage.ru_stime)};
 }
 
 struct Contender {
@@ -187,7 +212,7 @@ double percentile(std::vector<double> values, double fraction) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
     const auto index =
-        static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
+        static_cast<std::size_t>(std::lround(fraction * static_cast<double>(values.size() - 1)));
     return values[index];
 }
 
@@ -250,10 +275,18 @@ int main(int argc, char** argv) {
          0,
          {}},
     };
-    constexpr std::size_t firstAgent = 3;  // then each agent's "needs you", then its "done"
+    // Each agent's contenders: its "needs you" (where it has one), then its "done".
+    struct Place {
+        std::size_t needsYou = 0;  // 0: none
+        std::size_t done = 0;
+    };
+    std::vector<Place> places;
     for (const auto& run : kAgents) {
+        Place place;
         for (const bool needsYou : {true, false}) {
+            if (needsYou && run.needsYouWord == nullptr) continue;
             const char* word = needsYou ? run.needsYouWord : "done";
+            (needsYou ? place.needsYou : place.done) = contenders.size();
             contenders.push_back({std::string("bellwick-hook ") + run.agent + " " + word,
                                   {BELLWICK_HOOK_PATH, run.agent, word},
                                   needsYou ? run.needsYouInput : run.doneInput,
@@ -261,7 +294,9 @@ int main(int argc, char** argv) {
                                   0,
                                   {}});
         }
+        places.push_back(place);
     }
+    const Place claude = places.front();
     // A fresh order each round: no contender always follows the heavy dbus-send.
     std::vector<std::size_t> order(contenders.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -291,7 +326,7 @@ int main(int argc, char** argv) {
     }
     auto median = [&](std::size_t i) { return percentile(contenders[i].times, 0.5); };
     const double send = median(2);
-    const double claudeNeedsYou = median(firstAgent);
+    const double claudeNeedsYou = median(claude.needsYou);
     std::printf("hook median / dbus-send median = %.2f (goal <= 0.70)\n",
                 send > 0 ? claudeNeedsYou / send : 0);
     // Every agent's run against Claude Code's for the same event: the median of the ratios
@@ -308,11 +343,15 @@ int main(int argc, char** argv) {
     std::printf("%-20s %16s %16s %16s %16s\n", "agent / claude", "needs you wall", "needs you cpu",
                 "done wall", "done cpu");
     for (std::size_t a = 0; a < std::size(kAgents); ++a) {
-        const std::size_t i = firstAgent + 2 * a;
-        std::printf("%-20s %16.2f %16.2f %16.2f %16.2f\n", kAgents[a].agent,
-                    ratio(i, firstAgent, &Timing::wall), ratio(i, firstAgent, &Timing::cpu),
-                    ratio(i + 1, firstAgent + 1, &Timing::wall),
-                    ratio(i + 1, firstAgent + 1, &Timing::cpu));
+        const Place& place = places[a];
+        std::printf("%-20s", kAgents[a].agent);
+        if (place.needsYou != 0)
+            std::printf(" %16.2f %16.2f", ratio(place.needsYou, claude.needsYou, &Timing::wall),
+                        ratio(place.needsYou, claude.needsYou, &Timing::cpu));
+        else
+            std::printf(" %16s %16s", "-", "-");
+        std::printf(" %16.2f %16.2f\n", ratio(place.done, claude.done, &Timing::wall),
+                    ratio(place.done, claude.done, &Timing::cpu));
     }
     std::printf("(goal <= 1.00 for each agent, within noise)\n");
     // All but /bin/true and the start-up-only run post one signal each.

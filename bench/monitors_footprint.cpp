@@ -21,11 +21,13 @@
 #include <fstream>
 #include <string>
 
+#include "Units.h"
 #include "monitors/BatteryMonitor.h"
 #include "monitors/CPUMonitor.h"
 #include "monitors/USBMonitor.h"
 #include "monitors/WiFiMonitor.h"
 #include "platform/linux/LinuxMonitorAdapters.h"
+#include "platform/linux/files/PosixFiles.h"
 #include "platform/linux/session/QtMainQueue.h"
 #include "settings/SettingsStore.h"
 #include "support/FakeLoginItem.h"
@@ -104,8 +106,7 @@ Usage usageNow() {
     rusage r{};
     getrusage(RUSAGE_SELF, &r);
     Usage u;
-    u.cpuMs = (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1e3 +
-              (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e3;
+    u.cpuMs = bench::milliseconds(r.ru_utime) + bench::milliseconds(r.ru_stime);
     u.switches = r.ru_nvcsw + r.ru_nivcsw;
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -162,9 +163,10 @@ int main(int argc, char** argv) {
     });
 
     test::MemoryDefaults defaults;
+    PosixFiles files;
     test::FakeLoginItem loginItem;
     test::RecordingAppPresence appPresence;
-    SettingsStore store{SettingsPorts{defaults, queue, loginItem, appPresence, Resources{}}};
+    SettingsStore store{SettingsPorts{defaults, queue, loginItem, appPresence, files, Resources{}}};
     test::RecordingSoundRequests player;
 
     LinuxMonitorAdapters adapters(queue, clock, log, "127.0.0.1", port);
@@ -203,10 +205,12 @@ int main(int argc, char** argv) {
                 wifiConnected ? ", probes to loopback" : "");
     std::printf(
         "  main-loop wake-ups:     %6.1f /min  (timers %ld, readable %ld, posts %ld in all)\n",
-        (queue.total() - startTasks) * perMinute, queue.timers, queue.readable, queue.posts.load());
-    std::printf("  context switches:       %6.1f /min  (all threads; main thread %.1f /min)\n",
-                (after.switches - before.switches) * perMinute,
-                (after.mainThreadSwitches - before.mainThreadSwitches) * perMinute);
+        static_cast<double>(queue.total() - startTasks) * perMinute, queue.timers, queue.readable,
+        queue.posts.load());
+    std::printf(
+        "  context switches:       %6.1f /min  (all threads; main thread %.1f /min)\n",
+        static_cast<double>(after.switches - before.switches) * perMinute,
+        static_cast<double>(after.mainThreadSwitches - before.mainThreadSwitches) * perMinute);
     std::printf("  CPU time:               %6.2f ms/min\n",
                 (after.cpuMs - before.cpuMs) * perMinute);
     std::printf("  probes accepted:        %ld; sound requests: %zu\n", accepted,

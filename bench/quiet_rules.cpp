@@ -20,6 +20,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/linux/files/PosixFiles.h"
 #include "platform/linux/focus/LinuxTerminalFocus.h"
 #include "platform/linux/focus/X11FrontWindow.h"
 #include "settings/SettingsStore.h"
@@ -72,7 +73,8 @@ void tableFigures(int asks) {
     VirtualQueue queue;
     FakeLoginItem login;
     RecordingAppPresence presence;
-    SettingsStore store(SettingsPorts{defaults, queue, login, presence, Resources{}});
+    PosixFiles files;
+    SettingsStore store(SettingsPorts{defaults, queue, login, presence, files, Resources{}});
     FakeWallClock wall(queue, 12, 0);
     FakeDoNotDisturb doNotDisturb;
     FakeTerminalFocus focus;

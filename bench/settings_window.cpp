@@ -32,16 +32,18 @@
 #include <sstream>
 #include <vector>
 
-// The test harness's session and process helpers, compiled into this one program.
-#include "shell/PrivateDesktop.cpp"
-#include "shell/TrayMenuReader.cpp"
+#include "GuardedMain.h"
+#include "Units.h"
+#include "shell/PrivateDesktop.h"
+#include "shell/TrayMenuReader.h"
 #include "shell/WatcherObject.h"
-#include "support/QtLoop.cpp"
-#include "support/TempDir.cpp"
+#include "support/QtLoop.h"
+#include "support/TempDir.h"
 
 namespace {
 
 using namespace bellwick::test;
+using bellwick::bench::megabytes;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
@@ -176,6 +178,7 @@ class DamageWatch {
     }
     void key(const std::vector<uint32_t>& keysyms) {
         std::vector<uint8_t> codes;
+        codes.reserve(keysyms.size());
         for (auto sym : keysyms) codes.push_back(keycode(sym));
         for (auto c : codes) xcb_test_fake_input(connection_, XCB_KEY_PRESS, c, 0, root_, 0, 0, 0);
         for (auto it = codes.rbegin(); it != codes.rend(); ++it)
@@ -293,7 +296,7 @@ void printSeries(const char* what, std::vector<double> values, double goal) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int runBenchmark(int argc, char** argv) {
     const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
     const int cycles = argc > 2 ? std::atoi(argv[2]) : 20;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -444,11 +447,13 @@ int main(int argc, char** argv) {
     std::printf(
         "resident before opening: %.1f MB; with the window open: %.1f MB (+%.1f MB, goal "
         "<= +20 MB)\n",
-        rssBefore / 1024.0, rssOpen / 1024.0, (rssOpen - rssBefore) / 1024.0);
+        megabytes(rssBefore), megabytes(rssOpen), megabytes(rssOpen - rssBefore));
     std::printf(
         "after the first close: %.1f MB; open after %d open/close cycles: %.1f MB "
         "(%+.1f MB against the first open, goal within 1 MB)\n",
-        rssFirstClose / 1024.0, cycles, rssAfterCycles / 1024.0,
-        (rssAfterCycles - rssOpen) / 1024.0);
+        megabytes(rssFirstClose), cycles, megabytes(rssAfterCycles),
+        megabytes(rssAfterCycles - rssOpen));
     return 0;
 }
+
+int main(int argc, char** argv) { return bellwick::bench::guardedMain(argc, argv, runBenchmark); }

@@ -20,11 +20,12 @@
 #include <fstream>
 #include <vector>
 
+#include "GuardedMain.h"
 #include "platform/Defaults.h"
 #include "qt/UiServices.h"
 #include "shell/Services.h"
 #include "sounds/SoundLibrary.h"
-#include "support/TempDir.cpp"
+#include "support/TempDir.h"
 #include "ui/controls/SearchBar.h"
 #include "ui/sheets/DisclaimerSheet.h"
 #include "ui/tabs/AgentsTab.h"
@@ -75,7 +76,7 @@ void runUntil(const std::function<bool()>& done, int limitMs = 30000) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int runBenchmark(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     TempDir home;
     setenv("HOME", home.path().c_str(), 1);
@@ -194,3 +195,5 @@ int main(int argc, char** argv) {
                 ui.library.customSounds().size(), tab.list().visibleRows().size());
     return 0;
 }
+
+int main(int argc, char** argv) { return bellwick::bench::guardedMain(argc, argv, runBenchmark); }

@@ -33,7 +33,8 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "charger is plugged in or pulled, the battery is full or low, the CPU stays"
   "pegged, Wi-Fi connects, drops or lags, a USB device comes or goes, and when"
   "your coding agents (Claude Code, Codex, Gemini CLI, Qwen Code, GitHub"
-  "Copilot CLI, OpenCode) need you or have finished.")
+  "Copilot CLI, OpenCode, Factory Droid, Kilo CLI, pi, Cline CLI) need you or"
+  "have finished.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)

@@ -8,10 +8,9 @@ namespace {
 constexpr std::string_view needsYou = "needs_you";
 constexpr std::string_view done = "done";
 
-// The event of the row with that member; none when the agent has no such event.
+// None when the agent has no such event (pi and Cline CLI have no "needs you").
 std::optional<std::string> nameOf(const AgentRow& agent, std::string_view member) {
-    for (const auto& event : agent.events)
-        if (event.member == member) return notificationName(agent, event);
+    if (const auto* event = findEvent(agent, member)) return notificationName(agent, *event);
     return std::nullopt;
 }
 

@@ -20,8 +20,8 @@ agents=(
   "opencode-plugin @opencode-ai/plugin@1.19.3"
   "qwen @qwen-code/qwen-code@0.24.4"
   "copilot @github/copilot@1.0.102"
-  # Not served yet: tests/hook/agents/drive.sh learns their hook contracts with a recording
-  # hook. Kilo's plugin folders want its plugin helper package, as OpenCode's do.
+  # tests/hook/agents/drive.sh also pins down their hook contracts with a recording hook.
+  # Kilo's plugin folders want its plugin helper package, as OpenCode's do.
   "droid droid@0.215.0"
   "kilo @kilocode/cli@7.7.7"
   "kilo-plugin @kilocode/plugin@7.3.1"

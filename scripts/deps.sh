@@ -18,6 +18,8 @@ test_packages=(
   umockdev libumockdev-dev python3-dbusmock python3-gi gir1.2-umockdev-1.0 iproute2
   xvfb xauth x11-utils at-spi2-core imagemagick libxcb-damage0-dev libxcb-xtest0-dev dpkg-dev fakeroot file desktop-file-utils lintian man-db
   clang-14 libfuzzer-14-dev libclang-rt-14-dev
+  # scripts/lint.sh: the format and static checks over the tree.
+  clang-format-14 clang-tidy-14
   nodejs tmux
   # The desktops whose Do Not Disturb and focus the tests read: GNOME's settings through
   # dconf, Xfce's through xfconfd, and a window manager that keeps the active window on X11.

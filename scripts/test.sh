@@ -40,6 +40,12 @@ start_pulseaudio "$runtime"
 start_pipewire "$runtime"
 
 status=0
+# The format and clang-tidy checks (scripts/lint.sh) need only the release build. Niced, they
+# take what the fuzzers and the tests leave of the cores; the run's end waits for them.
+nice -n 19 scripts/lint.sh build/release >"$runtime/lint.log" 2>&1 &
+lint_pid=$!
+pids+=("$lint_pid")
+
 # The targets side by side: each runs for its time on the clock, so the run costs one budget.
 fuzzers=()
 for target in build/fuzz/fuzz/*; do
@@ -83,6 +89,10 @@ TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} \
 echo "Sanitizer build (AddressSanitizer + UBSan):"
 ctest --test-dir build/dev -j "$jobs" --repeat until-pass:2 --output-on-failure \
   --output-junit "$root/build/dev/ctest-results.xml" || status=1
+
+echo "Format and clang-tidy over app, hook, tests and bench:"
+wait "$lint_pid" || status=1
+cat "$runtime/lint.log"
 
 echo "Tests that did not run:"
 python3 scripts/skipped-tests.py release="$root/build/release/ctest-results.xml" \

@@ -16,10 +16,31 @@ bool isHooked(const AgentRow& row, const std::string& event) {
                        [&](const auto& hook) { return hook.event == event; });
 }
 
+// Whether the row's event map is the file itself rather than its "hooks".
+bool mapIsTheFile(const AgentRow& row) { return row.kind == AgentFileKind::hookMapFile; }
+
+// The event map of a root, none when it has none to edit.
+template <typename Document>
+Document* eventMap(const AgentRow& row, Document& root) {
+    if (mapIsTheFile(row)) return &root;
+    auto found = root.find("hooks");
+    return found != root.end() && found->is_object() ? &*found : nullptr;
+}
+
+std::optional<HookDocument> listOf(const HookDocument& hooks, const std::string& event) {
+    auto it = hooks.find(event);
+    if (it == hooks.end() || !hookgroups::isListOfObjects(*it)) return std::nullopt;
+    return *it;
+}
+
 }  // namespace
 
-AgentHookFile::AgentHookFile(const AgentRow& row, HookFile file)
-    : row_(row), file_(std::move(file)), invalid_(InvalidAgentFile{std::string(row.file)}) {}
+AgentHookFile::AgentHookFile(const AgentRow& row, HookFile file, std::string shownName,
+                             HookDocument inherited)
+    : row_(row),
+      file_(std::move(file)),
+      invalid_(InvalidAgentFile{shownName.empty() ? std::string(row.file) : std::move(shownName)}),
+      inherited_(std::move(inherited)) {}
 
 std::string AgentHookFile::command(const AgentRow& row, const std::filesystem::path& tool,
                                    std::string_view word) {
@@ -49,6 +70,7 @@ std::string AgentHookFile::snippet(const AgentRow& row, const std::filesystem::p
         hooks[std::string(hook.event)] =
             nlohmann::json::array({nlohmann::json(group(row, hook, tool))});
     try {
+        if (mapIsTheFile(row)) return hooks.dump(2);
         return nlohmann::json{{"hooks", std::move(hooks)}}.dump(2);
     } catch (const nlohmann::json::exception&) {
         return {};
@@ -56,10 +78,10 @@ std::string AgentHookFile::snippet(const AgentRow& row, const std::filesystem::p
 }
 
 HookDocument AgentHookFile::installedDocument(const AgentRow& row, HookDocument root,
-                                              const std::filesystem::path& tool) {
-    auto found = root.find("hooks");
-    HookDocument hooks =
-        found != root.end() && found->is_object() ? *found : HookDocument::object();
+                                              const std::filesystem::path& tool,
+                                              const HookDocument& inherited) {
+    const HookDocument* found = eventMap(row, root);
+    HookDocument hooks = found ? *found : HookDocument::object();
     if (row.ownsEveryEvent) {
         // Only events that hold own entries are rewritten; the others stay exactly as they were.
         std::vector<std::string> strays;
@@ -69,33 +91,44 @@ HookDocument AgentHookFile::installedDocument(const AgentRow& row, HookDocument 
     }
     for (const auto& hook : row.hooks) {
         const std::string event(hook.event);
-        std::optional<HookDocument> existing;
-        if (auto it = hooks.find(event); it != hooks.end() && hookgroups::isListOfObjects(*it))
-            existing = *it;
+        auto existing = listOf(hooks, event);
+        if (!existing) existing = listOf(inherited, event);
         hooks[event] = hookgroups::mergedHookGroups(existing, group(row, hook, tool));
     }
+    if (mapIsTheFile(row)) return hooks;
     root["hooks"] = std::move(hooks);
     return root;
 }
 
 std::optional<HookDocument> AgentHookFile::uninstalledDocument(const AgentRow& row,
-                                                               HookDocument root) {
-    auto found = root.find("hooks");
-    if (root.empty() || found == root.end() || !found->is_object()) return std::nullopt;
+                                                               HookDocument root,
+                                                               const HookDocument& inherited) {
+    HookDocument* hooks = eventMap(row, root);
+    if (root.empty() || !hooks) return std::nullopt;
     std::vector<std::string> events;
     if (row.ownsEveryEvent) {
-        for (const auto& [event, value] : found->items()) events.push_back(event);
+        for (const auto& [event, value] : hooks->items()) events.push_back(event);
     } else {
         for (const auto& hook : row.hooks) events.emplace_back(hook.event);
     }
-    for (const auto& event : events) hookgroups::dropOwnEntries(*found, event);
-    if (found->empty()) root.erase(found);
+    for (const auto& event : events) {
+        const auto before = listOf(*hooks, event);
+        hookgroups::dropOwnEntries(*hooks, event);
+        // A list back to the inherited one only repeats it: it goes, and the user's edits of
+        // the other file count again.
+        const auto base = listOf(inherited, event);
+        const auto after = listOf(*hooks, event);
+        if (before && base && after && !hookgroups::sameDocument(*before, *after) &&
+            hookgroups::sameDocument(*after, *base))
+            hooks->erase(event);
+    }
+    if (!mapIsTheFile(row) && hooks->empty()) root.erase("hooks");
     return root;
 }
 
 bool AgentHookFile::hasOwnGroups(const AgentRow& row, const HookDocument& root) {
-    auto hooks = root.find("hooks");
-    if (hooks == root.end() || !hooks->is_object()) return false;
+    const HookDocument* hooks = eventMap(row, root);
+    if (!hooks) return false;
     for (const auto& hook : row.hooks)
         if (auto it = hooks->find(std::string(hook.event));
             it != hooks->end() && hookgroups::holdsOwnEntry(*it))
@@ -116,7 +149,7 @@ HookResult AgentHookFile::install(const std::filesystem::path& tool) const {
         case Status::object:
             break;
     }
-    auto document = installedDocument(row_, contents.root, tool);
+    auto document = installedDocument(row_, contents.root, tool, inherited_);
     // An unchanged file is left alone, and so is its backup: that keeps the user's original.
     if (contents.status == Status::object && hookgroups::sameDocument(document, contents.root))
         return std::nullopt;
@@ -137,7 +170,7 @@ HookResult AgentHookFile::uninstall() const {
         case Status::object:
             break;
     }
-    auto document = uninstalledDocument(row_, contents.root);
+    auto document = uninstalledDocument(row_, contents.root, inherited_);
     if (!document || hookgroups::sameDocument(*document, contents.root)) return std::nullopt;
     return file_.write(*document);
 }

@@ -17,11 +17,19 @@ using HookDocument = nlohmann::ordered_json;
 
 // One agent's hook entries in its shared configuration file: the steps that are the same for
 // every agent, with what sets an agent apart in its row (the agent word, the events hooked,
-// whether own entries under any other event are its own too).
+// whether own entries under any other event are its own too, whether the event map is the
+// file's top level or its "hooks").
+//
+// `inherited` is the event map of a file the agent reads under this one, where per event this
+// file's list replaces the other's: a hooked event without a list here starts from the
+// inherited one, so that the user's hooks in the other file keep running, and a list that
+// comes back to the inherited one on removal goes.
 class AgentHookFile {
   public:
-    // A file that holds no JSON object is an InvalidAgentFile of the row's file.
-    AgentHookFile(const AgentRow& row, HookFile file);
+    // A file that holds no JSON object is an InvalidAgentFile of `shownName`, the file as the
+    // user knows it (the row's file when empty).
+    AgentHookFile(const AgentRow& row, HookFile file, std::string shownName = {},
+                  HookDocument inherited = HookDocument::object());
 
     const HookFile& file() const { return file_; }
 
@@ -47,8 +55,11 @@ class AgentHookFile {
     // The document steps of install() and uninstall(), on a parsed root object. Uninstalling
     // gives none when there is no "hooks" object to edit.
     static HookDocument installedDocument(const AgentRow& row, HookDocument root,
-                                          const std::filesystem::path& tool);
-    static std::optional<HookDocument> uninstalledDocument(const AgentRow& row, HookDocument root);
+                                          const std::filesystem::path& tool,
+                                          const HookDocument& inherited = HookDocument::object());
+    static std::optional<HookDocument> uninstalledDocument(
+        const AgentRow& row, HookDocument root,
+        const HookDocument& inherited = HookDocument::object());
     // An own entry under one of the hooked events.
     static bool hasOwnGroups(const AgentRow& row, const HookDocument& root);
 
@@ -56,6 +67,7 @@ class AgentHookFile {
     const AgentRow& row_;
     HookFile file_;
     HookError invalid_;
+    HookDocument inherited_;
 };
 
 }  // namespace bellwick

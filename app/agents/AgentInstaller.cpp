@@ -15,14 +15,17 @@ constexpr std::string_view configPrefix = "~/.config/";
 }  // namespace
 
 fs::path agentFilePath(const AgentRow& row, const AgentPorts& ports) {
-    std::string_view file = row.file;
+    return agentFilePath(row, row.file, ports);
+}
+
+fs::path agentFilePath(const AgentRow& row, std::string_view file, const AgentPorts& ports) {
     if (!file.starts_with(homePrefix)) return fs::path(file);
     if (!row.folderVariable.empty() && ports.environment) {
         if (auto value = ports.environment(row.folderVariable); value && !value->empty()) {
             const fs::path folder(*value);
-            const auto rest = file.substr(homePrefix.size());
-            if (folder.is_absolute() && rest.find('/') != std::string_view::npos)
-                return folder / rest.substr(rest.find('/') + 1);
+            const fs::path known(file);
+            if (folder.is_absolute() && known.parent_path().parent_path() != "~")
+                return folder / known.parent_path().filename() / known.filename();
         }
     }
     if (file.starts_with(configPrefix))
@@ -31,7 +34,7 @@ fs::path agentFilePath(const AgentRow& row, const AgentPorts& ports) {
 }
 
 AgentInstaller::AgentInstaller(const AgentRow& row, AgentPorts ports)
-    : row_(row), ports_(std::move(ports)), tool_(ports_.locations) {}
+    : row_(row), ports_(std::move(ports)), tool_(ports_.locations, ports_.files) {}
 
 fs::path AgentInstaller::filePath() const { return agentFilePath(row_, ports_); }
 

@@ -68,7 +68,10 @@ class AgentInstaller {
 };
 
 // The file of a row: "~/" is the home folder, "~/.config/" the XDG config folder, and the
-// row's folder variable, when set to an absolute path, stands for the first folder.
+// row's folder variable, when set to an absolute path, stands for the folder above the file's.
 std::filesystem::path agentFilePath(const AgentRow& row, const AgentPorts& ports);
+// Another file of the row's agent, spelt as the row spells its file.
+std::filesystem::path agentFilePath(const AgentRow& row, std::string_view file,
+                                    const AgentPorts& ports);
 
 }  // namespace bellwick

@@ -3,9 +3,12 @@
 #include <stdexcept>
 
 #include "agents/AdoptingHooksFileInstaller.h"
+#include "agents/HookMapFileInstaller.h"
+#include "agents/HookScriptInstaller.h"
 #include "agents/HooksFileInstaller.h"
 #include "agents/OpenCodePluginInstaller.h"
 #include "agents/OwnHooksFileInstaller.h"
+#include "agents/PiExtensionInstaller.h"
 
 namespace bellwick {
 
@@ -15,10 +18,16 @@ std::unique_ptr<AgentInstaller> makeInstaller(const AgentRow& row, AgentPorts po
             if (row.sync == AgentSync::adoptFile)
                 return std::make_unique<AdoptingHooksFileInstaller>(row, std::move(ports));
             return std::make_unique<HooksFileInstaller>(row, std::move(ports));
+        case AgentFileKind::hookMapFile:
+            return std::make_unique<HookMapFileInstaller>(row, std::move(ports));
         case AgentFileKind::ownFile:
             return std::make_unique<OwnHooksFileInstaller>(row, std::move(ports));
         case AgentFileKind::pluginFile:
             return std::make_unique<OpenCodePluginInstaller>(row, std::move(ports));
+        case AgentFileKind::extensionFile:
+            return std::make_unique<PiExtensionInstaller>(row, std::move(ports));
+        case AgentFileKind::hookScript:
+            return std::make_unique<HookScriptInstaller>(row, std::move(ports));
     }
     return nullptr;
 }

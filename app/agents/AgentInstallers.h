@@ -13,7 +13,8 @@
 namespace bellwick {
 
 // The installer of a row's kind: the shared hooks file (the adopting one where the row's sync
-// says so), a hooks file of Bellwick's own, or the plugin.
+// says so), the hook map file, or a file of Bellwick's own: a hooks file, a plugin, an
+// extension, a hook script.
 std::unique_ptr<AgentInstaller> makeInstaller(const AgentRow& row, AgentPorts ports);
 
 // One installer per agent of a table, each made on first use.

@@ -13,6 +13,9 @@ constexpr std::string_view claudeWaiting[] = {"permission_prompt", "idle_prompt"
                                               "elicitation_dialog"};
 constexpr std::string_view geminiWaiting[] = {"ToolPermission"};
 constexpr std::string_view qwenWaiting[] = {"permission_prompt"};
+// Factory Droid sends idle_prompt when the user cancelled the turn (instead of Stop): they are
+// at the keyboard already, so only a prompt or a question counts.
+constexpr std::string_view droidWaiting[] = {"permission_prompt", "elicitation_dialog"};
 
 constexpr AgentHook claudeHooks[] = {{"Stop", "done"}, {"Notification", "notification"}};
 constexpr AgentHook codexHooks[] = {{"Stop", "done"}, {"PermissionRequest", "needs_you"}};
@@ -33,6 +36,14 @@ constexpr AgentHook copilotHooks[] = {
     {"agentStop", "done", "", "", 5},
     {"notification", "needs_you", "permission_prompt|elicitation_dialog", "", 5},
 };
+
+// Factory Droid's Notification carries Claude Code's notification types; its hooks.json is the
+// event map itself.
+constexpr AgentHook droidHooks[] = {{"Stop", "done"}, {"Notification", "notification"}};
+// pi's extension and Cline's hook script run on these events of theirs; neither tells of a
+// moment it waits for the user.
+constexpr AgentHook piHooks[] = {{"agent_end", "done"}};
+constexpr AgentHook clineHooks[] = {{"TaskComplete", "done"}};
 
 constexpr AgentEvent claudeEvents[] = {
     {"needs_you",
@@ -111,6 +122,45 @@ constexpr AgentEvent opencodeEvents[] = {
      {"OpenCode finished", "opencode_done", "OpenCode", &S::opencodeAgentEnabled,
       &S::opencodeDoneSoundEnabled, &S::opencodeDoneSoundMode, &S::opencodeDoneSoundPaths, ""},
      "When OpenCode finishes",
+     "Done sounds"},
+};
+
+constexpr AgentEvent droidEvents[] = {
+    {"needs_you",
+     {"Factory Droid needs the user", "droid_needs_you", "Droid", &S::droidAgentEnabled,
+      &S::droidNeedsYouSoundEnabled, &S::droidNeedsYouSoundMode, &S::droidNeedsYouSoundPaths, ""},
+     "When Droid needs you",
+     "Needs-you sounds"},
+    {"done",
+     {"Factory Droid finished", "droid_done", "Droid", &S::droidAgentEnabled,
+      &S::droidDoneSoundEnabled, &S::droidDoneSoundMode, &S::droidDoneSoundPaths, ""},
+     "When Droid finishes",
+     "Done sounds"},
+};
+constexpr AgentEvent kiloEvents[] = {
+    {"needs_you",
+     {"Kilo CLI needs the user", "kilo_needs_you", "Kilo", &S::kiloAgentEnabled,
+      &S::kiloNeedsYouSoundEnabled, &S::kiloNeedsYouSoundMode, &S::kiloNeedsYouSoundPaths, ""},
+     "When Kilo CLI needs you",
+     "Needs-you sounds"},
+    {"done",
+     {"Kilo CLI finished", "kilo_done", "Kilo", &S::kiloAgentEnabled, &S::kiloDoneSoundEnabled,
+      &S::kiloDoneSoundMode, &S::kiloDoneSoundPaths, ""},
+     "When Kilo CLI finishes",
+     "Done sounds"},
+};
+constexpr AgentEvent piEvents[] = {
+    {"done",
+     {"pi finished", "pi_done", "pi", &S::piAgentEnabled, &S::piDoneSoundEnabled,
+      &S::piDoneSoundMode, &S::piDoneSoundPaths, ""},
+     "When pi finishes",
+     "Done sounds"},
+};
+constexpr AgentEvent clineEvents[] = {
+    {"done",
+     {"Cline CLI finished", "cline_done", "Cline", &S::clineAgentEnabled, &S::clineDoneSoundEnabled,
+      &S::clineDoneSoundMode, &S::clineDoneSoundPaths, ""},
+     "When Cline CLI finishes",
      "Done sounds"},
 };
 
@@ -243,6 +293,100 @@ constexpr AgentRow rows[] = {
       "This is the whole plugin; it's removed again when you turn this off:"},
      "Couldn't sync OpenCode hooks",
      agentSettingsFailure},
+    // Hooks of the user's in settings.json for an event Bellwick hooks are carried over into
+    // hooks.json, whose list would replace theirs; while hooks.json is missing, the older
+    // hooks/hooks.json is the one Droid reads.
+    {"droid",
+     "Factory Droid",
+     "~/.factory/hooks.json",
+     "",
+     AgentFileKind::hookMapFile,
+     droidHooks,
+     false,
+     droidWaiting,
+     AgentSync::followFile,
+     &S::droidAgentEnabled,
+     droidEvents,
+     {"Enable voice for Factory Droid",
+      "Connected \u2014 Bellwick speaks when Droid needs you or finishes.",
+      "Droid runs hooks only in folders you trust: trust a project folder once and Bellwick "
+      "speaks there.",
+      "Turning this on adds two hooks to ~/.factory/hooks.json (backed up first); hooks of yours "
+      "for the same events in ~/.factory/settings.json are carried over, so they keep running. "
+      "Turning it off removes Bellwick's cleanly.",
+      "What gets added to your Droid config",
+      "Only these two hooks are written to ~/.factory/hooks.json, and they're removed again when "
+      "you turn this off:"},
+     "Couldn't sync Factory Droid hooks",
+     agentSettingsFailure,
+     "~/.factory/hooks/hooks.json",
+     "~/.factory/settings.json"},
+    // OpenCode's plugin shape; Kilo reads its own folders only, not OpenCode's.
+    {"kilo",
+     "Kilo CLI",
+     "~/.config/kilo/plugins/bellwick.js",
+     "",
+     AgentFileKind::pluginFile,
+     {},
+     false,
+     {},
+     AgentSync::followFile,
+     &S::kiloAgentEnabled,
+     kiloEvents,
+     {"Enable voice for Kilo CLI",
+      "Connected \u2014 Bellwick speaks when Kilo CLI needs you or finishes.",
+      "Restart Kilo CLI to load the plugin.",
+      "Turning this on adds a plugin of Bellwick's own, ~/.config/kilo/plugins/bellwick.js (a "
+      "file already there is backed up first). Turning it off removes it.",
+      "What gets added to your Kilo CLI config",
+      "This is the whole plugin; it's removed again when you turn this off:"},
+     "Couldn't sync Kilo CLI hooks",
+     agentSettingsFailure},
+    {"pi",
+     "pi",
+     "~/.pi/agent/extensions/bellwick.js",
+     "PI_CODING_AGENT_DIR",
+     AgentFileKind::extensionFile,
+     piHooks,
+     false,
+     {},
+     AgentSync::followFile,
+     &S::piAgentEnabled,
+     piEvents,
+     {"Enable voice for pi", "Connected \u2014 Bellwick speaks when pi finishes.",
+      "Restart pi, or run /reload in it, to load the extension.",
+      "Turning this on adds an extension of Bellwick's own, ~/.pi/agent/extensions/bellwick.js (a "
+      "file already there is backed up first). Turning it off removes it.",
+      "What gets added to your pi config",
+      "This is the whole extension; it's removed again when you turn this off:",
+      "pi never stops to ask for permission, so there is no \"needs you\" moment: Bellwick "
+      "speaks when it finishes."},
+     "Couldn't sync pi hooks",
+     agentSettingsFailure},
+    // A TaskComplete of the user's own is never replaced: Cline runs the hooks of
+    // ~/Documents/Cline/Hooks/ too, where theirs can go.
+    {"cline",
+     "Cline CLI",
+     "~/.cline/hooks/TaskComplete",
+     "CLINE_DIR",
+     AgentFileKind::hookScript,
+     clineHooks,
+     false,
+     {},
+     AgentSync::followFile,
+     &S::clineAgentEnabled,
+     clineEvents,
+     {"Enable voice for Cline CLI", "Connected \u2014 Bellwick speaks when Cline CLI finishes.",
+      "Restart Cline CLI to load the hook.",
+      "Turning this on adds a hook of Bellwick's own, ~/.cline/hooks/TaskComplete; a TaskComplete "
+      "hook of yours there is never replaced, and can live in ~/Documents/Cline/Hooks/, which "
+      "Cline runs too. Turning it off removes Bellwick's.",
+      "What gets added to your Cline CLI config",
+      "This is the whole hook; it's removed again when you turn this off:",
+      "Cline CLI tells its hooks when a task is done, not when it waits for your approval: "
+      "Bellwick speaks when it finishes."},
+     "Couldn't sync Cline CLI hooks",
+     agentSettingsFailure},
 };
 
 constexpr std::string_view notificationPrefix = "com.bellwick.agent.";
@@ -260,6 +404,12 @@ const AgentRow* findAgent(std::span<const AgentRow> table, std::string_view name
 const AgentRow& agent(std::string_view name) {
     if (const auto* row = findAgent(rows, name)) return *row;
     throw std::invalid_argument("no agent named " + std::string(name));
+}
+
+const AgentEvent* findEvent(const AgentRow& row, std::string_view member) {
+    for (const auto& event : row.events)
+        if (event.member == member) return &event;
+    return nullptr;
 }
 
 std::string notificationName(const AgentRow& row, const AgentEvent& event) {

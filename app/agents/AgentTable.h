@@ -11,8 +11,11 @@ namespace bellwick {
 // How Bellwick registers with an agent; each kind has its installer.
 enum class AgentFileKind {
     sharedHooksFile,  // entries in the agent's own JSON file, under "hooks" as Claude Code has it
+    hookMapFile,      // the agent's own JSON file whose top level is the event map itself
     ownFile,          // a hooks file of Bellwick's own among the agent's hook files
     pluginFile,       // a plugin of Bellwick's own in the agent's plugin folder
+    extensionFile,    // an extension of Bellwick's own in the agent's extension folder
+    hookScript,       // an executable of Bellwick's own, named after the event it runs on
 };
 
 // What the launch sync trusts when an agent's switch and its file disagree.
@@ -55,6 +58,8 @@ struct AgentTexts {
     std::string_view footer;
     std::string_view snippetTitle;  // the section shown while off
     std::string_view snippetIntro;
+    // Why only "done" is offered, for an agent without a "needs you" event; empty otherwise.
+    std::string_view onlyDone = {};
 };
 
 // One coding agent, everything Bellwick knows of it: the hook tool, the listener, the
@@ -65,8 +70,9 @@ struct AgentRow {
     std::string_view displayName;  // "Claude Code"
     // As the user knows it: "~/" is the home folder, "~/.config/" the XDG config folder.
     std::string_view file;
-    // An environment variable that names the folder of the file's first component instead
-    // ("COPILOT_HOME" for "~/.copilot"); empty: none.
+    // An environment variable that, set to an absolute path, names the folder above the file's
+    // folder instead ("COPILOT_HOME" for "~/.copilot" of "~/.copilot/hooks/bellwick.json");
+    // empty: none.
     std::string_view folderVariable;
     AgentFileKind kind;
     std::span<const AgentHook> hooks;  // the events registered, in this order
@@ -78,13 +84,19 @@ struct AgentRow {
     std::span<const std::string_view> waitingTypes;
     AgentSync sync;
     Setting<bool> SettingsStore::*agentSwitch;
-    std::span<const AgentEvent> events;  // needs you, done
+    std::span<const AgentEvent> events;  // needs you (where the agent has it), done
     AgentTexts texts;
     std::string_view syncFailure;    // the alert when the launch sync fails
     std::string_view switchFailure;  // the alert when the tray item's switch fails
+    // A hook map file's neighbours, as `file` spells them; empty: none. The agent reads the
+    // older file instead while `file` is missing, and the "hooks" of the base file under it:
+    // per event, the list of `file` replaces the base file's.
+    std::string_view olderFile = {};
+    std::string_view baseFile = {};
 };
 
-// Claude Code, Codex, Gemini CLI, Qwen Code, GitHub Copilot CLI, OpenCode.
+// Claude Code, Codex, Gemini CLI, Qwen Code, GitHub Copilot CLI, OpenCode, Factory Droid,
+// Kilo CLI, pi, Cline CLI.
 std::span<const AgentRow> agentTable();
 
 // The row of an agent word; none when no row has it.
@@ -94,5 +106,8 @@ const AgentRow& agent(std::string_view name);
 
 // "com.bellwick.agent.claude.needs_you"
 std::string notificationName(const AgentRow& row, const AgentEvent& event);
+
+// The row's event with that member ("needs_you", "done"); none when the agent has no such event.
+const AgentEvent* findEvent(const AgentRow& row, std::string_view member);
 
 }  // namespace bellwick

@@ -9,6 +9,10 @@ std::string HookError::description() const {
     if (auto* e = invalidFile())
         return "Your " + e->file +
                " isn't valid JSON. Open it, fix the syntax error, then try again.";
+    if (auto* e = occupiedFile())
+        return "There's already a " + e->file +
+               " that isn't Bellwick's, and Bellwick leaves it alone. Move or rename it, then try "
+               "again.";
     const auto& p = *platform();
     auto reason = p.code.message();
     if (p.path.empty()) return reason;

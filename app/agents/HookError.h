@@ -21,6 +21,13 @@ struct InvalidAgentFile {
     bool operator==(const InvalidAgentFile&) const = default;
 };
 
+// A file of the name Bellwick's own file takes that is someone else's, and stays; `file` as the
+// user knows it.
+struct OccupiedAgentFile {
+    std::string file;
+    bool operator==(const OccupiedAgentFile&) const = default;
+};
+
 // A file system failure, with the file it concerned.
 struct PlatformError {
     std::error_code code;
@@ -29,11 +36,12 @@ struct PlatformError {
 };
 
 // What a hook operation failed with: the tool missing, an agent's file that cannot be
-// understood, or the platform's error.
+// understood or is someone else's, or the platform's error.
 class HookError {
   public:
     HookError(MissingHookTool e) : value_(e) {}
     HookError(InvalidAgentFile e) : value_(std::move(e)) {}
+    HookError(OccupiedAgentFile e) : value_(std::move(e)) {}
     HookError(PlatformError e) : value_(std::move(e)) {}
 
     // The text shown as the alert's informative text.
@@ -41,12 +49,15 @@ class HookError {
 
     bool missingTool() const { return std::holds_alternative<MissingHookTool>(value_); }
     const InvalidAgentFile* invalidFile() const { return std::get_if<InvalidAgentFile>(&value_); }
+    const OccupiedAgentFile* occupiedFile() const {
+        return std::get_if<OccupiedAgentFile>(&value_);
+    }
     const PlatformError* platform() const { return std::get_if<PlatformError>(&value_); }
 
     bool operator==(const HookError&) const = default;
 
   private:
-    std::variant<MissingHookTool, InvalidAgentFile, PlatformError> value_;
+    std::variant<MissingHookTool, InvalidAgentFile, OccupiedAgentFile, PlatformError> value_;
 };
 
 // None on success.

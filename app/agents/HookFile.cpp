@@ -53,26 +53,23 @@ HookFile::Contents HookFile::read() const {
 }
 
 std::error_code HookFile::backUp(const std::string& bytes) const {
-    std::error_code ec;
+    // A backup that is there already would keep its own mode.
     const auto backup = backupPath();
-    fs::remove(backup, ec);
+    (void)files_.remove(backup);
     unsigned mode = newFileMode;
-    auto status = fs::status(path_, ec);
-    if (!ec) mode = static_cast<unsigned>(status.permissions() & fs::perms::mask);
-    return files_.writeAtomically(backup, bytes, mode);
+    if (auto status = files_.status(path_); status.kind != FileKind::missing) mode = status.mode;
+    return files_.writeAtomically(backup, bytes, {.newMode = mode});
 }
 
 HookResult HookFile::write(const nlohmann::ordered_json& root) const {
     if (!path_.is_absolute())
         return PlatformError{std::make_error_code(std::errc::no_such_file_or_directory), path_};
-    std::error_code ec;
     const auto folder = path_.parent_path();
-    fs::create_directories(folder, ec);
-    if (ec) return PlatformError{ec, folder};
+    if (auto error = files_.createDirectories(folder)) return PlatformError{error, folder};
     auto bytes = hookgroups::serialise(root);
     if (!bytes) return PlatformError{std::make_error_code(std::errc::illegal_byte_sequence), path_};
     *bytes += '\n';
-    if (auto error = files_.writeAtomically(path_, *bytes, newFileMode))
+    if (auto error = files_.writeAtomically(path_, *bytes, {.newMode = newFileMode}))
         return PlatformError{error, path_};
     return std::nullopt;
 }

@@ -12,14 +12,16 @@ namespace {
 
 constexpr int maximumDepth = 256;
 
-// What follows the quoted path in the commands written into shared hooks files: every such
-// agent's word and each of its hooks' words. Any of them counts in any file, as Codex imports
-// Claude Code's.
+// What follows the quoted path in the commands written into shared hooks files and hook map
+// files: every such agent's word and each of its hooks' words. Any of them counts in any file,
+// as Codex imports Claude Code's.
 const std::vector<std::string>& ownWords() {
     static const std::vector<std::string> words = [] {
         std::vector<std::string> all;
         for (const auto& row : agentTable()) {
-            if (row.kind != AgentFileKind::sharedHooksFile) continue;
+            if (row.kind != AgentFileKind::sharedHooksFile &&
+                row.kind != AgentFileKind::hookMapFile)
+                continue;
             for (const auto& hook : row.hooks)
                 all.push_back(" " + std::string(row.name) + " " + std::string(hook.word));
         }
@@ -29,11 +31,12 @@ const std::vector<std::string>& ownWords() {
 }
 constexpr std::string_view toolSuffix = "/.bellwick/bin/bellwick-hook";
 
-bool nestsTooDeep(std::string_view bytes) {
+bool nestsTooDeep(std::string_view bytes, bool comments) {
     int depth = 0;
     bool inString = false;
     bool escaped = false;
-    for (char c : bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
         if (inString) {
             if (escaped)
                 escaped = false;
@@ -43,7 +46,13 @@ bool nestsTooDeep(std::string_view bytes) {
                 inString = false;
             continue;
         }
-        if (c == '"') {
+        if (comments && c == '/' && i + 1 < bytes.size() &&
+            (bytes[i + 1] == '/' || bytes[i + 1] == '*')) {
+            const bool line = bytes[i + 1] == '/';
+            const auto end = bytes.find(line ? "\n" : "*/", i + 2);
+            if (end == std::string_view::npos) return false;
+            i = end + (line ? 0 : 1);
+        } else if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
             if (++depth > maximumDepth) return true;
@@ -256,12 +265,14 @@ void dropOwnEntries(json& hooks, const std::string& event) {
         *it = std::move(kept);
 }
 
-std::optional<json> parseObject(std::string_view bytes) {
-    if (nestsTooDeep(bytes)) return std::nullopt;
+std::optional<json> parseObject(std::string_view bytes, bool comments) {
+    if (nestsTooDeep(bytes, comments)) return std::nullopt;
     try {
         json document;
         SpellingKeeper builder(document);
-        if (!json::sax_parse(bytes.begin(), bytes.end(), &builder) || !document.is_object())
+        if (!json::sax_parse(bytes.begin(), bytes.end(), &builder, json::input_format_t::json, true,
+                             comments) ||
+            !document.is_object())
             return std::nullopt;
         return document;
     } catch (const json::exception&) {

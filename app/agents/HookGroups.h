@@ -21,8 +21,9 @@ inline constexpr std::string_view marker = "bellwick-hook";
 std::string command(const std::filesystem::path& tool, std::string_view agent,
                     std::string_view event);
 
-// A command exactly as command() writes it for an event of an agent with a shared hooks file,
-// with the tool in any home folder. A user's command that merely mentions the tool is not one.
+// A command exactly as command() writes it for an event of an agent with a shared hooks file or
+// a hook map file, with the tool in any home folder. A user's command that merely mentions the
+// tool is not one.
 bool isOwnCommand(std::string_view text);
 
 // A list whose every element is an object; only such a value counts as a list of groups.
@@ -50,8 +51,9 @@ void dropOwnEntries(json& hooks, const std::string& event);
 // The document of a file's bytes when they hold a JSON object; none otherwise. Nesting
 // deeper than any configuration file needs counts as invalid, so that no later step
 // recurses without bound. Numbers with a fraction or an exponent keep the spelling they were
-// read with.
-std::optional<json> parseObject(std::string_view bytes);
+// read with. With `comments`, // and /* */ comments are read as blanks (a file that is only
+// read, never written back).
+std::optional<json> parseObject(std::string_view bytes, bool comments = false);
 
 // Pretty-printed in the document's key order, numbers as they were read, unicode as is; none
 // when a string is not UTF-8.

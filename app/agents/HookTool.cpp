@@ -21,7 +21,8 @@ fs::path temporarySibling(const fs::path& target) {
 
 }  // namespace
 
-HookTool::HookTool(const FileLocations& locations) : locations_(locations) {}
+HookTool::HookTool(const FileLocations& locations, Files& files)
+    : locations_(locations), files_(files) {}
 
 fs::path HookTool::installedPath() const {
     return locations_.home() / ".bellwick" / "bin" / std::string(hookgroups::marker);
@@ -34,22 +35,15 @@ HookResult HookTool::install() const {
     const auto target = installedPath();
     if (!target.is_absolute())
         return PlatformError{std::make_error_code(std::errc::no_such_file_or_directory), target};
-    std::error_code ec;
-    fs::create_directories(target.parent_path(), ec);
-    if (ec) return PlatformError{ec, target.parent_path()};
+    if (auto error = files_.createDirectories(target.parent_path()))
+        return PlatformError{error, target.parent_path()};
 
     const auto temp = temporarySibling(target);
-    auto fail = [&](std::error_code error, const fs::path& path) -> HookResult {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        return PlatformError{error, path};
-    };
-    fs::copy_file(*source, temp, fs::copy_options::overwrite_existing, ec);
-    if (ec) return fail(ec, *source);
-    fs::permissions(temp, static_cast<fs::perms>(0755), fs::perm_options::replace, ec);
-    if (ec) return fail(ec, target);
-    fs::rename(temp, target, ec);
-    if (ec) return fail(ec, target);
+    if (auto error = files_.copy(*source, temp, 0755)) return PlatformError{error, *source};
+    if (auto error = files_.rename(temp, target, IfExists::replace)) {
+        (void)files_.remove(temp);
+        return PlatformError{error, target};
+    }
     return std::nullopt;
 }
 

@@ -4,13 +4,14 @@
 
 #include "agents/HookError.h"
 #include "platform/FileLocations.h"
+#include "platform/Files.h"
 
 namespace bellwick {
 
 // The copy of the hook tool in the user's home that the agents' hook commands run.
 class HookTool {
   public:
-    explicit HookTool(const FileLocations& locations);
+    HookTool(const FileLocations& locations, Files& files);
 
     // ~/.bellwick/bin/bellwick-hook
     std::filesystem::path installedPath() const;
@@ -22,6 +23,7 @@ class HookTool {
 
   private:
     const FileLocations& locations_;
+    Files& files_;
 };
 
 }  // namespace bellwick

@@ -25,7 +25,8 @@ class HooksFileInstaller : public AgentInstaller {
     std::string hookCommand(std::string_view word) const;
 
   protected:
-    AgentHookFile hooksFile() const;
+    // The file the operations edit, as the row says.
+    virtual AgentHookFile hooksFile() const;
 };
 
 }  // namespace bellwick

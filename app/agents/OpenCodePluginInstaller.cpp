@@ -1,24 +1,24 @@
 #include "agents/OpenCodePluginInstaller.h"
 
-#include <nlohmann/json.hpp>
+#include "agents/AgentTable.h"
 
 namespace bellwick {
 namespace {
 
 // OpenCode waits for a plugin's handler, so the tool is started detached and never awaited.
 // Subagent sessions go idle too, and have a parent: only the session the user talks to says
-// it is done.
-constexpr std::string_view sourceHead =
-    R"(// Written by Bellwick, which removes it again when its OpenCode switch is turned off.
-import { spawn } from "node:child_process";
+// it is done. The tool's path and the agent word go between the parts.
+constexpr std::string_view sourceHead = R"(import { spawn } from "node:child_process";
 
 const tool = )";
 
-constexpr std::string_view sourceTail = R"(;
+constexpr std::string_view sourceAgent = R"(;
 
 function signal(event) {
   try {
-    const child = spawn(tool, ["opencode", event], { detached: true, stdio: "ignore" });
+    const child = spawn(tool, [)";
+
+constexpr std::string_view sourceTail = R"(, event], { detached: true, stdio: "ignore" });
     child.on("error", () => {});
     child.unref();
   } catch {}
@@ -53,42 +53,16 @@ export const BellwickPlugin = async () => {
 }  // namespace
 
 OpenCodePluginInstaller::OpenCodePluginInstaller(const AgentRow& row, AgentPorts ports)
-    : AgentInstaller(row, std::move(ports)) {}
+    : OwnFileInstaller(row, std::move(ports)) {}
 
-OwnAgentFile OpenCodePluginInstaller::file() const {
-    return OwnAgentFile(ports().files, filePath());
+std::string OpenCodePluginInstaller::pluginSource(const AgentRow& row,
+                                                  const std::filesystem::path& tool) {
+    auto text = scriptStart(row, tool, sourceHead, sourceAgent);
+    return text ? text->append(sourceTail) : std::string();
 }
 
-std::string OpenCodePluginInstaller::pluginSource(const std::filesystem::path& tool) {
-    // A JSON string is a JavaScript string literal: the path cannot end the literal early.
-    std::string literal;
-    try {
-        literal = nlohmann::json(tool.string()).dump();
-    } catch (const nlohmann::json::exception&) {
-        return {};
-    }
-    std::string text(sourceHead);
-    text += literal;
-    text += sourceTail;
-    return text;
-}
-
-HookResult OpenCodePluginInstaller::install() {
-    if (auto error = tool().install()) return error;
-    const auto source = pluginSource(tool().installedPath());
-    if (source.empty())
-        return PlatformError{std::make_error_code(std::errc::illegal_byte_sequence), filePath()};
-    return file().install(source);
-}
-
-HookResult OpenCodePluginInstaller::uninstall() {
-    return file().uninstall(pluginSource(tool().installedPath()));
-}
-
-HookPresence OpenCodePluginInstaller::presence() const { return file().presence(); }
-
-std::string OpenCodePluginInstaller::hooksSnippet() const {
-    return pluginSource(tool().installedPath());
+std::string OpenCodePluginInstaller::contents(const std::filesystem::path& tool) const {
+    return pluginSource(row(), tool);
 }
 
 }  // namespace bellwick

@@ -8,15 +8,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr unsigned newFileMode = 0644;
-
 bool runsTheTool(std::string_view bytes) {
     return bytes.find(hookgroups::marker) != std::string_view::npos;
 }
 
 }  // namespace
 
-OwnAgentFile::OwnAgentFile(Files& files, fs::path path) : files_(files), path_(std::move(path)) {}
+OwnAgentFile::OwnAgentFile(Files& files, fs::path path, Rules rules)
+    : files_(files), path_(std::move(path)), rules_(std::move(rules)) {}
 
 fs::path OwnAgentFile::backupPath() const { return HookFile(files_, path_).backupPath(); }
 
@@ -30,6 +29,9 @@ HookResult OwnAgentFile::install(std::string_view contents) const {
                 current.error ? current.error : std::make_error_code(std::errc::io_error), path_};
         case FileRead::Status::ok:
             if (current.bytes == contents) return std::nullopt;
+            // An empty file holds nothing of anyone's.
+            if (rules_.keepsForeignFile && !current.bytes.empty() && !runsTheTool(current.bytes))
+                return OccupiedAgentFile{rules_.shownName};
             // What it held is replaced whole: only with a copy kept.
             if (auto error = HookFile(files_, path_).backUp(current.bytes))
                 return PlatformError{error, backupPath()};
@@ -37,10 +39,9 @@ HookResult OwnAgentFile::install(std::string_view contents) const {
         case FileRead::Status::missing:
             break;
     }
-    std::error_code ec;
-    fs::create_directories(path_.parent_path(), ec);
-    if (ec) return PlatformError{ec, path_.parent_path()};
-    if (auto error = files_.writeAtomically(path_, contents, newFileMode))
+    if (auto error = files_.createDirectories(path_.parent_path()))
+        return PlatformError{error, path_.parent_path()};
+    if (auto error = files_.writeAtomically(path_, contents, {.newMode = rules_.newMode}))
         return PlatformError{error, path_};
     return std::nullopt;
 }
@@ -62,9 +63,7 @@ HookResult OwnAgentFile::uninstall(std::string_view contents) const {
     if (current.bytes != contents)
         if (auto error = HookFile(files_, path_).backUp(current.bytes))
             return PlatformError{error, backupPath()};
-    std::error_code ec;
-    fs::remove(path_, ec);
-    if (ec) return PlatformError{ec, path_};
+    if (auto error = files_.remove(path_)) return PlatformError{error, path_};
     return std::nullopt;
 }
 

@@ -10,9 +10,7 @@ namespace bellwick {
 using nlohmann::json;
 
 OwnHooksFileInstaller::OwnHooksFileInstaller(const AgentRow& row, AgentPorts ports)
-    : AgentInstaller(row, std::move(ports)) {}
-
-OwnAgentFile OwnHooksFileInstaller::file() const { return OwnAgentFile(ports().files, filePath()); }
+    : OwnFileInstaller(row, std::move(ports)) {}
 
 std::string OwnHooksFileInstaller::fileContents(const AgentRow& row,
                                                 const std::filesystem::path& tool) {
@@ -29,19 +27,8 @@ std::string OwnHooksFileInstaller::fileContents(const AgentRow& row,
     return text;
 }
 
-HookResult OwnHooksFileInstaller::install() {
-    if (auto error = tool().install()) return error;
-    return file().install(fileContents(row(), tool().installedPath()));
-}
-
-HookResult OwnHooksFileInstaller::uninstall() {
-    return file().uninstall(fileContents(row(), tool().installedPath()));
-}
-
-HookPresence OwnHooksFileInstaller::presence() const { return file().presence(); }
-
-std::string OwnHooksFileInstaller::hooksSnippet() const {
-    return fileContents(row(), tool().installedPath());
+std::string OwnHooksFileInstaller::contents(const std::filesystem::path& tool) const {
+    return fileContents(row(), tool);
 }
 
 }  // namespace bellwick

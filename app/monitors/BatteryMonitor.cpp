@@ -2,31 +2,6 @@
 
 namespace bellwick {
 
-std::optional<BatteryReading> readInternalBattery(
-    const std::optional<std::vector<PowerSourceDescription>>& snapshot) {
-    if (!snapshot) return std::nullopt;
-    for (const auto& description : *snapshot) {
-        auto type = description.find("Type");
-        if (type == description.end()) continue;
-        const auto* name = std::get_if<std::string>(&type->second);
-        if (!name || *name != "InternalBattery") continue;
-
-        BatteryReading reading;
-        auto state = description.find("Power Source State");
-        if (state != description.end()) {
-            const auto* text = std::get_if<std::string>(&state->second);
-            reading.charging = text && *text == "AC Power";
-        }
-        auto capacity = description.find("Current Capacity");
-        if (capacity != description.end()) {
-            if (const auto* level = std::get_if<std::int64_t>(&capacity->second))
-                reading.capacity = *level;
-        }
-        return reading;
-    }
-    return std::nullopt;
-}
-
 BatteryMonitor::BatteryMonitor(SettingsStore& store, SoundRequests& soundPlayer,
                                PowerSources& powerSources)
     : store_(store),
@@ -62,19 +37,25 @@ void BatteryMonitor::stop() {
     registered_ = false;
 }
 
+std::optional<PowerReading> BatteryMonitor::readBattery() {
+    auto snapshot = powerSources_.snapshot();
+    if (!snapshot) return std::nullopt;
+    return snapshot->battery;
+}
+
 // Levels already at or below a threshold at launch are not news.
 bool BatteryMonitor::captureBaseline() {
-    auto reading = readInternalBattery(powerSources_.snapshot());
+    auto reading = readBattery();
     if (!reading) return false;
-    lastCharging_ = reading->charging;
+    lastCharging_ = reading->onAc;
     for (const auto& threshold : store_.batteryThresholds.get()) {
         if (!threshold.enabled) continue;
-        if (threshold.percentage >= reading->capacity)
+        if (threshold.percentage >= reading->percent)
             triggeredThresholds_.insert(threshold.percentage);
         else
             triggeredThresholds_.erase(threshold.percentage);
     }
-    lastFullyChargedTriggered_ = reading->capacity == 100 && reading->charging;
+    lastFullyChargedTriggered_ = reading->percent == 100 && reading->onAc;
     return true;
 }
 
@@ -89,10 +70,10 @@ void BatteryMonitor::handlePowerSourceChange() {
         return;
     }
     if (!store_.batteryEnabled.get()) return;
-    auto reading = readInternalBattery(powerSources_.snapshot());
+    auto reading = readBattery();
     if (!reading) return;
-    const bool charging = reading->charging;
-    const std::int64_t capacity = reading->capacity;
+    const bool charging = reading->onAc;
+    const std::int64_t capacity = reading->percent;
 
     if (charging != lastCharging_) {
         if (!charging && enabled(unplug_)) play(unplug_);

@@ -12,17 +12,6 @@
 
 namespace bellwick {
 
-// The internal battery as one power-source snapshot shows it.
-struct BatteryReading {
-    bool charging = false;
-    std::int64_t capacity = 100;  // percent, as reported
-    bool operator==(const BatteryReading&) const = default;
-};
-
-// The first source of type "InternalBattery"; none when there is no snapshot or no battery.
-std::optional<BatteryReading> readInternalBattery(
-    const std::optional<std::vector<PowerSourceDescription>>& snapshot);
-
 // Charger, fully-charged and threshold sounds from power-source changes. Main thread only.
 class BatteryMonitor {
   public:
@@ -45,6 +34,8 @@ class BatteryMonitor {
     bool lastFullyChargedTriggered() const { return lastFullyChargedTriggered_; }
 
   private:
+    // None when there is no snapshot or no battery in it.
+    std::optional<PowerReading> readBattery();
     bool captureBaseline();
     void play(const TriggerRow& row);
     bool enabled(const TriggerRow& row) const;

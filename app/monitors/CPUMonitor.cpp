@@ -86,8 +86,9 @@ void CPUMonitor::tick() {
 // is at least as old as the ticks it has seen.
 Duration CPUMonitor::runAge(TimePoint now) const {
     if (!highCPUSince_ || interval_ <= Duration::zero()) return Duration::zero();
-    const auto measured = static_cast<Duration::rep>(
-        std::round(static_cast<double>((now - *highCPUSince_).count()) / interval_.count()));
+    const auto measured =
+        static_cast<Duration::rep>(std::round(static_cast<double>((now - *highCPUSince_).count()) /
+                                              static_cast<double>(interval_.count())));
     return interval_ * std::max<Duration::rep>(measured, highSamplesSince_);
 }
 

@@ -36,7 +36,9 @@ class Audio {
     virtual std::shared_ptr<AudioPlayback> play(PlayRequest request) = 0;
     // The files expected to play next, to be made ready in the background so that they start
     // at once; each call replaces the previous list. A port without such work ignores it.
-    virtual void prepare(std::vector<std::filesystem::path> files) { (void)files; }
+    // By value: an implementation keeps the list.
+    // NOLINTNEXTLINE(performance-unnecessary-value-param)
+    virtual void prepare(std::vector<std::filesystem::path> /*files*/) {}
 };
 
 }  // namespace bellwick

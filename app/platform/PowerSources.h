@@ -2,19 +2,26 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
-#include <string>
-#include <variant>
-#include <vector>
 
 namespace bellwick {
 
-// One power source as the OS describes it. The keys the battery monitor reads are "Type"
-// ("InternalBattery" for the machine's own battery), "Power Source State" ("AC Power" when
-// on external power) and "Current Capacity" (percent).
-using PowerValue = std::variant<std::string, std::int64_t, double, bool>;
-using PowerSourceDescription = std::map<std::string, PowerValue>;
+// What the battery itself reports doing; on external power it may still be idle.
+enum class BatteryState { unknown, charging, discharging, full, notCharging };
+
+// The machine's own battery, as the OS reads it.
+struct PowerReading {
+    bool onAc = false;           // the machine runs on external power
+    std::int64_t percent = 100;  // the level as reported, not clamped
+    BatteryState state = BatteryState::unknown;
+    bool operator==(const PowerReading&) const = default;
+};
+
+// One look at the power sources.
+struct PowerSnapshot {
+    std::optional<PowerReading> battery;  // none on a machine without an internal battery
+    bool operator==(const PowerSnapshot&) const = default;
+};
 
 // What a notification tells.
 enum class PowerChange {
@@ -27,7 +34,7 @@ class PowerSources {
   public:
     virtual ~PowerSources() = default;
     // None when the OS gives no snapshot at all.
-    virtual std::optional<std::vector<PowerSourceDescription>> snapshot() = 0;
+    virtual std::optional<PowerSnapshot> snapshot() = 0;
     // Calls onChange on the main thread whenever any power source changes, or their source is
     // replaced. False when the notifications cannot be set up.
     virtual bool startNotifications(std::function<void(PowerChange)> onChange) = 0;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <system_error>
 
 #include "settings/DefaultSoundNames.h"
 
@@ -17,28 +16,20 @@ constexpr std::array<std::string_view, 3> catalogueExtensions{"wav", "mp3", "m4a
 
 bool isHidden(const fs::path& p) { return p.filename().string().starts_with('.'); }
 
-bool isFolder(const fs::directory_entry& entry) {
-    std::error_code ec;
-    return entry.is_directory(ec) && !ec;
-}
-
 std::optional<fs::path> soundsRoot(const Resources& resources) {
-    if (!resources.directory) return std::nullopt;
-    std::error_code ec;
-    auto dir = fs::absolute(*resources.directory, ec);
-    if (ec) return std::nullopt;
-    return dir.lexically_normal() / "Sounds";
+    // A relative folder would depend on wherever the program was started.
+    if (!resources.directory || !resources.directory->is_absolute()) return std::nullopt;
+    return resources.directory->lexically_normal() / "Sounds";
 }
 
 // The visible non-folder entries of one folder with the given extension, in the order the
-// directory returns them. A missing or unreadable folder lists nothing.
-std::vector<fs::path> resourcesWithExtension(const fs::path& folder, std::string_view extension) {
+// directory returns them. A missing or unreadable folder lists what it gave until then.
+std::vector<fs::path> resourcesWithExtension(const Files& files, const fs::path& folder,
+                                             std::string_view extension) {
     std::vector<fs::path> found;
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        const auto& p = it->path();
-        if (isHidden(p) || isFolder(*it)) continue;
+    for (const auto& entry : files.list(folder).entries) {
+        const auto& p = entry.path;
+        if (isHidden(p) || entry.kind == FileKind::directory) continue;
         auto ext = p.extension().string();
         if (ext.size() > 1 && std::string_view(ext).substr(1) == extension) found.push_back(p);
     }
@@ -63,11 +54,6 @@ std::vector<std::string_view> splitAtSounds(std::string_view path) {
     return pieces;
 }
 
-bool fileExists(const std::string& path) {
-    std::error_code ec;
-    return fs::exists(path, ec);
-}
-
 }  // namespace
 
 void sortByFileName(std::vector<fs::path>& paths) {
@@ -85,15 +71,13 @@ void sortByFileName(std::vector<fs::path>& paths) {
     paths = std::move(sorted);
 }
 
-Catalogue loadBuiltInCatalogue(const Resources& resources) {
+Catalogue loadBuiltInCatalogue(const Files& files, const Resources& resources) {
     auto root = soundsRoot(resources);
     if (!root) return {};
     std::vector<std::string> names;
-    std::error_code ec;
-    fs::directory_iterator it(*root, ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        if (isHidden(it->path()) || !isFolder(*it)) continue;
-        names.push_back(it->path().filename().string());
+    for (const auto& entry : files.list(*root).entries) {
+        if (isHidden(entry.path) || entry.kind != FileKind::directory) continue;
+        names.push_back(entry.path.filename().string());
     }
     std::sort(names.begin(), names.end());
 
@@ -101,7 +85,7 @@ Catalogue loadBuiltInCatalogue(const Resources& resources) {
     for (const auto& name : names) {
         std::vector<fs::path> urls;
         for (auto extension : catalogueExtensions) {
-            auto found = resourcesWithExtension(*root / name, extension);
+            auto found = resourcesWithExtension(files, *root / name, extension);
             urls.insert(urls.end(), found.begin(), found.end());
         }
         sortByFileName(urls);
@@ -116,7 +100,8 @@ std::vector<fs::path> allSoundFiles(const Catalogue& catalogue) {
     return out;
 }
 
-std::vector<std::string> defaultSoundPaths(const Resources& resources, std::string_view key) {
+std::vector<std::string> defaultSoundPaths(const Files& files, const Resources& resources,
+                                           std::string_view key) {
     auto root = soundsRoot(resources);
     if (!root) return {};
 
@@ -127,9 +112,9 @@ std::vector<std::string> defaultSoundPaths(const Resources& resources, std::stri
     if (!names.empty()) {
         for (auto folder : voiceFolders) {
             // The directory's own order is not stable across file systems; file names are.
-            auto files = resourcesWithExtension(*root / folder, "mp3");
-            sortByFileName(files);
-            for (const auto& file : files) {
+            auto lines = resourcesWithExtension(files, *root / folder, "mp3");
+            sortByFileName(lines);
+            for (const auto& file : lines) {
                 auto stem = lowered(file.stem().string());
                 bool matches = std::any_of(names.begin(), names.end(), [&](const std::string& n) {
                     return stem.starts_with(n);
@@ -140,19 +125,21 @@ std::vector<std::string> defaultSoundPaths(const Resources& resources, std::stri
     }
     for (const auto& extra : extraSounds(key)) {
         auto file = *root / "Meme" / (std::string(extra.name) + "." + std::string(extra.extension));
-        std::error_code ec;
-        if (fs::exists(file, ec) && !fs::is_directory(file, ec)) paths.push_back(file.string());
+        if (auto kind = files.status(file).kind;
+            kind != FileKind::missing && kind != FileKind::directory)
+            paths.push_back(file.string());
     }
     return paths;
 }
 
-std::vector<std::string> relocateSoundPaths(const std::vector<std::string>& paths,
+std::vector<std::string> relocateSoundPaths(const Files& files,
+                                            const std::vector<std::string>& paths,
                                             const std::vector<fs::path>& builtIns) {
     std::vector<std::string> out;
     out.reserve(paths.size());
     for (const auto& path : paths) {
         out.push_back(path);
-        if (fileExists(path)) continue;
+        if (files.exists(path)) continue;
         auto pieces = splitAtSounds(path);
         if (pieces.size() < 2) continue;
         const auto tail = pieces.back();

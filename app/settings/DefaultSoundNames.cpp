@@ -14,8 +14,8 @@ struct NamesRow {
     std::vector<std::string_view> names;
 };
 
-const std::array<NamesRow, 21>& namesTable() {
-    static const std::array<NamesRow, 21> rows{{
+const std::array<NamesRow, 27>& namesTable() {
+    static const std::array<NamesRow, 27> rows{{
         {"charger_plug", {"Charger In"}},
         {"charger_unplug", {"Charger Off"}},
         {"fully_charged", {"Battery Full"}},
@@ -37,6 +37,12 @@ const std::array<NamesRow, 21>& namesTable() {
         {"copilot_done", {"Agent Done"}},
         {"opencode_needs_you", {"Agent Needs You"}},
         {"opencode_done", {"Agent Done"}},
+        {"droid_needs_you", {"Agent Needs You"}},
+        {"droid_done", {"Agent Done"}},
+        {"kilo_needs_you", {"Agent Needs You"}},
+        {"kilo_done", {"Agent Done"}},
+        {"pi_done", {"Agent Done"}},
+        {"cline_done", {"Agent Done"}},
     }};
     return rows;
 }

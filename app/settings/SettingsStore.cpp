@@ -30,6 +30,7 @@ SettingsStore::SettingsStore(SettingsPorts ports)
       mainQueue_(ports.mainQueue),
       loginItem_(ports.loginItem),
       appPresence_(ports.appPresence),
+      files_(ports.files),
       resources_(std::move(ports.resources)),
       log_(ports.log) {
     isSettingLaunchAtLogin = false;

@@ -9,6 +9,7 @@
 
 #include "platform/AppPresence.h"
 #include "platform/Defaults.h"
+#include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/LoginItem.h"
 #include "platform/MainQueue.h"
@@ -40,6 +41,7 @@ struct SettingsPorts {
     MainQueue& mainQueue;
     LoginItem& loginItem;
     AppPresence& appPresence;
+    const Files& files;
     Resources resources;
     Log* log = nullptr;  // hears of stored values that cannot be used
 };
@@ -174,6 +176,33 @@ class SettingsStore {
     Setting<SoundSelectionMode> opencodeDoneSoundMode{"opencodeDoneSoundMode",
                                                       SoundSelectionMode::shuffle};
     Setting<PathList> opencodeDoneSoundPaths{"opencodeDoneSoundPaths", {}};
+    Setting<bool> droidAgentEnabled{"droidAgentEnabled", false};
+    Setting<bool> droidNeedsYouSoundEnabled{"droidNeedsYouSoundEnabled", true};
+    Setting<SoundSelectionMode> droidNeedsYouSoundMode{"droidNeedsYouSoundMode",
+                                                       SoundSelectionMode::shuffle};
+    Setting<PathList> droidNeedsYouSoundPaths{"droidNeedsYouSoundPaths", {}};
+    Setting<bool> droidDoneSoundEnabled{"droidDoneSoundEnabled", true};
+    Setting<SoundSelectionMode> droidDoneSoundMode{"droidDoneSoundMode",
+                                                   SoundSelectionMode::shuffle};
+    Setting<PathList> droidDoneSoundPaths{"droidDoneSoundPaths", {}};
+    Setting<bool> kiloAgentEnabled{"kiloAgentEnabled", false};
+    Setting<bool> kiloNeedsYouSoundEnabled{"kiloNeedsYouSoundEnabled", true};
+    Setting<SoundSelectionMode> kiloNeedsYouSoundMode{"kiloNeedsYouSoundMode",
+                                                      SoundSelectionMode::shuffle};
+    Setting<PathList> kiloNeedsYouSoundPaths{"kiloNeedsYouSoundPaths", {}};
+    Setting<bool> kiloDoneSoundEnabled{"kiloDoneSoundEnabled", true};
+    Setting<SoundSelectionMode> kiloDoneSoundMode{"kiloDoneSoundMode", SoundSelectionMode::shuffle};
+    Setting<PathList> kiloDoneSoundPaths{"kiloDoneSoundPaths", {}};
+    // pi and Cline CLI tell of no moment they wait for the user: "done" only.
+    Setting<bool> piAgentEnabled{"piAgentEnabled", false};
+    Setting<bool> piDoneSoundEnabled{"piDoneSoundEnabled", true};
+    Setting<SoundSelectionMode> piDoneSoundMode{"piDoneSoundMode", SoundSelectionMode::shuffle};
+    Setting<PathList> piDoneSoundPaths{"piDoneSoundPaths", {}};
+    Setting<bool> clineAgentEnabled{"clineAgentEnabled", false};
+    Setting<bool> clineDoneSoundEnabled{"clineDoneSoundEnabled", true};
+    Setting<SoundSelectionMode> clineDoneSoundMode{"clineDoneSoundMode",
+                                                   SoundSelectionMode::shuffle};
+    Setting<PathList> clineDoneSoundPaths{"clineDoneSoundPaths", {}};
     // The agents the tray's "Agents" item switched off, by agent word: switching it on again
     // brings back these.
     Setting<StringList> agentsSwitchedOffFromTray{"agentsSwitchedOffFromTray", {}};
@@ -191,6 +220,7 @@ class SettingsStore {
     void setResetParticipants(ResetParticipants participants);
 
     const Resources& resources() const { return resources_; }
+    const Files& files() const { return files_; }
     Defaults& defaults() { return defaults_; }
     std::vector<BatteryThreshold> defaultThresholds() const;
 
@@ -223,6 +253,7 @@ class SettingsStore {
     MainQueue& mainQueue_;
     LoginItem& loginItem_;
     AppPresence& appPresence_;
+    const Files& files_;
     Resources resources_;
     Log* log_;
     std::set<std::string, std::less<>> keptAsStored_;

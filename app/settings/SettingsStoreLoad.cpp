@@ -95,11 +95,11 @@ void SettingsStore::load() {
     agentsSwitchedOffFromTray.load(typed<StringList>(agentsSwitchedOffFromTray.key())
                                        .value_or(agentsSwitchedOffFromTray.get()));
 
-    const BuiltInFiles builtIns = allSoundFiles(loadBuiltInCatalogue(resources_));
+    const BuiltInFiles builtIns = allSoundFiles(loadBuiltInCatalogue(files_, resources_));
 
     if (auto thresholds = storedThresholds(defaults_, batteryThresholds.key())) {
         for (auto& t : *thresholds)
-            t.customSoundPaths = relocateSoundPaths(t.customSoundPaths, builtIns);
+            t.customSoundPaths = relocateSoundPaths(files_, t.customSoundPaths, builtIns);
         batteryThresholds.load(std::move(*thresholds));
     } else {
         if (stored(batteryThresholds.key())) keepAsStored(batteryThresholds.key());
@@ -126,9 +126,9 @@ void SettingsStore::load() {
         auto parsed = raw ? soundSelectionMode(*raw) : std::nullopt;
         if (raw && !parsed) keepAsStored(modeSetting.key());
         auto mode = parsed.value_or(modeForPathCount(paths.size()));
-        if (!paths.empty()) paths = relocateSoundPaths(paths, builtIns);
+        if (!paths.empty()) paths = relocateSoundPaths(files_, paths, builtIns);
         if (paths.empty()) {
-            paths = defaultSoundPaths(resources_, row.defaultSoundKey);
+            paths = defaultSoundPaths(files_, resources_, row.defaultSoundKey);
             mode = SoundSelectionMode::shuffle;
         }
         pathsSetting.load(std::move(paths));

@@ -30,7 +30,7 @@ std::vector<BatteryThreshold> SettingsStore::defaultThresholds() const {
         BatteryThreshold t;
         t.percentage = percentage;
         t.enabled = true;
-        t.customSoundPaths = defaultSoundPaths(resources_, t.defaultSoundKey());
+        t.customSoundPaths = defaultSoundPaths(files_, resources_, t.defaultSoundKey());
         t.customSoundMode = SoundSelectionMode::shuffle;
         out.push_back(std::move(t));
     }
@@ -43,7 +43,7 @@ void SettingsStore::resetToDefaults() {
         for (const auto& row : triggerTable()) {
             if (row.groupSwitch != group) continue;
             if (row.ownSwitch) this->*row.ownSwitch = true;
-            this->*row.paths = defaultSoundPaths(resources_, row.defaultSoundKey);
+            this->*row.paths = defaultSoundPaths(files_, resources_, row.defaultSoundKey);
             this->*row.mode = SoundSelectionMode::shuffle;
         }
     };

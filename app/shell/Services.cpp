@@ -145,7 +145,7 @@ SettingsStore& Services::store() {
             p.log.write("Bellwick: the login item started a build tree's copy; it now starts " +
                         executable.string());
         p.store = std::make_unique<SettingsStore>(
-            SettingsPorts{*p.defaults, p.mainQueue, *p.loginItem, p.presence,
+            SettingsPorts{*p.defaults, p.mainQueue, *p.loginItem, p.presence, p.files,
                           Resources{p.locations.resourceDirectory()}, &p.log});
         SettingsStore& store = *p.store;
         store.setResetParticipants(ResetParticipants{
@@ -168,6 +168,7 @@ SoundLibrary& Services::library() {
         p.library = std::make_unique<SoundLibrary>(SoundLibraryPorts{settings,
                                                                      settings.defaults(),
                                                                      p.locations,
+                                                                     p.files,
                                                                      p.mainQueue,
                                                                      settings.resources(),
                                                                      p.log,

@@ -15,7 +15,7 @@ namespace bellwick {
 
 TrayHostWatch::TrayHostWatch(MainQueue& queue, Duration limit, Ready ready, QDBusConnection bus,
                              const std::string& x11Display, QObject* parent)
-    : QObject(parent), ready_(std::move(ready)), bus_(bus) {
+    : QObject(parent), ready_(std::move(ready)), bus_(std::move(bus)) {
     const bool busUsable = bus_.isConnected() && bus_.interface();
     xembed_ = new XEmbedTrayWatch(
         x11Display, [this] { fire(TrayHost::xembed); }, this);

@@ -17,22 +17,31 @@ std::string lowered(std::string text) {
     return text;
 }
 
-bool isSoundFile(const fs::directory_entry& entry) {
-    std::error_code ec;
-    if (entry.is_directory(ec)) return false;
-    auto ext = lowered(entry.path().extension().string());
+bool isSoundFile(const DirectoryEntry& entry) {
+    if (entry.kind == FileKind::directory) return false;
+    auto ext = lowered(entry.path.extension().string());
     return ext == ".wav" || ext == ".mp3" || ext == ".m4a";
 }
 
-SoundList scan(const fs::path& directory) {
+SoundList scan(const Files& files, const fs::path& directory) {
+    auto listing = files.list(directory);
+    if (listing.error) return {};
     SoundList found;
-    std::error_code ec;
-    fs::directory_iterator it(directory, ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec))
-        if (isSoundFile(*it)) found.push_back(it->path());
-    if (ec) return {};
+    for (const auto& entry : listing.entries)
+        if (isSoundFile(entry)) found.push_back(entry.path);
     sortByFileName(found);
     return found;
+}
+
+// A folder of Bellwick's own, with what it holds; a link in it goes, never what it points at.
+void removeFolder(Files& files, const fs::path& folder) {
+    for (const auto& entry : files.list(folder).entries) {
+        if (entry.kind == FileKind::directory && !entry.symlink)
+            removeFolder(files, entry.path);
+        else
+            (void)files.remove(entry.path);
+    }
+    (void)files.remove(folder);
 }
 
 std::string trimmedBlanks(std::string_view name) {
@@ -42,26 +51,12 @@ std::string trimmedBlanks(std::string_view name) {
     return std::string(name);
 }
 
-// Moves within one directory without ever replacing a file that is already there.
-bool moveWithoutReplacing(const fs::path& from, const fs::path& to) {
-    std::error_code ec;
-    fs::create_hard_link(from, to, ec);
-    if (!ec) {
-        fs::remove(from, ec);
-        return true;
-    }
-    // A name the file system refuses (too long, say) must not throw out of here.
-    std::error_code probe;
-    if (ec == std::errc::file_exists || fs::exists(to, probe) || probe) return false;
-    fs::rename(from, to, ec);
-    return !ec;
-}
-
 }  // namespace
 
 SoundLibrary::SoundLibrary(SoundLibraryPorts ports)
     : store_(ports.store),
       defaults_(ports.defaults),
+      files_(ports.files),
       mainQueue_(ports.mainQueue),
       resources_(std::move(ports.resources)),
       mainThread_(std::this_thread::get_id()),
@@ -77,12 +72,11 @@ SoundLibrary::SoundLibrary(SoundLibraryPorts ports)
     } else {
         directory_ = *support / "Bellwick" / "CustomSounds";
         aside_ = *support / "Bellwick" / "RemovedSounds";
-        std::error_code ec;
-        fs::create_directories(directory_, ec);
+        (void)files_.createDirectories(directory_);
         // What an earlier run still held for an undo was deleted as far as the user knows.
-        fs::remove_all(aside_, ec);
+        removeFolder(files_, aside_);
     }
-    bundledSounds_ = loadBuiltInCatalogue(resources_);
+    bundledSounds_ = loadBuiltInCatalogue(files_, resources_);
     if (auto stored = defaults_.get<StringList>(removedKeysKey))
         removedKeys_ = std::set<std::string>(stored->begin(), stored->end());
     reload();
@@ -137,7 +131,7 @@ Catalogue SoundLibrary::visibleBundledSounds() const {
 
 Catalogue SoundLibrary::pickerBundledSounds(std::string_view defaultKey,
                                             const std::set<std::string>& including) const {
-    auto defaults = defaultSoundPaths(resources_, defaultKey);
+    auto defaults = defaultSoundPaths(files_, resources_, defaultKey);
     std::set<std::string> own(defaults.begin(), defaults.end());
     Catalogue offered;
     for (const auto& [category, urls] : bundledSounds_) {
@@ -189,31 +183,33 @@ void SoundLibrary::restoreHiddenBuiltIns() {
 void SoundLibrary::reload() {
     if (directory_.empty()) return;
     std::weak_ptr<Token> weak = token_;
-    reloadQueue_.post([weak, directory = directory_, &queue = mainQueue_] {
-        auto found = scan(directory);
+    reloadQueue_.post([weak, directory = directory_, &files = files_, &queue = mainQueue_] {
+        auto found = scan(files, directory);
         queue.post([weak, found = std::move(found)]() mutable {
             if (auto token = weak.lock()) token->library->setCustomSounds(std::move(found));
         });
     });
 }
 
-std::optional<fs::path> SoundLibrary::importSound(const fs::path& source) {
-    if (directory_.empty() || source.filename().empty()) return std::nullopt;
+ImportResult SoundLibrary::importSound(const fs::path& source) {
+    if (directory_.empty())
+        return {std::nullopt, std::make_error_code(std::errc::no_such_file_or_directory)};
+    if (source.filename().empty())
+        return {std::nullopt, std::make_error_code(std::errc::is_a_directory)};
     auto destination = directory_ / source.filename();
     // The old sound of that name stays until the new copy is complete. The partial copy has a
     // short name of its own: the sound's name may already be as long as a name can be.
     static std::atomic<unsigned> imports{0};
     auto partial = directory_ / (".importing-" + std::to_string(imports++));
-    std::error_code ec;
-    fs::copy_file(source, partial, fs::copy_options::overwrite_existing, ec);
-    if (!ec) fs::rename(partial, destination, ec);
-    if (ec) {
-        fs::remove(partial, ec);
-        return std::nullopt;
+    auto error = files_.copy(source, partial, std::nullopt);
+    if (!error) error = files_.rename(partial, destination, IfExists::replace);
+    if (error) {
+        (void)files_.remove(partial);
+        return {std::nullopt, error};
     }
     showAdded(destination);
     reload();
-    return destination;
+    return {destination, {}};
 }
 
 void SoundLibrary::showAdded(const fs::path& sound) {
@@ -240,7 +236,7 @@ std::optional<fs::path> SoundLibrary::renameCustomSound(const fs::path& sound,
     if (directory_.empty()) return std::nullopt;
 
     auto destination = directory_ / name;
-    if (!moveWithoutReplacing(sound, destination)) return std::nullopt;
+    if (files_.rename(sound, destination, IfExists::fail)) return std::nullopt;
     store_.replaceSoundPath(sound.string(), destination.string());
     onMainThread([sound, destination](SoundLibrary& library) {
         auto sounds = library.customSounds_;
@@ -256,28 +252,28 @@ std::optional<fs::path> SoundLibrary::renameCustomSound(const fs::path& sound,
 
 void SoundLibrary::deleteCustomSound(const fs::path& sound) {
     store_.replaceSoundPath(sound.string(), std::nullopt);
-    std::error_code ec;
-    fs::remove(sound, ec);
+    (void)files_.remove(sound);
     reload();
 }
 
 std::optional<fs::path> SoundLibrary::setAsideCustomSound(const fs::path& sound) {
     std::optional<fs::path> kept;
-    std::error_code ec;
-    if (!aside_.empty()) fs::create_directories(aside_, ec);
-    if (!aside_.empty() && !ec) {
+    if (!aside_.empty() && !files_.createDirectories(aside_)) {
         // A folder of its own keeps the file's name, however long, and never meets another.
+        // Bellwick runs once per user and the count only grows, so a folder that is there
+        // already is one an earlier run left: it is passed by.
         static std::atomic<unsigned> removals{0};
         fs::path folder;
         for (int attempt = 0; attempt < 100 && folder.empty(); ++attempt) {
             auto candidate = aside_ / std::to_string(removals++);
-            if (fs::create_directory(candidate, ec)) folder = candidate;
+            if (!files_.exists(candidate) && !files_.createDirectories(candidate))
+                folder = candidate;
         }
         if (!folder.empty()) {
-            if (moveWithoutReplacing(sound, folder / sound.filename()))
+            if (!files_.rename(sound, folder / sound.filename(), IfExists::fail))
                 kept = folder / sound.filename();
             else
-                fs::remove(folder, ec);
+                (void)files_.remove(folder);
         }
     }
     if (!kept) {
@@ -297,15 +293,14 @@ std::optional<fs::path> SoundLibrary::setAsideCustomSound(const fs::path& sound)
 std::optional<fs::path> SoundLibrary::restoreCustomSound(const fs::path& kept,
                                                          const fs::path& sound) {
     if (directory_.empty() || sound.parent_path() != directory_) return std::nullopt;
-    std::error_code ec;
-    if (!fs::is_regular_file(kept, ec)) return std::nullopt;
+    if (files_.status(kept).kind != FileKind::regular) return std::nullopt;
     fs::path back = sound;
-    for (int n = 2; !moveWithoutReplacing(kept, back); ++n) {
+    for (int n = 2; files_.rename(kept, back, IfExists::fail); ++n) {
         if (n > 99) return std::nullopt;
         back = directory_ /
                (sound.stem().string() + " " + std::to_string(n) + sound.extension().string());
     }
-    fs::remove(kept.parent_path(), ec);
+    (void)files_.remove(kept.parent_path());
     showAdded(back);
     reload();
     return back;
@@ -313,23 +308,16 @@ std::optional<fs::path> SoundLibrary::restoreCustomSound(const fs::path& kept,
 
 void SoundLibrary::discardSetAside(const fs::path& kept) {
     if (aside_.empty() || kept.parent_path().parent_path() != aside_) return;
-    std::error_code ec;
-    fs::remove_all(kept.parent_path(), ec);
+    removeFolder(files_, kept.parent_path());
 }
 
 void SoundLibrary::resetLibrary() {
-    if (!aside_.empty()) {
-        std::error_code ec;
-        fs::remove_all(aside_, ec);
-    }
-    if (!directory_.empty()) {
-        std::error_code ec;
-        std::vector<fs::path> entries;
-        fs::directory_iterator it(directory_, ec);
-        for (; !ec && it != fs::directory_iterator(); it.increment(ec))
-            entries.push_back(it->path());
-        for (const auto& entry : entries) fs::remove_all(entry, ec);
-    }
+    if (!aside_.empty()) removeFolder(files_, aside_);
+    // The sounds only: whatever else the user keeps in the folder stays, and so does what a
+    // sound kept as a symlink points at.
+    if (!directory_.empty())
+        for (const auto& entry : files_.list(directory_).entries)
+            if (isSoundFile(entry)) (void)files_.remove(entry.path);
     setCustomSounds({});
     setRemovedKeys({});
     defaults_.remove(std::string(removedKeysKey));

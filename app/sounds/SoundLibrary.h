@@ -12,6 +12,7 @@
 
 #include "platform/Defaults.h"
 #include "platform/FileLocations.h"
+#include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
 #include "settings/BuiltInCatalogue.h"
@@ -24,10 +25,17 @@ class SettingsStore;
 
 using SoundList = std::vector<std::filesystem::path>;
 
+// A sound copied into the library, or why it could not be.
+struct ImportResult {
+    std::optional<std::filesystem::path> sound;
+    std::error_code error;
+};
+
 struct SoundLibraryPorts {
     SettingsStore& store;
     Defaults& defaults;
     const FileLocations& locations;
+    Files& files;  // also from the scanning thread
     MainQueue& mainQueue;
     Resources resources;
     Log& log;
@@ -77,7 +85,9 @@ class SoundLibrary {
 
     // Rescans the custom directory in the background; the last scan's result wins.
     void reload();
-    std::optional<std::filesystem::path> importSound(const std::filesystem::path& source);
+    // A sound of the same name is replaced only once the copy is whole; a failed import leaves
+    // the library as it was.
+    ImportResult importSound(const std::filesystem::path& source);
     std::optional<std::filesystem::path> renameCustomSound(const std::filesystem::path& sound,
                                                            std::string_view newName);
     void deleteCustomSound(const std::filesystem::path& sound);
@@ -110,6 +120,7 @@ class SoundLibrary {
 
     SettingsStore& store_;
     Defaults& defaults_;
+    Files& files_;
     MainQueue& mainQueue_;
     Resources resources_;
     std::thread::id mainThread_;

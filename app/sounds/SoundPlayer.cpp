@@ -11,11 +11,6 @@
 namespace bellwick {
 namespace {
 
-bool fileExists(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::exists(path, ec);
-}
-
 bool contains(const std::vector<std::string>& list, const std::string& path) {
     return std::find(list.begin(), list.end(), path) != list.end();
 }
@@ -41,6 +36,8 @@ SoundPlayer::SoundPlayer(SoundPlayerPorts ports)
       token_(std::make_shared<Token>(Token{this})) {}
 
 SoundPlayer::~SoundPlayer() = default;
+
+bool SoundPlayer::fileExists(const std::string& path) const { return store_.files().exists(path); }
 
 bool SoundPlayer::held(std::string_view category, std::string_view defaultKey,
                        const SoundOrigin& origin, TimePoint now) const {
@@ -99,7 +96,8 @@ void SoundPlayer::playShuffle(std::string_view category, std::string_view defaul
 }
 
 std::vector<std::string> SoundPlayer::usableShuffle(const std::vector<std::string>& paths) const {
-    auto relocated = relocateSoundPaths(paths, allSoundFiles(library_.bundledSounds()));
+    auto relocated =
+        relocateSoundPaths(store_.files(), paths, allSoundFiles(library_.bundledSounds()));
     std::vector<std::string> usable;
     for (auto& path : relocated)
         if (!path.empty() && fileExists(path)) usable.push_back(std::move(path));
@@ -108,7 +106,7 @@ std::vector<std::string> SoundPlayer::usableShuffle(const std::vector<std::strin
 
 std::vector<std::string> SoundPlayer::defaultCandidates(std::string_view defaultKey) const {
     std::vector<std::string> candidates;
-    for (auto& candidate : defaultSoundPaths(store_.resources(), defaultKey))
+    for (auto& candidate : defaultSoundPaths(store_.files(), store_.resources(), defaultKey))
         if (!library_.isRemovedBuiltIn(candidate)) candidates.push_back(std::move(candidate));
     return candidates;
 }

@@ -73,6 +73,7 @@ class SoundPlayer final : public SoundRequests {
     struct Token {
         SoundPlayer* player;
     };
+    bool fileExists(const std::string& path) const;
     // Held back by a rule; says which in the debug log.
     bool held(std::string_view category, std::string_view defaultKey, const SoundOrigin& origin,
               TimePoint now) const;

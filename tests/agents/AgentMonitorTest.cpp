@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <thread>
 
@@ -61,7 +62,11 @@ TEST_F(AgentMonitorTest, StartRegistersEveryAgentsNamesOnceAndStopRemovesThemAtO
                   "com.bellwick.agent.gemini.needs_you", "com.bellwick.agent.gemini.done",
                   "com.bellwick.agent.qwen.needs_you", "com.bellwick.agent.qwen.done",
                   "com.bellwick.agent.copilot.needs_you", "com.bellwick.agent.copilot.done",
-                  "com.bellwick.agent.opencode.needs_you", "com.bellwick.agent.opencode.done"}));
+                  "com.bellwick.agent.opencode.needs_you", "com.bellwick.agent.opencode.done",
+                  "com.bellwick.agent.droid.needs_you", "com.bellwick.agent.droid.done",
+                  "com.bellwick.agent.kilo.needs_you", "com.bellwick.agent.kilo.done",
+                  // pi and Cline CLI have no "needs you".
+                  "com.bellwick.agent.pi.done", "com.bellwick.agent.cline.done"}));
     bus.deliver("com.bellwick.agent.claude.done");
     queue.runPending();
     EXPECT_EQ(player.requests.size(), 1u);
@@ -93,6 +98,14 @@ TEST_F(AgentMonitorTest, EachNotificationFollowsItsAgentsSwitchesAndThePlayRule)
          },
          "com.bellwick.agent.opencode.needs_you",
          {{"shuffle", "OpenCode", "opencode_needs_you", three}}},
+        {"an agent with only a done event",
+         [](auto& s) { s.piAgentEnabled = true; },
+         "com.bellwick.agent.pi.done",
+         {{"shuffle", "pi", "pi_done", {}}}},
+        {"a needs-you name of an agent that has no such event",
+         [](auto& s) { s.clineAgentEnabled = true; },
+         "com.bellwick.agent.cline.needs_you",
+         {}},
         {"an agent's event off",
          [](auto& s) {
              s.qwenAgentEnabled = true;
@@ -159,9 +172,15 @@ TEST(AgentMonitorRowsTest, ASeventhAgentsRowIsObservedAndJudgedByItsOwnSwitches)
     FakeAgentBus bus;
     AgentMonitor monitor(store, player, bus, settings.queue, tableWithSeventhAgent());
     monitor.start();
-    ASSERT_EQ(bus.registrations.size(), 14u);
-    EXPECT_EQ(bus.registrations[12], "com.bellwick.agent.seventh.needs_you");
-    EXPECT_EQ(bus.registrations[13], "com.bellwick.agent.seventh.done");
+    // Its two names follow every other agent's.
+    const auto count = bus.registrations.size();
+    ASSERT_GE(count, 2u);
+    EXPECT_EQ(bus.registrations[count - 2], "com.bellwick.agent.seventh.needs_you");
+    EXPECT_EQ(bus.registrations[count - 1], "com.bellwick.agent.seventh.done");
+    EXPECT_EQ(
+        std::count_if(bus.registrations.begin(), bus.registrations.end(),
+                      [](const std::string& name) { return name.find("seventh") != name.npos; }),
+        2);
 
     bus.deliver("com.bellwick.agent.seventh.done");
     settings.queue.runPending();

@@ -11,6 +11,7 @@
 
 #include "platform/FileLocations.h"
 #include "platform/linux/files/PosixFiles.h"
+#include "support/ScriptedFiles.h"
 #include "support/TempDir.h"
 
 namespace bellwick::test {
@@ -43,29 +44,6 @@ inline unsigned modeOf(const std::filesystem::path& path) {
     if (::stat(path.c_str(), &st) != 0) return 0;
     return st.st_mode & 07777;
 }
-
-// The real files adapter, except that one file cannot be read or every write fails.
-class ScriptedFiles final : public Files {
-  public:
-    FileRead read(const std::filesystem::path& path) const override {
-        if (unreadable && path == *unreadable)
-            return {FileRead::Status::unreadable,
-                    {},
-                    std::make_error_code(std::errc::permission_denied)};
-        return real.read(path);
-    }
-    std::error_code writeAtomically(const std::filesystem::path& path, std::string_view bytes,
-                                    unsigned newMode) override {
-        writes.push_back(path);
-        if (writeFailure) return writeFailure;
-        return real.writeAtomically(path, bytes, newMode);
-    }
-
-    std::optional<std::filesystem::path> unreadable;
-    std::error_code writeFailure;
-    std::vector<std::filesystem::path> writes;
-    PosixFiles real;
-};
 
 // A temp HOME (its name may hold awkward characters), a helper tool to copy, and the real
 // files adapter.

@@ -168,7 +168,7 @@ TEST_F(AgentWireTest, BothAgentsAtOnceAreJudgedSeparately) {
 TEST_F(AgentWireTest, AdapterIgnoresArgumentsAndOtherSignals) {
     auto sender = QDBusConnection::connectToBus(bus->address, "agent-wire-sender");
     auto send = [&](const char* path, const char* interface, const char* member,
-                    QVariantList arguments) {
+                    const QVariantList& arguments) {
         auto signal = QDBusMessage::createSignal(path, interface, member);
         signal.setArguments(arguments);
         ASSERT_TRUE(sender.send(signal));

@@ -181,7 +181,7 @@ TEST_F(ClaudeCodeHooksTest, WritingKeepsModeUnicodeAndTakesBackupOnlyOfExistingF
 
 TEST_F(ClaudeCodeHooksTest, InstallsTheToolExecutable) {
     home.write(".bellwick/bin/bellwick-hook", "old tool");
-    ASSERT_EQ(HookTool(home.locations).install(), std::nullopt);
+    ASSERT_EQ(HookTool(home.locations, home.files).install(), std::nullopt);
     EXPECT_EQ(readText(tool()), readText(*home.locations.helper));
     EXPECT_EQ(modeOf(tool()), 0755u);
     auto entries =

@@ -12,8 +12,10 @@
 #include "AgentTestHome.h"
 #include "RandomHookFiles.h"
 #include "agents/AgentInstallers.h"
+#include "agents/HookScriptInstaller.h"
 #include "agents/OpenCodePluginInstaller.h"
 #include "agents/OwnHooksFileInstaller.h"
+#include "agents/PiExtensionInstaller.h"
 
 namespace bellwick::test {
 namespace {
@@ -37,12 +39,21 @@ struct OwnHook {
     int timeout = 0;
 };
 
+// A hook map file's neighbours, below the home: the file read while it is missing, and the file
+// whose "hooks" lie under it.
+struct MapFile {
+    const char* older;
+    const char* base;
+};
+
 struct Agent {
     const char* name;
     const char* file;            // below the home
     std::vector<OwnHook> hooks;  // none: a file of Bellwick's own
     bool removesEverywhere;      // own groups under the other events too
     std::string (*ownFile)(const fs::path& tool);
+    std::optional<MapFile> map = std::nullopt;  // the event map is the file itself
+    bool keepsForeignFile = false;              // an own file the user's may be in the way of
     HookResult install(Installers& i) const { return i.agents[agent(name)].install(); }
     HookResult uninstall(Installers& i) const { return i.agents[agent(name)].uninstall(); }
 };
@@ -80,7 +91,34 @@ const Agent agents[] = {
      ".config/opencode/plugins/bellwick.js",
      {},
      false,
-     &OpenCodePluginInstaller::pluginSource},
+     [](const fs::path& tool) {
+         return OpenCodePluginInstaller::pluginSource(agent("opencode"), tool);
+     }},
+    {"droid",
+     ".factory/hooks.json",
+     {{"Stop", "done"}, {"Notification", "notification"}},
+     false,
+     nullptr,
+     MapFile{".factory/hooks/hooks.json", ".factory/settings.json"}},
+    {"kilo",
+     ".config/kilo/plugins/bellwick.js",
+     {},
+     false,
+     [](const fs::path& tool) {
+         return OpenCodePluginInstaller::pluginSource(agent("kilo"), tool);
+     }},
+    {"pi",
+     ".pi/agent/extensions/bellwick.js",
+     {},
+     false,
+     [](const fs::path& tool) { return PiExtensionInstaller::extensionSource(agent("pi"), tool); }},
+    {"cline",
+     ".cline/hooks/TaskComplete",
+     {},
+     false,
+     [](const fs::path& tool) { return HookScriptInstaller::scriptText(agent("cline"), tool); },
+     std::nullopt,
+     true},
 };
 
 // The own group of one hooked event, in the agent's shape.
@@ -102,8 +140,9 @@ std::set<std::string> ownEvents(const Agent& agent) {
     return events;
 }
 
+// `inherited`: the lists a hooked event without one of its own starts from.
 void checkInstalled(const json& original, const json& installed, const Agent& agent,
-                    const std::string& tool) {
+                    const std::string& tool, const json& inherited) {
     json expectedOthers = original;
     expectedOthers.erase("hooks");
     json gotOthers = installed;
@@ -115,6 +154,8 @@ void checkInstalled(const json& original, const json& installed, const Agent& ag
     for (const auto& hook : agent.hooks) {
         json expected = before.contains(hook.event) && listOfObjects(before[hook.event])
                             ? foreign(before[hook.event])
+                        : inherited.contains(hook.event) && listOfObjects(inherited[hook.event])
+                            ? foreign(inherited[hook.event])
                             : json::array();
         expected.push_back(ownGroup(agent, hook, tool));
         ASSERT_EQ(after.at(hook.event), expected)
@@ -151,8 +192,7 @@ Stamp stampOf(const fs::path& path) {
 // target there or not yet.
 class Round {
   public:
-    Round(AgentTestHome& home, const Agent& agent, HookFileGenerator& gen)
-        : path_(home.home(agent.file)) {
+    Round(AgentTestHome& home, const char* file, HookFileGenerator& gen) : path_(home.home(file)) {
         fs::remove_all(path_.parent_path());
         fs::remove_all(home.home("dotfiles"));
         fs::create_directories(path_.parent_path());
@@ -187,11 +227,101 @@ class Round {
     fs::path pointsAt_;
 };
 
+// A hook map as Droid accepts it in full: its events' lists of groups of command entries (own
+// ones among them), its flags, and keys it does not know.
+json acceptedMap(HookFileGenerator& gen) {
+    json map = json::object();
+    static const char* events[] = {"Stop", "Notification", "PreToolUse", "SessionEnd"};
+    for (const char* event : events) {
+        if (!gen.chance(0.6)) continue;
+        json groups = json::array();
+        for (int g = gen.below(3); g > 0; --g) {
+            json entries = json::array();
+            for (int e = 1 + gen.below(2); e > 0; --e) {
+                json entry = {{"type", "command"},
+                              {"command", gen.chance(0.3) ? gen.pick(HookFileGenerator::ownCommands)
+                                                          : "say " + gen.text()}};
+                if (gen.chance(0.3)) entry["timeout"] = gen.below(60);
+                entries.push_back(entry);
+            }
+            json group = json::object();
+            if (gen.chance(0.4)) group["matcher"] = gen.text();
+            group["hooks"] = entries;
+            groups.push_back(group);
+        }
+        map[event] = groups;
+    }
+    if (gen.chance(0.2)) map["hooksDisabled"] = false;
+    if (gen.chance(0.2)) map["mine" + gen.text()] = gen.value(1);
+    return map;
+}
+
+// One thing Droid refuses in a map, which makes it ignore the whole map.
+void spoil(json& map, HookFileGenerator& gen) {
+    switch (gen.below(4)) {
+        case 0:
+            map["Stop"] = 5;
+            break;
+        case 1:
+            map["Notification"] = {{{"hooks", {{{"type", "prompt"}, {"command", "x"}}}}}};
+            break;
+        case 2:
+            map["hooksDisabled"] = "yes";
+            break;
+        default:
+            map["PreToolUse"] = json::array({json::object()});
+            break;
+    }
+}
+
+// Droid's settings.json beside the hook map: missing, not JSON, or holding hooks it accepts
+// (maybe after a comment) or refuses. The lists a hooked event without its own starts from.
+json writeBaseFile(const fs::path& path, HookFileGenerator& gen) {
+    const int kind = gen.below(5);
+    if (kind == 0) return json::object();
+    json map = acceptedMap(gen);
+    if (kind == 1) spoil(map, gen);
+    const json settings = {{"model", "custom:stand-in"}, {"hooks", map}};
+    std::string bytes = settings.dump(2);
+    if (kind == 2) bytes = "{ \"hooks\": ";
+    if (kind == 3) bytes = "// mine\n" + bytes;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return kind >= 3 ? map : json::object();
+}
+
+// What removal leaves of a hook map: the original's foreign content, where a hooked event's
+// list that comes back to the inherited one goes (it only repeats it), and one that was carried
+// over keeps what of it was not Bellwick's.
+json removedMap(const json& original, const Agent& agent, const json& inherited) {
+    json map = hooksOf(foreignContent({{"hooks", original}}, ownEvents(agent), false));
+    for (const auto& hook : agent.hooks) {
+        const std::string event = hook.event;
+        const bool own = original.contains(event) && listOfObjects(original[event]);
+        const bool base = inherited.contains(event) && listOfObjects(inherited[event]);
+        if (!base) continue;
+        if (own && map.contains(event) &&
+            nlohmann::json(map[event]) == nlohmann::json(inherited[event]))
+            map.erase(event);
+        const auto carried = foreign(inherited[event]);
+        if (!own && !carried.empty() && carried != inherited[event]) map[event] = carried;
+    }
+    return map;
+}
+
+// `canBeMissing`: the round may start without the file.
 void settingsFileRound(Installers& installers, const Agent& agent, HookFileGenerator& gen,
-                       const Round& round, const std::string& tool) {
+                       const Round& round, const std::string& tool, const json& inherited,
+                       bool canBeMissing = true) {
     auto& files = installers.files;
-    const bool missing = gen.chance(0.1);
-    const json original = missing ? json::object() : gen.document();
+    const bool missing = canBeMissing && gen.chance(0.1);
+    json original = missing ? json::object() : gen.document();
+    // A hook map is the event map itself, with its flags.
+    if (agent.map) {
+        original = hooksOf(original);
+        if (!missing && gen.chance(0.2)) original["showHookOutput"] = gen.chance(0.5);
+    }
+    // The shape the model reads: the event map under "hooks".
+    auto settings = [&](const json& root) { return agent.map ? json{{"hooks", root}} : root; };
     std::string bytes = gen.chance(0.5) ? original.dump() : original.dump(gen.below(5));
 
     const int kind = missing ? 12 : gen.below(12);
@@ -215,7 +345,7 @@ void settingsFileRound(Installers& installers, const Agent& agent, HookFileGener
     ASSERT_EQ(agent.install(installers), std::nullopt);
     round.expectLinkKept();
     const auto once = round.read();
-    checkInstalled(original, json::parse(once), agent, tool);
+    checkInstalled(settings(original), settings(json::parse(once)), agent, tool, inherited);
     const bool changed = !missing && once != bytes;
     EXPECT_EQ(fs::exists(round.backup()), changed) << "a backup only before a change";
     if (changed) {
@@ -231,8 +361,14 @@ void settingsFileRound(Installers& installers, const Agent& agent, HookFileGener
 
     ASSERT_EQ(agent.uninstall(installers), std::nullopt);
     round.expectLinkKept();
-    ASSERT_EQ(json::parse(round.read()),
-              foreignContent(original, ownEvents(agent), agent.removesEverywhere));
+    if (agent.map) {
+        // A list carried over lands where the map has room: its keys' order is Droid's business.
+        ASSERT_EQ(nlohmann::json(json::parse(round.read())),
+                  nlohmann::json(removedMap(original, agent, inherited)));
+    } else {
+        ASSERT_EQ(json::parse(round.read()),
+                  foreignContent(original, ownEvents(agent), agent.removesEverywhere));
+    }
 }
 
 // A file of Bellwick's own: what may already be at its place, and the user's files beside it.
@@ -243,8 +379,8 @@ void ownFileRound(Installers& installers, const Agent& agent, HookFileGenerator&
     const auto folder = round.path().parent_path();
 
     std::map<fs::path, std::string> neighbours;
-    static const char* names[] = {"mine.json", "notify.js", "bellwick.ts", "bellwick.json~",
-                                  "hooks.json"};
+    static const char* names[] = {"mine.json",      "notify.js",  "bellwick.ts",
+                                  "bellwick.json~", "hooks.json", "TaskComplete.sh"};
     for (int i = gen.below(3); i > 0; --i) {
         const auto path = folder / gen.pick(names);
         if (path == round.path()) continue;
@@ -316,6 +452,18 @@ void ownFileRound(Installers& installers, const Agent& agent, HookFileGenerator&
         return;
     }
 
+    if (agent.keepsForeignFile && before && !before->empty() && !runsTheTool) {
+        // The user's own hook of that name: it stays, and nothing is written or backed up.
+        files.writes.clear();
+        const auto refused = agent.install(installers);
+        ASSERT_TRUE(refused && refused->occupiedFile());
+        EXPECT_EQ(round.read(), *before);
+        EXPECT_TRUE(files.writes.empty());
+        EXPECT_FALSE(fs::exists(round.backup()));
+        round.expectLinkKept();
+        expectNeighboursKept();
+        return;
+    }
     ASSERT_EQ(agent.install(installers), std::nullopt);
     round.expectLinkKept();
     EXPECT_EQ(round.read(), ours);
@@ -353,11 +501,24 @@ TEST(HookInstallerProperty, RandomFilesKeepForeignContentThroughInstallAndUninst
     for (int n = 0; n < 300 * agentCount; ++n) {
         const Agent& agent = agents[n % agentCount];
         SCOPED_TRACE(std::string(agent.name) + ", round " + std::to_string(n));
-        const Round round(home, agent, gen);
-        if (agent.ownFile)
+        if (agent.ownFile) {
+            const Round round(home, agent.file, gen);
             ownFileRound(installers, agent, gen, round, tool);
-        else
-            settingsFileRound(installers, agent, gen, round, tool);
+        } else if (!agent.map) {
+            const Round round(home, agent.file, gen);
+            settingsFileRound(installers, agent, gen, round, tool, json::object());
+        } else {
+            // While the map file is missing, its agent reads the older one: that is edited then,
+            // and the map file stays missing.
+            fs::remove_all(home.home(".factory"));
+            const bool older = gen.chance(0.25);
+            const Round round(home, older ? agent.map->older : agent.file, gen);
+            const json inherited = writeBaseFile(home.home(agent.map->base), gen);
+            settingsFileRound(installers, agent, gen, round, tool, inherited, !older);
+            if (older) {
+                EXPECT_FALSE(fs::exists(fs::symlink_status(home.home(agent.file))));
+            }
+        }
         if (HasFatalFailure()) return;
     }
 }

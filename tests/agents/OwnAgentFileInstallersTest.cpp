@@ -1,5 +1,5 @@
-// The agents whose registration is a whole file of Bellwick's own: Copilot CLI's hook file and
-// OpenCode's plugin, on temp HOMEs.
+// The agents whose registration is a whole file of Bellwick's own: Copilot CLI's hook file,
+// OpenCode's and Kilo CLI's plugin, pi's extension and Cline CLI's hook script, on temp HOMEs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,8 +13,10 @@
 #include "AgentTestHome.h"
 #include "TestStore.h"
 #include "agents/AgentInstallers.h"
+#include "agents/HookScriptInstaller.h"
 #include "agents/OpenCodePluginInstaller.h"
 #include "agents/OwnHooksFileInstaller.h"
+#include "agents/PiExtensionInstaller.h"
 
 namespace bellwick::test {
 namespace {
@@ -26,13 +28,20 @@ struct Kind {
     const char* name;
     const char* file;   // below the home
     const char* agent;  // the row
+    unsigned mode;      // of a file it creates
+    // A file of its name that is the user's own is left alone (a hook named after its event),
+    // rather than backed up and replaced.
+    bool keepsForeignFile;
 };
 
 void PrintTo(const Kind& kind, std::ostream* out) { *out << kind.name; }
 
 const Kind kinds[] = {
-    {"Copilot", ".copilot/hooks/bellwick.json", "copilot"},
-    {"OpenCode", ".config/opencode/plugins/bellwick.js", "opencode"},
+    {"Copilot", ".copilot/hooks/bellwick.json", "copilot", 0644, false},
+    {"OpenCode", ".config/opencode/plugins/bellwick.js", "opencode", 0644, false},
+    {"Kilo", ".config/kilo/plugins/bellwick.js", "kilo", 0644, false},
+    {"Pi", ".pi/agent/extensions/bellwick.js", "pi", 0644, false},
+    {"Cline", ".cline/hooks/TaskComplete", "cline", 0755, true},
 };
 
 class OwnAgentFileTest : public ::testing::TestWithParam<Kind> {
@@ -55,6 +64,7 @@ TEST_P(OwnAgentFileTest, InstallWritesTheWholeFileOnceAndRemovalTakesItAway) {
     EXPECT_NE(readText(file()).find("\"" + home.home(".bellwick/bin/bellwick-hook").string()),
               std::string::npos);
     EXPECT_EQ(modeOf(home.home(".bellwick/bin/bellwick-hook")), 0755u);
+    EXPECT_EQ(modeOf(file()), GetParam().mode);
     EXPECT_TRUE(installer->isInstalled());
 
     // Twice is once: an unchanged file is not written again, and needs no backup.
@@ -70,13 +80,28 @@ TEST_P(OwnAgentFileTest, InstallWritesTheWholeFileOnceAndRemovalTakesItAway) {
     EXPECT_EQ(installer->uninstall(), std::nullopt) << "nothing left to remove";
 }
 
-TEST_P(OwnAgentFileTest, AFileOfTheSameNameIsBackedUpBeforeItIsReplaced) {
+TEST_P(OwnAgentFileTest, AFileOfTheSameNameIsBackedUpBeforeItIsReplacedOrLeftAlone) {
     home.write(GetParam().file, "the user's own\n");
     EXPECT_FALSE(installer->isInstalled());
     ASSERT_EQ(installer->uninstall(), std::nullopt);
     EXPECT_EQ(readText(file()), "the user's own\n") << "not ours, so not removed";
 
-    ASSERT_EQ(installer->install(), std::nullopt);
+    files.writes.clear();
+    const auto installed = installer->install();
+    if (GetParam().keepsForeignFile) {
+        // The user's hook goes on running; the alert says what is in the way.
+        ASSERT_TRUE(installed && installed->occupiedFile());
+        EXPECT_EQ(installed->description(),
+                  std::string("There's already a ~/") + GetParam().file +
+                      " that isn't Bellwick's, and Bellwick leaves it alone. Move or rename it, "
+                      "then try again.");
+        EXPECT_EQ(readText(file()), "the user's own\n");
+        EXPECT_FALSE(fs::exists(backup()));
+        EXPECT_TRUE(files.writes.empty());
+        EXPECT_FALSE(installer->isInstalled());
+        return;
+    }
+    ASSERT_EQ(installed, std::nullopt);
     EXPECT_EQ(readText(backup()), "the user's own\n");
     EXPECT_TRUE(installer->isInstalled());
 }
@@ -112,12 +137,12 @@ TEST_P(OwnAgentFileTest, AFileThatCannotBeReadIsNeverReplaced) {
 }
 
 TEST_P(OwnAgentFileTest, AFailedWriteLeavesTheOldFile) {
-    home.write(GetParam().file, "old");
+    home.write(GetParam().file, "old bellwick-hook");
     files.writeFailure = std::make_error_code(std::errc::no_space_on_device);
     const auto installed = installer->install();
     ASSERT_TRUE(installed && installed->platform());
     EXPECT_EQ(installed->platform()->code, std::errc::no_space_on_device);
-    EXPECT_EQ(readText(file()), "old");
+    EXPECT_EQ(readText(file()), "old bellwick-hook");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, OwnAgentFileTest, ::testing::ValuesIn(kinds),
@@ -148,17 +173,70 @@ TEST(CopilotHooksTest, WritesTheDocumentedHookFileUnderCopilotHome) {
     EXPECT_EQ(document, expected);
 }
 
-// The plugin's own logic, run by Node with OpenCode's event shapes and a tool that records
-// its arguments.
+// The agents whose folder an environment variable moves: set to an absolute path, it stands
+// for the folder above the file's; unset, empty or relative, the file stays in the home.
+TEST(AgentFolderVariableTest, MovesTheFileWhereTheAgentLooks) {
+    const struct {
+        const char* agent;
+        const char* variable;
+        const char* home;       // the file below the home
+        const char* elsewhere;  // below the variable's folder
+    } cases[] = {
+        {"copilot", "COPILOT_HOME", ".copilot/hooks/bellwick.json", "hooks/bellwick.json"},
+        {"pi", "PI_CODING_AGENT_DIR", ".pi/agent/extensions/bellwick.js", "extensions/bellwick.js"},
+        {"cline", "CLINE_DIR", ".cline/hooks/TaskComplete", "hooks/TaskComplete"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.agent);
+        AgentTestHome home;
+        const auto folder = home.dir.path() / "elsewhere";
+        for (const std::optional<std::string>& value :
+             {std::optional(folder.string()), std::optional<std::string>(),
+              std::optional<std::string>(""), std::optional<std::string>("relative/folder")}) {
+            auto installer =
+                makeInstaller(agent(c.agent),
+                              {home.locations, home.files, nullptr, [&](std::string_view name) {
+                                   return name == c.variable ? value : std::optional<std::string>();
+                               }});
+            const bool moved = value && value->starts_with("/");
+            EXPECT_EQ(installer->filePath(), moved ? folder / c.elsewhere : home.home(c.home))
+                << value.value_or("unset");
+        }
+    }
+}
+
+// A recording stand-in of the tool in a home whose name a shell or a script could trip over:
+// each run appends its arguments as one line.
+struct RecordingTool {
+    AgentTestHome home{"home \"quoted\" $HOME `x`"};
+    fs::path log = home.dir.path() / "calls.log";
+    fs::path path = [this] {
+        auto tool = home.dir.write("recorder", "#!/bin/sh\necho \"$@\" >> '" + log.string() +
+                                                   "'\nexit ${RECORDER_STATUS:-0}\n");
+        fs::permissions(tool, static_cast<fs::perms>(0755));
+        return tool;
+    }();
+
+    // The calls, sorted: detached calls may finish in any order.
+    std::vector<std::string> calls() const {
+        std::vector<std::string> lines;
+        std::istringstream in(readText(log));
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
+};
+
+// The plugin's own logic, run by Node with OpenCode's event shapes (which Kilo CLI shares) and
+// a tool that records its arguments.
 TEST(OpenCodePluginTest, SpeaksForTheTopLevelSessionOnly) {
     if (std::system("node --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no node";
-    AgentTestHome home("home \"quoted\" $HOME `x`");
-    const auto log = home.dir.path() / "calls.log";
-    const auto tool =
-        home.dir.write("recorder", "#!/bin/sh\necho \"$@\" >> '" + log.string() + "'\n");
-    fs::permissions(tool, static_cast<fs::perms>(0755));
-    const auto plugin = home.dir.write("plugin.mjs", OpenCodePluginInstaller::pluginSource(tool));
-    const auto driver = home.dir.write("drive.mjs", R"(
+    for (const char* name : {"opencode", "kilo"}) {
+        SCOPED_TRACE(name);
+        RecordingTool tool;
+        const auto plugin = tool.home.dir.write(
+            "plugin.mjs", OpenCodePluginInstaller::pluginSource(agent(name), tool.path));
+        const auto driver = tool.home.dir.write("drive.mjs", R"(
 import { BellwickPlugin } from ")" + plugin.string() + R"(";
 const hooks = await BellwickPlugin({});
 const send = (type, properties) => hooks.event({ event: { type, properties } });
@@ -172,14 +250,63 @@ await send("session.idle", { sessionID: "top" });
 await send("session.idle", {});
 await new Promise((done) => setTimeout(done, 500));
 )");
-    ASSERT_EQ(std::system(("node '" + driver.string() + "'").c_str()), 0);
-    // Each call is its own detached process: they may finish in any order.
-    std::vector<std::string> calls;
-    std::istringstream lines(readText(log));
-    for (std::string line; std::getline(lines, line);) calls.push_back(line);
-    std::sort(calls.begin(), calls.end());
-    EXPECT_EQ(calls, (std::vector<std::string>{"opencode done", "opencode done",
-                                               "opencode needs_you", "opencode needs_you"}));
+        ASSERT_EQ(std::system(("node '" + driver.string() + "'").c_str()), 0);
+        const std::string word = name;
+        EXPECT_EQ(tool.calls(),
+                  (std::vector<std::string>{word + " done", word + " done", word + " needs_you",
+                                            word + " needs_you"}));
+    }
+}
+
+// The extension's own logic, run by Node against a stand-in of pi's extension API: each end of
+// a prompt's run runs the tool once, with a time-out, and pi waits for it.
+TEST(PiExtensionTest, RunsTheToolAtTheEndOfEachRunAndWaitsForIt) {
+    if (std::system("node --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no node";
+    RecordingTool tool;
+    const auto extension = tool.home.dir.write(
+        "extension.mjs", PiExtensionInstaller::extensionSource(agent("pi"), tool.path));
+    const auto seen = tool.home.dir.path() / "seen.json";
+    const auto driver = tool.home.dir.write("drive.mjs", R"(
+import { spawnSync } from "node:child_process";
+import { readFileSync, writeFileSync } from "node:fs";
+import extension from ")" + extension.string() + R"(";
+const handlers = {};
+extension({
+  on: (event, handler) => { handlers[event] = handler; },
+  exec: async (command, args, options) => {
+    if (!(options.timeout > 0)) throw new Error("no time-out");
+    return { code: spawnSync(command, args, { stdio: "ignore" }).status };
+  },
+});
+const calls = () => readFileSync(process.argv[3], "utf8").split("\n").filter(Boolean).length;
+await handlers.agent_end({ messages: [] });
+const afterFirst = calls();
+process.env.RECORDER_STATUS = "3";
+await handlers.agent_end({ messages: [] });
+writeFileSync(process.argv[2], JSON.stringify({ events: Object.keys(handlers), afterFirst }));
+)");
+    ASSERT_EQ(std::system(("node '" + driver.string() + "' '" + seen.string() + "' '" +
+                           tool.log.string() + "'")
+                              .c_str()),
+              0)
+        << "a tool that fails does not fail pi's handler";
+    EXPECT_EQ(tool.calls(), (std::vector<std::string>{"pi done", "pi done"}));
+    EXPECT_EQ(json::parse(readText(seen)),
+              json::parse(R"({"events": ["agent_end"], "afterFirst": 1})"))
+        << "the run is over when the handler is";
+}
+
+// Cline CLI runs the script with the interpreter its first line names, the hook's payload on
+// standard input.
+TEST(HookScriptTest, RunsTheToolWithTheEventsWordWhateverTheHomeIsCalled) {
+    RecordingTool tool;
+    const auto script = tool.home.dir.write(
+        "TaskComplete", HookScriptInstaller::scriptText(agent("cline"), tool.path));
+    EXPECT_EQ(readText(script).rfind("#!/bin/sh\n", 0), 0u);
+    const auto payload = tool.home.dir.write("payload.json", R"({"hookName": "agent_end"})");
+    ASSERT_EQ(std::system(("sh '" + script.string() + "' < '" + payload.string() + "'").c_str()),
+              0);
+    EXPECT_EQ(tool.calls(), std::vector<std::string>{"cline done"});
 }
 
 }  // namespace

@@ -71,6 +71,8 @@ class HookFileGenerator {
         "\"/home/ü/.bellwick/bin/bellwick-hook\" gemini notification",
         "\"/q/.bellwick/bin/bellwick-hook\" qwen done",
         "\"/home/\\`x\\`/.bellwick/bin/bellwick-hook\" qwen notification",
+        "\"/d/.bellwick/bin/bellwick-hook\" droid done",
+        "\"/home/d r/.bellwick/bin/bellwick-hook\" droid notification",
     };
     static constexpr const char* lookAlikes[] = {
         "~/bin/log-bellwick-hook-calls.sh",
@@ -81,6 +83,8 @@ class HookFileGenerator {
         "\"/g/.bellwick/bin/bellwick-hook\" gemini needs_you",
         "\"/g/.bellwick/bin/bellwick-hook\" copilot done",
         "\"q/.bellwick/bin/bellwick-hook\" qwen done",
+        "\"/d/.bellwick/bin/bellwick-hook\" droid needs_you",
+        "\"/d/.bellwick/bin/bellwick-hook\" pi done",
     };
 
     json entry(bool own) {

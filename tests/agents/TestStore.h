@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/linux/files/PosixFiles.h"
 #include "settings/SettingsStore.h"
 #include "support/FakeLoginItem.h"
 #include "support/MemoryDefaults.h"
@@ -13,10 +14,11 @@ namespace bellwick::test {
 template <typename Store = SettingsStore>
 struct BasicTestStore {
     MemoryDefaults defaults;
+    PosixFiles files;
     VirtualQueue queue;
     FakeLoginItem loginItem;
     RecordingAppPresence presence;
-    Store store{SettingsPorts{defaults, queue, loginItem, presence, Resources{}}};
+    Store store{SettingsPorts{defaults, queue, loginItem, presence, files, Resources{}}};
 };
 using TestStore = BasicTestStore<>;
 

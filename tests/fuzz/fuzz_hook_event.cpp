@@ -11,13 +11,17 @@
 
 namespace {
 
-// Every agent the tool speaks for, and whether its notification input decides "needs you".
+// Every agent the tool speaks for, whether its notification input decides "needs you", and
+// whether it has that event at all.
 struct Agent {
     std::string_view name;
     bool readsInput;
+    bool needsYou = true;
 };
-constexpr Agent kAgents[] = {{"claude", true}, {"codex", false},   {"gemini", true},
-                             {"qwen", true},   {"copilot", false}, {"opencode", false}};
+constexpr Agent kAgents[] = {{"claude", true},       {"codex", false},   {"gemini", true},
+                             {"qwen", true},         {"copilot", false}, {"opencode", false},
+                             {"droid", true},        {"kilo", false},    {"pi", false, false},
+                             {"cline", false, false}};
 
 const Agent* findAgent(std::string_view name) {
     for (const auto& agent : kAgents)
@@ -53,13 +57,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Agent* known = findAgent(agent);
     const bool mayRead = known && known->readsInput && args.size() > 1 && args[1] != "done";
     if (!known && name) __builtin_trap();
-    if (known && !mayRead && !name) __builtin_trap();
+    const bool asksNeedsYou = args.size() > 1 && args[1] == "needs_you";
+    if (known && !mayRead && !name && (known->needsYou || !asksNeedsYou)) __builtin_trap();
     if (name && *name != nameOf(agent, "needs_you") && *name != nameOf(agent, "done"))
         __builtin_trap();
+    if (known && !known->needsYou && name && *name != nameOf(agent, "done")) __builtin_trap();
     if (reads > (mayRead ? 1 : 0)) __builtin_trap();
     if (mayRead && name && *name != nameOf(agent, "needs_you")) __builtin_trap();
-    if (mayRead && name && agent == "claude" &&
-        !bellwick::inputNeedsYou(bellwick::agent("claude"), input))
+    if (mayRead && name && known->readsInput &&
+        !bellwick::inputNeedsYou(bellwick::agent(agent), input))
         __builtin_trap();
     return 0;
 }

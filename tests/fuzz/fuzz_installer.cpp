@@ -1,5 +1,6 @@
 // Loading and merging of agent configuration files on arbitrary bytes, all in memory: every
-// shared settings file's shape, and the files of Bellwick's own found holding those bytes.
+// shared settings file's shape, Droid's hook map (with the bytes' "hooks" as the map under
+// it), and the files of Bellwick's own found holding those bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,9 +11,12 @@
 
 #include "agents/AgentHookFile.h"
 #include "agents/HookGroups.h"
+#include "agents/HookScriptInstaller.h"
 #include "agents/OpenCodePluginInstaller.h"
 #include "agents/OwnAgentFile.h"
 #include "agents/OwnHooksFileInstaller.h"
+#include "agents/PiExtensionInstaller.h"
+#include "support/MemoryFiles.h"
 
 namespace {
 
@@ -26,88 +30,79 @@ void require(bool condition) {
     if (!condition) std::abort();
 }
 
-// One agent's document steps.
+// One agent's document steps; `inherited` is the event map under a hook map.
 struct Shape {
-    std::function<json(const json&)> installed;
-    std::function<std::optional<json>(const json&)> uninstalled;
+    std::function<json(const json&, const json&)> installed;
+    std::function<std::optional<json>(const json&, const json&)> uninstalled;
     std::function<bool(const json&)> hasOwnGroups;
     std::vector<const char*> ownEvents;
+    bool mapIsTheFile = false;
 };
 
 Shape shapeOf(const AgentRow& row, std::vector<const char*> events) {
-    return {[&row](const json& root) { return AgentHookFile::installedDocument(row, root, tool); },
-            [&row](const json& root) { return AgentHookFile::uninstalledDocument(row, root); },
-            [&row](const json& root) { return AgentHookFile::hasOwnGroups(row, root); }, events};
+    return {[&row](const json& root, const json& inherited) {
+                return AgentHookFile::installedDocument(row, root, tool, inherited);
+            },
+            [&row](const json& root, const json& inherited) {
+                return AgentHookFile::uninstalledDocument(row, root, inherited);
+            },
+            [&row](const json& root) { return AgentHookFile::hasOwnGroups(row, root); }, events,
+            row.kind == AgentFileKind::hookMapFile};
 }
 
-void exercise(const Shape& shape, const json& original) {
-    const json installed = shape.installed(original);
+void exercise(const Shape& shape, const json& original, const json& inherited) {
+    const json installed = shape.installed(original, inherited);
     require(shape.hasOwnGroups(installed));
     for (const char* event : shape.ownEvents) {
-        const json& groups = installed.at("hooks").at(event);
+        const json& groups = (shape.mapIsTheFile ? installed : installed.at("hooks")).at(event);
         require(hookgroups::isListOfObjects(groups) &&
                 hookgroups::holdsOwnEntry(json::array({groups.back()})));
         for (std::size_t i = 0; i + 1 < groups.size(); ++i)
             require(!hookgroups::holdsOwnEntry(json::array({groups[i]})));
     }
-    require(shape.installed(installed) == installed);
+    require(shape.installed(installed, inherited) == installed);
 
     auto bytes = hookgroups::serialise(installed);
     require(bytes.has_value());
     auto reread = hookgroups::parseObject(*bytes);
     require(reread && *reread == installed);
 
-    auto removed = shape.uninstalled(installed);
+    auto removed = shape.uninstalled(installed, inherited);
     require(removed && !shape.hasOwnGroups(*removed));
-    (void)shape.uninstalled(original);
+    (void)shape.uninstalled(original, inherited);
 }
 
-// Files in memory; only the folder of the own files is real (and empty).
-class MemoryFiles final : public Files {
-  public:
-    FileRead read(const fs::path& path) const override {
-        auto it = contents.find(path);
-        if (it == contents.end()) return {FileRead::Status::missing, {}, {}};
-        return {FileRead::Status::ok, it->second, {}};
-    }
-    std::error_code writeAtomically(const fs::path& path, std::string_view bytes,
-                                    unsigned) override {
-        contents[path] = std::string(bytes);
-        ++writes;
-        return {};
-    }
-    std::map<fs::path, std::string> contents;
-    int writes = 0;
-};
-
-const fs::path& ownFolder() {
-    static const fs::path folder = [] {
-        char name[] = "/tmp/fuzz-own-file-XXXXXX";
-        return fs::path(::mkdtemp(name) ? name : "/tmp");
-    }();
-    return folder;
-}
+// Nothing of the disk is touched: the own files live in a folder in memory.
+const fs::path ownFolder = "/fuzz/agent";
 
 // A file of Bellwick's own found holding the bytes: install writes exactly its contents,
 // backing the bytes up when they differ, and a second install writes nothing; removal backs
 // up a file that runs the tool but is not exactly ours.
-void exerciseOwnFile(std::string_view bytes, const std::string& ours) {
-    MemoryFiles files;
-    const OwnAgentFile file(files, ownFolder() / "bellwick");
+void exerciseOwnFile(std::string_view bytes, const std::string& ours, OwnFileRules rules) {
+    test::MemoryFiles files;
+    const OwnAgentFile file(files, ownFolder / "bellwick", rules);
     const auto backup = file.backupPath();
     const bool runsTheTool = bytes.find(hookgroups::marker) != std::string_view::npos;
 
-    files.contents[file.path()] = std::string(bytes);
+    files.put(file.path(), std::string(bytes));
     require(file.uninstall(ours) == std::nullopt);
-    require(files.contents.count(backup) == (runsTheTool && bytes != ours ? 1u : 0u));
-    require(!files.contents.count(backup) || files.contents[backup] == bytes);
+    require(files.holds(backup) == (runsTheTool && bytes != ours));
+    require(!files.holds(backup) || files.files[backup].bytes == bytes);
+    require(files.holds(file.path()) == !runsTheTool);
 
-    files.contents.clear();
-    files.contents[file.path()] = std::string(bytes);
+    files.files.clear();
+    files.put(file.path(), std::string(bytes));
+    if (rules.keepsForeignFile && !runsTheTool && !bytes.empty() && bytes != ours) {
+        // The user's own file of that name: never replaced, nor backed up.
+        const auto refused = file.install(ours);
+        require(refused && refused->occupiedFile() && files.writes == 0 &&
+                files.files[file.path()].bytes == bytes && !files.holds(backup));
+        return;
+    }
     require(file.install(ours) == std::nullopt);
-    require(files.contents[file.path()] == ours && file.isInstalled());
-    require(bytes == ours ? files.writes == 0 && !files.contents.count(backup)
-                          : files.contents[backup] == bytes);
+    require(files.files[file.path()].bytes == ours && file.isInstalled());
+    require(bytes == ours ? files.writes == 0 && !files.holds(backup)
+                          : files.files[backup].bytes == bytes);
     const int writes = files.writes;
     require(file.install(ours) == std::nullopt && files.writes == writes);
 }
@@ -120,14 +115,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         shapeOf(agent("codex"), {"Stop", "PermissionRequest"}),
         shapeOf(agent("gemini"), {"AfterAgent", "Notification"}),
         shapeOf(agent("qwen"), {"Stop", "Notification"}),
+        shapeOf(agent("droid"), {"Stop", "Notification"}),
     };
-    static const std::string ownFiles[] = {
-        OwnHooksFileInstaller::fileContents(agent("copilot"), tool),
-        OpenCodePluginInstaller::pluginSource(tool)};
+    static const std::pair<std::string, OwnFileRules> ownFiles[] = {
+        {OwnHooksFileInstaller::fileContents(agent("copilot"), tool), {}},
+        {OpenCodePluginInstaller::pluginSource(agent("opencode"), tool), {}},
+        {OpenCodePluginInstaller::pluginSource(agent("kilo"), tool), {}},
+        {PiExtensionInstaller::extensionSource(agent("pi"), tool), {}},
+        {HookScriptInstaller::scriptText(agent("cline"), tool), {0755, true, "TaskComplete"}},
+    };
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    exerciseOwnFile(bytes, ownFiles[size % 2]);
+    const auto& [ours, rules] = ownFiles[size % std::size(ownFiles)];
+    exerciseOwnFile(bytes, ours, rules);
+    // Droid's settings.json allows comments; what it holds under "hooks" is the map under
+    // Droid's hook map.
+    if (auto settings = hookgroups::parseObject(bytes, true)) {
+        auto hooks = settings->find("hooks");
+        const json inherited =
+            hooks != settings->end() && hooks->is_object() ? *hooks : json::object();
+        exercise(shapes[4], json::object(), inherited);
+        if (hooks != settings->end() && hooks->is_object()) exercise(shapes[4], *hooks, inherited);
+    }
     auto document = hookgroups::parseObject(bytes);
     if (!document) return 0;
-    for (const auto& shape : shapes) exercise(shape, *document);
+    for (const auto& shape : shapes) exercise(shape, *document, json::object());
     return 0;
 }

@@ -40,6 +40,16 @@ TEST(HookEventTest, ReadsTheInputOnlyForNotificationsThatCarryTheType) {
         {{"copilot", "notification"}, false, "com.bellwick.agent.copilot.done"},
         {{"opencode", "needs_you"}, false, "com.bellwick.agent.opencode.needs_you"},
         {{"opencode"}, false, "com.bellwick.agent.opencode.done"},
+        // Droid's idle prompt follows a turn the user cancelled: no "needs you".
+        {{"droid", "notification"}, true, std::nullopt},
+        {{"droid", "done"}, false, "com.bellwick.agent.droid.done"},
+        {{"kilo", "needs_you"}, false, "com.bellwick.agent.kilo.needs_you"},
+        {{"kilo"}, false, "com.bellwick.agent.kilo.done"},
+        // pi and Cline CLI have no "needs you" to post.
+        {{"pi", "needs_you"}, false, std::nullopt},
+        {{"pi", "done"}, false, "com.bellwick.agent.pi.done"},
+        {{"cline", "needs_you"}, false, std::nullopt},
+        {{"cline", "done"}, false, "com.bellwick.agent.cline.done"},
     };
     for (const auto& row : rows) {
         int reads = 0;

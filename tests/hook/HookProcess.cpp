@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/EnvironmentEntry.h"
+
 namespace bellwick::test {
 namespace {
 
@@ -45,10 +47,11 @@ std::size_t writeAll(int fd, const std::string& bytes) {
 std::vector<std::string> HookProcess::environment(
     const std::map<std::string, std::string>& variables) {
     std::vector<std::string> env;
-    for (const auto& [name, value] : variables) env.push_back(name + "=" + value);
+    env.reserve(variables.size() + 3);
+    for (const auto& [name, value] : variables) env.push_back(environmentEntry(name, value));
     for (const char* passed : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
         if (const char* value = std::getenv(passed); value && !variables.contains(passed)) {
-            env.push_back(std::string(passed) + "=" + value);
+            env.push_back(environmentEntry(passed, value));
         }
     }
     return env;
@@ -80,6 +83,7 @@ HookResult HookProcess::run(const std::vector<std::string>& args,
     argv.push_back(nullptr);
     std::vector<std::string> envCopies = environment;
     std::vector<char*> envp;
+    envp.reserve(envCopies.size() + 1);
     for (auto& entry : envCopies) envp.push_back(entry.data());
     envp.push_back(nullptr);
 

@@ -115,6 +115,28 @@ std::vector<Row> rows() {
          signal("opencode", "needs_you")},
         {"OpenCodeDone", {"opencode", "done"}, std::nullopt, signal("opencode", "done")},
         {"OpenCodeInOtherCase", {"OpenCode", "done"}, std::nullopt, std::nullopt},
+        {"DroidPermission",
+         {"droid", "notification"},
+         R"json({"hook_event_name":"Notification","message":"Factory CLI needs permission to )json"
+         R"json(execute 1 tool(s)","notification_type":"permission_prompt"})json",
+         signal("droid", "needs_you")},
+        {"DroidQuestion",
+         {"droid", "notification"},
+         typed(R"("elicitation_dialog")"),
+         signal("droid", "needs_you")},
+        // Droid sends it when the user stopped the turn, at the keyboard already.
+        {"DroidStoppedByTheUser",
+         {"droid", "notification"},
+         R"({"hook_event_name":"Notification","message":"Agent stopped by user and is )"
+         R"(waiting for input","notification_type":"idle_prompt"})",
+         std::nullopt},
+        {"DroidDone", {"droid", "done"}, std::nullopt, signal("droid", "done")},
+        {"KiloNeedsYou", {"kilo", "needs_you"}, std::nullopt, signal("kilo", "needs_you")},
+        {"KiloDone", {"kilo", "done"}, std::nullopt, signal("kilo", "done")},
+        {"PiDone", {"pi", "done"}, std::nullopt, signal("pi", "done")},
+        {"PiHasNoNeedsYou", {"pi", "needs_you"}, std::nullopt, std::nullopt},
+        {"ClineDone", {"cline", "done"}, std::nullopt, signal("cline", "done")},
+        {"ClineHasNoNeedsYou", {"cline", "needs_you"}, std::nullopt, std::nullopt},
     };
 }
 

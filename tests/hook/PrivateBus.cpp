@@ -10,8 +10,6 @@
 #include <stdexcept>
 #include <vector>
 
-extern char** environ;
-
 namespace bellwick::test {
 
 PrivateBus::PrivateBus() {

@@ -1,7 +1,7 @@
 // The real coding agents, driven offline after Bellwick's own installer registered the hook
-// tool: the agent's "needs you" and "done" reach the session bus as exactly its two signals,
-// and its own log shows both hooks ran and exited 0. Without the app in the way, a failure
-// here lies in the agent's files, the installer or the hook tool.
+// tool: the agent's "needs you" (where it has one) and "done" reach the session bus as exactly
+// its signals, and its own log shows its hooks ran and exited 0. Without the app in the way, a
+// failure here lies in the agent's files, the installer or the hook tool.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +9,7 @@
 
 #include "BusObserver.h"
 #include "PrivateBus.h"
+#include "agents/AgentTable.h"
 #include "agents/AgentTestHome.h"
 #include "support/RealAgents.h"
 
@@ -30,14 +31,21 @@ TEST_P(RealAgentsTest, AsksAndFinishesOnTheBus) {
     if (auto why = run.unavailable(); !why.empty()) BELLWICK_REAL_AGENT_CANNOT_RUN(why);
     ASSERT_EQ(run.install(), "");
 
+    // Each event the agent has, once, in order: needs you (where it has it), done.
+    std::vector<AgentSignal> expected;
+    for (const auto& event : bellwick::agent(agent.name).events)
+        expected.push_back(signal(agent.name, std::string(event.member).c_str()));
+
     BusObserver observer(bus.address());
     run.start();
     EXPECT_TRUE(run.waitForTurnEnd()) << run.output() << run.ownLog();
-    EXPECT_EQ(observer.collect(2), (std::vector<AgentSignal>{signal(agent.name, "needs_you"),
-                                                             signal(agent.name, "done")}))
-        << run.output();
+    EXPECT_EQ(observer.collect(expected.size()), expected) << run.output();
     EXPECT_EQ(run.finish(), 0) << run.output();
     EXPECT_EQ(run.missingFromLog(), std::vector<std::string>{}) << run.ownLog();
+    if (!agent.hookExit.empty()) {
+        EXPECT_EQ(run.hookExitStatuses(), std::vector<std::string>(expected.size(), "0"))
+            << run.ownLog();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Agents, RealAgentsTest, ::testing::ValuesIn(realAgents()),

@@ -11,7 +11,8 @@
 namespace bellwick::test {
 namespace {
 
-BatteryThreshold threshold(std::int64_t percentage, bool enabled = true, std::string tag = "") {
+BatteryThreshold threshold(std::int64_t percentage, bool enabled = true,
+                           const std::string& tag = "") {
     BatteryThreshold t;
     t.percentage = percentage;
     t.enabled = enabled;
@@ -20,7 +21,7 @@ BatteryThreshold threshold(std::int64_t percentage, bool enabled = true, std::st
     return t;
 }
 
-SoundRequest thresholdSound(std::int64_t percentage, std::string tag = "") {
+SoundRequest thresholdSound(std::int64_t percentage, const std::string& tag = "") {
     return {"shuffle",
             "Battery",
             "battery_" + std::to_string(percentage),
@@ -278,7 +279,7 @@ TEST_F(BatteryMonitorTest, AReplacedSourceWithoutABatteryYetTakesItsFirstReading
     BatteryMonitor monitor(store, player, power);
     monitor.start();
 
-    power.current = std::vector<PowerSourceDescription>{};  // a daemon still coming up
+    power.current = PowerSnapshot{};  // a daemon still coming up
     power.change(PowerChange::replaced);
     power.change();
     power.setBattery(10, true);
@@ -290,31 +291,24 @@ TEST_F(BatteryMonitorTest, AReplacedSourceWithoutABatteryYetTakesItsFirstReading
     EXPECT_EQ(player.requests, std::vector{sound("charger_unplug")});
 }
 
-TEST_F(BatteryMonitorTest, MissingCapacityCountsAsFull) {
-    power.current =
-        std::vector<PowerSourceDescription>{{{"Type", std::string("InternalBattery")},
-                                             {"Power Source State", std::string("AC Power")}}};
+TEST_F(BatteryMonitorTest, AtAFullBatteryTheLatchHoldsAcrossChargerEdges) {
+    power.setBattery(100, true);
     BatteryMonitor monitor(store, player, power);
     store.batteryThresholds.set({threshold(99)});
     monitor.start();
     EXPECT_TRUE(monitor.lastFullyChargedTriggered());
     EXPECT_TRUE(monitor.triggeredThresholds().empty());
 
-    power.current = std::vector<PowerSourceDescription>{{{"Type", std::string("InternalBattery")}}};
+    power.setBattery(100, false);
     power.change();
-    power.current =
-        std::vector<PowerSourceDescription>{{{"Type", std::string("InternalBattery")},
-                                             {"Power Source State", std::string("AC Power")}}};
+    power.setBattery(100, true);
     power.change();
     EXPECT_EQ(player.requests, (std::vector{sound("charger_unplug"), sound("charger_plug")}))
         << "the latch stays set at 100 % and the 99 % threshold stays armed";
 }
 
 TEST_F(BatteryMonitorTest, MachineWithoutABatteryRegistersButNeverPlays) {
-    power.current =
-        std::vector<PowerSourceDescription>{{{"Type", std::string("UPS")},
-                                             {"Power Source State", std::string("AC Power")},
-                                             {"Current Capacity", std::int64_t{5}}}};
+    power.current = PowerSnapshot{};  // a UPS, say, but no battery of the machine's own
     store.batteryThresholds.set({threshold(20)});
     BatteryMonitor monitor(store, player, power);
     monitor.start();
@@ -322,7 +316,7 @@ TEST_F(BatteryMonitorTest, MachineWithoutABatteryRegistersButNeverPlays) {
     for (int i = 0; i < 3; ++i) power.change();
     power.current.reset();
     power.change();
-    power.current = std::vector<PowerSourceDescription>{};
+    power.current = PowerSnapshot{};
     power.change();
     EXPECT_TRUE(player.requests.empty());
     EXPECT_FALSE(monitor.lastCharging());
@@ -414,58 +408,16 @@ TEST_F(BatteryMonitorTest, ModesFollowThePlayRule) {
                   {"shuffle", "Battery", "charger_plug", {"/sounds/a.wav", "/sounds/b.wav"}}}));
 }
 
-struct ReadingCase {
-    std::string name;
-    std::optional<std::vector<PowerSourceDescription>> snapshot;
-    std::optional<BatteryReading> expected;
-};
-
-class ReadInternalBattery : public ::testing::TestWithParam<ReadingCase> {};
-
-TEST_P(ReadInternalBattery, DerivesChargingAndCapacity) {
-    EXPECT_EQ(readInternalBattery(GetParam().snapshot), GetParam().expected);
+TEST_F(BatteryMonitorTest, LevelsOutsideTheRangeAreTakenAsReported) {
+    store.batteryThresholds.set({threshold(20)});
+    power.setBattery(250, false);
+    BatteryMonitor monitor(store, player, power);
+    monitor.start();
+    EXPECT_TRUE(monitor.triggeredThresholds().empty());
+    power.setBattery(-3, false);
+    power.change();
+    EXPECT_EQ(player.requests, std::vector{thresholdSound(20)});
 }
-
-PowerSourceDescription battery(PowerValue state, std::optional<PowerValue> capacity) {
-    PowerSourceDescription d{{"Type", std::string("InternalBattery")},
-                             {"Power Source State", std::move(state)}};
-    if (capacity) d["Current Capacity"] = *capacity;
-    return d;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Descriptions, ReadInternalBattery,
-    ::testing::Values(
-        ReadingCase{"NoSnapshot", std::nullopt, std::nullopt},
-        ReadingCase{"NoSources", std::vector<PowerSourceDescription>{}, std::nullopt},
-        ReadingCase{"OnlyAnUps",
-                    std::vector<PowerSourceDescription>{{{"Type", std::string("UPS")}}},
-                    std::nullopt},
-        ReadingCase{"TypeNotAString",
-                    std::vector<PowerSourceDescription>{{{"Type", std::int64_t{1}}}}, std::nullopt},
-        ReadingCase{"FirstInternalBatteryWins",
-                    std::vector{PowerSourceDescription{{"Type", std::string("UPS")},
-                                                       {"Current Capacity", std::int64_t{3}}},
-                                internalBattery(42, true), internalBattery(7, false)},
-                    BatteryReading{true, 42}},
-        ReadingCase{"StateIsExact", std::vector{battery(std::string("ac power"), std::int64_t{50})},
-                    BatteryReading{false, 50}},
-        ReadingCase{"StateNotAString", std::vector{battery(true, std::int64_t{50})},
-                    BatteryReading{false, 50}},
-        ReadingCase{"CapacityNotAnInteger", std::vector{battery(std::string("AC Power"), 50.0)},
-                    BatteryReading{true, 100}},
-        ReadingCase{"CapacityAString",
-                    std::vector{battery(std::string("AC Power"), std::string("50"))},
-                    BatteryReading{true, 100}},
-        ReadingCase{"CapacityMissing", std::vector{battery(std::string("AC Power"), std::nullopt)},
-                    BatteryReading{true, 100}},
-        ReadingCase{"CapacityUsedUnchanged",
-                    std::vector{battery(std::string("Battery Power"), std::int64_t{250})},
-                    BatteryReading{false, 250}},
-        ReadingCase{"NegativeCapacity",
-                    std::vector{battery(std::string("Battery Power"), std::int64_t{-3})},
-                    BatteryReading{false, -3}}),
-    [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace bellwick::test

@@ -3,22 +3,15 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <vector>
 
 #include "platform/PowerSources.h"
 
 namespace bellwick::test {
 
-inline PowerSourceDescription internalBattery(std::int64_t capacity, bool charging) {
-    return {{"Type", std::string("InternalBattery")},
-            {"Power Source State", std::string(charging ? "AC Power" : "Battery Power")},
-            {"Current Capacity", capacity}};
-}
-
 // Power sources whose snapshot the test sets; change() is the OS telling the monitor.
 class FakePowerSources final : public PowerSources {
   public:
-    std::optional<std::vector<PowerSourceDescription>> snapshot() override { return current; }
+    std::optional<PowerSnapshot> snapshot() override { return current; }
     bool startNotifications(std::function<void(PowerChange)> onChange) override {
         ++startCalls;
         if (!startSucceeds) return false;
@@ -31,14 +24,14 @@ class FakePowerSources final : public PowerSources {
     }
 
     void setBattery(std::int64_t capacity, bool charging) {
-        current = std::vector{internalBattery(capacity, charging)};
+        current = PowerSnapshot{PowerReading{charging, capacity, BatteryState::unknown}};
     }
     bool watching() const { return static_cast<bool>(onChange_); }
     void change(PowerChange what = PowerChange::changed) {
         if (onChange_) onChange_(what);
     }
 
-    std::optional<std::vector<PowerSourceDescription>> current;
+    std::optional<PowerSnapshot> current;
     bool startSucceeds = true;
     int startCalls = 0;
     int stopCalls = 0;

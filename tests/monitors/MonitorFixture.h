@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/files/PosixFiles.h"
 #include "settings/SettingsStore.h"
 #include "settings/TriggerTable.h"
 #include "support/FakeLoginItem.h"
@@ -43,9 +44,10 @@ class MonitorFixture : public ::testing::Test {
 
     VirtualQueue queue;
     MemoryDefaults defaults;
+    PosixFiles files;
     FakeLoginItem loginItem;
     RecordingAppPresence appPresence;
-    SettingsStore store{SettingsPorts{defaults, queue, loginItem, appPresence, Resources{}}};
+    SettingsStore store{SettingsPorts{defaults, queue, loginItem, appPresence, files, Resources{}}};
     RecordingSoundRequests player;
 };
 

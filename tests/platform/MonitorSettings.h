@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/linux/files/PosixFiles.h"
 #include "settings/SettingsStore.h"
 #include "support/FakeLoginItem.h"
 #include "support/MemoryDefaults.h"
@@ -24,9 +25,11 @@ struct MonitorSettings {
 
     VirtualQueue storeQueue;
     MemoryDefaults defaults;
+    PosixFiles files;
     FakeLoginItem loginItem;
     RecordingAppPresence appPresence;
-    SettingsStore store{SettingsPorts{defaults, storeQueue, loginItem, appPresence, Resources{}}};
+    SettingsStore store{
+        SettingsPorts{defaults, storeQueue, loginItem, appPresence, files, Resources{}}};
     RecordingSoundRequests player;
 };
 

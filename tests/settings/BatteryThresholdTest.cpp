@@ -114,7 +114,10 @@ TEST(BatteryThresholdJson, AnyBadRecordFailsTheWholeArray) {
     ASSERT_TRUE(decodeBatteryThresholds("[" + good + "," + good + "]"));
     for (const auto& record : bad) {
         EXPECT_FALSE(decodeBatteryThreshold(record)) << record;
-        EXPECT_FALSE(decodeBatteryThresholds("[" + good + "," + record + "]")) << record;
+        std::string list = "[" + good + ",";
+        list += record;
+        list += "]";
+        EXPECT_FALSE(decodeBatteryThresholds(list)) << record;
     }
     for (const char* text : {"", "not json", "{}", R"({"a":[]})", "[", "null"})
         EXPECT_FALSE(decodeBatteryThresholds(text)) << text;

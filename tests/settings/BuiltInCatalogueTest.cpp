@@ -3,11 +3,14 @@
 #include <filesystem>
 
 #include "SoundsTree.h"
+#include "platform/linux/files/PosixFiles.h"
 #include "settings/BuiltInCatalogue.h"
 #include "settings/DefaultSoundNames.h"
 
 namespace bellwick {
 namespace {
+
+const PosixFiles disk;
 
 using test::SoundsTree;
 using Names = std::vector<std::string_view>;
@@ -51,7 +54,7 @@ TEST(BuiltInCatalogue, CategoriesAndFilesInCodePointOrder) {
                      "Meme/Bruh.mp3", "alpha/x.wav", "\xc3\x84rger/\xc3\xa9.mp3",
                      "Empty/readme.txt", ".Hidden/y.mp3", "Valley Girl/Nested/z.mp3"});
     tree.add("loose.mp3");  // a file at the root is no category
-    auto catalogue = loadBuiltInCatalogue(tree.resources());
+    auto catalogue = loadBuiltInCatalogue(disk, tree.resources());
 
     ASSERT_EQ(catalogue.size(), 4u);
     EXPECT_EQ(catalogue[0].category, "Meme");
@@ -69,11 +72,11 @@ TEST(BuiltInCatalogue, CategoriesAndFilesInCodePointOrder) {
 }
 
 TEST(BuiltInCatalogue, NoResourcesOrNoSoundsFolderGivesNothing) {
-    EXPECT_TRUE(loadBuiltInCatalogue(Resources{}).empty());
+    EXPECT_TRUE(loadBuiltInCatalogue(disk, Resources{}).empty());
     test::TempDir empty;
-    EXPECT_TRUE(loadBuiltInCatalogue(Resources{empty.path()}).empty());
-    EXPECT_TRUE(defaultSoundPaths(Resources{empty.path()}, "usb_unplug").empty());
-    EXPECT_TRUE(defaultSoundPaths(Resources{}, "charger_plug").empty());
+    EXPECT_TRUE(loadBuiltInCatalogue(disk, Resources{empty.path()}).empty());
+    EXPECT_TRUE(defaultSoundPaths(disk, Resources{empty.path()}, "usb_unplug").empty());
+    EXPECT_TRUE(defaultSoundPaths(disk, Resources{}, "charger_plug").empty());
 }
 
 TEST(DefaultSoundPaths, VoiceFilesFolderByFolderThenExtras) {
@@ -89,33 +92,33 @@ TEST(DefaultSoundPaths, VoiceFilesFolderByFolderThenExtras) {
                                             tree.path("Meme/Ahh.mp3"),
                                             tree.path("Meme/Sad Violin.mp3"),
                                             tree.path("Meme/Fart.m4a")};
-    EXPECT_EQ(defaultSoundPaths(tree.resources(), "usb_unplug"), expected);
+    EXPECT_EQ(defaultSoundPaths(disk, tree.resources(), "usb_unplug"), expected);
 }
 
 TEST(DefaultSoundPaths, VeryLowFilesAreNotLowFiles) {
     SoundsTree tree({"Valley Girl/Battery Very Low 1.mp3", "Valley Girl/battery low 3.mp3",
                      "Cheeky Irish Lad/BATTERY 50% 2.mp3"});
-    EXPECT_EQ(defaultSoundPaths(tree.resources(), "battery_20"),
+    EXPECT_EQ(defaultSoundPaths(disk, tree.resources(), "battery_20"),
               std::vector<std::string>{tree.path("Valley Girl/battery low 3.mp3")});
-    EXPECT_EQ(defaultSoundPaths(tree.resources(), "battery_5"),
+    EXPECT_EQ(defaultSoundPaths(disk, tree.resources(), "battery_5"),
               std::vector<std::string>{tree.path("Valley Girl/Battery Very Low 1.mp3")});
-    EXPECT_EQ(defaultSoundPaths(tree.resources(), "battery_100"),
+    EXPECT_EQ(defaultSoundPaths(disk, tree.resources(), "battery_100"),
               std::vector<std::string>{tree.path("Cheeky Irish Lad/BATTERY 50% 2.mp3")});
-    EXPECT_TRUE(defaultSoundPaths(tree.resources(), "battery_5a").empty());
+    EXPECT_TRUE(defaultSoundPaths(disk, tree.resources(), "battery_5a").empty());
 }
 
 TEST(DefaultSoundPaths, SameKeysShareSoundsAndUnknownKeysHaveNone) {
     SoundsTree tree({"Italian Opera Man/Wifi Off 1.mp3", "Italian Opera Man/Wifi On 1.mp3"});
-    auto drop = defaultSoundPaths(tree.resources(), "wifi_drop");
+    auto drop = defaultSoundPaths(disk, tree.resources(), "wifi_drop");
     EXPECT_EQ(drop, std::vector<std::string>{tree.path("Italian Opera Man/Wifi Off 1.mp3")});
-    EXPECT_EQ(defaultSoundPaths(tree.resources(), "wifi_spike"), drop);
-    EXPECT_TRUE(defaultSoundPaths(tree.resources(), "doorbell").empty());
+    EXPECT_EQ(defaultSoundPaths(disk, tree.resources(), "wifi_spike"), drop);
+    EXPECT_TRUE(defaultSoundPaths(disk, tree.resources(), "doorbell").empty());
 }
 
 TEST(RelocateSoundPaths, RepointsOnlyMissingBuiltInPaths) {
     SoundsTree current({"Valley Girl/x.mp3", "Meme/Bruh.mp3"});
     SoundsTree otherCopy({"Valley Girl/x.mp3"});
-    auto builtIns = allSoundFiles(loadBuiltInCatalogue(current.resources()));
+    auto builtIns = allSoundFiles(loadBuiltInCatalogue(disk, current.resources()));
 
     const std::string existingElsewhere = otherCopy.path("Valley Girl/x.mp3");
     const std::string missingCustom = "/home/u/.local/share/Bellwick/CustomSounds/gone.mp3";
@@ -133,8 +136,8 @@ TEST(RelocateSoundPaths, RepointsOnlyMissingBuiltInPaths) {
                                        unknownTail,
                                        caseDiffers,
                                        ""};
-    EXPECT_EQ(relocateSoundPaths(in, builtIns), out);
-    EXPECT_EQ(relocateSoundPaths(in, {}), in);
+    EXPECT_EQ(relocateSoundPaths(disk, in, builtIns), out);
+    EXPECT_EQ(relocateSoundPaths(disk, in, {}), in);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/linux/files/PosixFiles.h"
 #include "settings/BuiltInCatalogue.h"
 #include "settings/DefaultSoundNames.h"
 #include "settings/TriggerTable.h"
@@ -21,6 +22,8 @@ namespace bellwick {
 namespace {
 
 namespace fs = std::filesystem;
+
+const PosixFiles disk;
 
 // Threshold keys are records, not rows: one per level band.
 constexpr std::array<std::string_view, 3> batteryKeys{"battery_50", "battery_20", "battery_5"};
@@ -100,7 +103,8 @@ class BuiltSounds : public ::testing::Test {
 
 TEST_F(BuiltSounds, CatalogueHoldsTheSevenFoldersInCodePointOrder) {
     std::vector<std::string> names;
-    for (const auto& category : loadBuiltInCatalogue(resources)) names.push_back(category.category);
+    for (const auto& category : loadBuiltInCatalogue(disk, resources))
+        names.push_back(category.category);
     EXPECT_THAT(names, ::testing::ElementsAre("British Race Car Commentator", "Cheeky Irish Lad",
                                               "Italian Opera Man", "Meme", "New Yorkern",
                                               "Thick Australian", "Valley Girl"));
@@ -108,7 +112,7 @@ TEST_F(BuiltSounds, CatalogueHoldsTheSevenFoldersInCodePointOrder) {
 
 TEST_F(BuiltSounds, MemeHoldsExactlyTheNineExtraSounds) {
     std::set<std::string> files;
-    for (const auto& category : loadBuiltInCatalogue(resources))
+    for (const auto& category : loadBuiltInCatalogue(disk, resources))
         if (category.category == "Meme")
             for (const auto& url : category.urls) files.insert(url.filename().string());
     EXPECT_THAT(files, ::testing::UnorderedElementsAre(
@@ -126,7 +130,7 @@ TEST_F(BuiltSounds, MemeHoldsExactlyTheNineExtraSounds) {
 TEST_F(BuiltSounds, EveryDefaultKeyGetsAtLeastTwoLinesFromEveryVoice) {
     for (const auto& key : defaultKeys()) {
         std::map<std::string, int> linesPerVoice;
-        for (const auto& path : defaultSoundPaths(resources, key)) {
+        for (const auto& path : defaultSoundPaths(disk, resources, key)) {
             auto folder = fs::path(path).parent_path().filename().string();
             if (folder != "Meme") ++linesPerVoice[folder];
         }
@@ -142,7 +146,7 @@ TEST_F(BuiltSounds, EveryVoiceFileServesExactlyOneSoundName) {
         for (auto name : defaultSoundNames(key)) names.insert(lowered(std::string(name)));
     ASSERT_EQ(names.size(), 13u);
 
-    for (const auto& category : loadBuiltInCatalogue(resources)) {
+    for (const auto& category : loadBuiltInCatalogue(disk, resources)) {
         if (category.category == "Meme") continue;
         for (const auto& url : category.urls) {
             EXPECT_EQ(url.extension(), ".mp3") << url;
@@ -155,21 +159,21 @@ TEST_F(BuiltSounds, EveryVoiceFileServesExactlyOneSoundName) {
 }
 
 TEST_F(BuiltSounds, EveryClipDecodesAndLastsUnderThreeSeconds) {
-    const auto files = allSoundFiles(loadBuiltInCatalogue(resources));
-    ASSERT_GE(files.size(), 13u * 2 * 6 + 9);
+    const auto clips = allSoundFiles(loadBuiltInCatalogue(disk, resources));
+    ASSERT_GE(clips.size(), 13u * 2 * 6 + 9);
 
-    std::vector<Decoded> results(files.size());
+    std::vector<Decoded> results(clips.size());
     std::atomic<std::size_t> next{0};
     std::vector<std::thread> workers;
     const unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     for (unsigned i = 0; i < count; ++i)
         workers.emplace_back([&] {
-            for (auto n = next++; n < files.size(); n = next++) results[n] = decode(files[n]);
+            for (auto n = next++; n < clips.size(); n = next++) results[n] = decode(clips[n]);
         });
     for (auto& worker : workers) worker.join();
 
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        SCOPED_TRACE(files[i].string());
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+        SCOPED_TRACE(clips[i].string());
         EXPECT_TRUE(results[i].ok) << results[i].errors;
         EXPECT_LT(results[i].seconds, 3.0);
         // Shorter means the voice said nothing and only the padding is left.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "StoreFixture.h"
+#include "agents/AgentTable.h"
 #include "settings/TriggerTable.h"
 
 namespace bellwick {
@@ -24,12 +25,7 @@ class Reset : public ::testing::Test, protected test::StoreFixture {
         s.cpuSustainedSeconds = 30;
         s.wifiLatencyThresholdMs = 500;
         s.wifiPingIntervalSeconds = 60;
-        s.claudeAgentEnabled = true;
-        s.codexAgentEnabled = true;
-        s.geminiAgentEnabled = true;
-        s.qwenAgentEnabled = true;
-        s.copilotAgentEnabled = true;
-        s.opencodeAgentEnabled = true;
+        for (const auto& agent : agentTable()) s.*agent.agentSwitch = true;
         s.agentsSwitchedOffFromTray = {"gemini"};
         for (const auto& row : triggerTable()) {
             if (row.ownSwitch) *store.*row.ownSwitch = false;
@@ -123,7 +119,7 @@ TEST_F(Reset, AParticipantThatThrowsCountsAsFailed) {
 // Each switch goes off only when its own removal succeeded.
 TEST_F(Reset, EachAgentIsJudgedByItsOwnRemoval) {
     std::vector<std::string> removed;
-    auto removal = [&](Setting<bool> SettingsStore::*agent, std::string name, bool outcome) {
+    auto removal = [&](Setting<bool> SettingsStore::*agent, const std::string& name, bool outcome) {
         return AgentHookRemoval{agent, [&removed, name, outcome] {
                                     removed.push_back(name);
                                     return outcome;

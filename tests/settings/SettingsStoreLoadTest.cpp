@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "StoreFixture.h"
+#include "agents/AgentTable.h"
 #include "settings/TriggerTable.h"
 
 namespace bellwick {
@@ -20,8 +21,7 @@ TEST_F(StoreLoad, FirstStartTakesEveryDefaultAndWritesOnlyTheTwoFlags) {
     EXPECT_FALSE(s.showInDock());
     EXPECT_TRUE(s.launchAtLogin());
     EXPECT_TRUE(s.batteryEnabled() && s.cpuEnabled() && s.wifiEnabled() && s.usbEnabled());
-    EXPECT_FALSE(s.claudeAgentEnabled() || s.codexAgentEnabled() || s.geminiAgentEnabled() ||
-                 s.qwenAgentEnabled() || s.copilotAgentEnabled() || s.opencodeAgentEnabled());
+    for (const auto& agent : agentTable()) EXPECT_FALSE((s.*agent.agentSwitch)()) << agent.name;
     EXPECT_EQ(s.cpuThresholdPercent(), 90.0);
     EXPECT_EQ(s.cpuSustainedSeconds(), 10.0);
     EXPECT_EQ(s.wifiLatencyThresholdMs(), 200.0);
@@ -155,7 +155,7 @@ TEST_F(StoreLoad, ThresholdsFallBackOnlyWhenAbsentOrUndecodable) {
     defaults.values["batteryThresholds"] = bytes("[]");
     EXPECT_TRUE(make().batteryThresholds().empty());
     for (
-        DefaultsValue bad :
+        const DefaultsValue& bad :
         {DefaultsValue(bytes("not json")), DefaultsValue(bytes("")),
          DefaultsValue(bytes(
              R"([{"percentage":5,"enabled":true,"customSoundPaths":[],"customSoundMode":"Single"}])")),
@@ -194,7 +194,8 @@ TEST_F(StoreLoad, AStoredValueThatCannotBeUsedIsKeptWithOneLogLine) {
     EXPECT_EQ(s.batteryThresholds().size(), 5u);
     EXPECT_EQ(s.globalVolume(), 0.7);
     ASSERT_EQ(log.lines.size(), unusable.size());
-    for (const auto& [key, value] : unusable) {
+    for (const auto& entry : unusable) {
+        const auto& key = entry.first;
         auto naming = std::count_if(log.lines.begin(), log.lines.end(), [&](const auto& line) {
             return line.starts_with("Bellwick: ") && line.find('"' + key + '"') != line.npos;
         });
@@ -226,10 +227,10 @@ TEST_F(StoreLoad, EveryKeyOfTheWrongTypeLoadsItsDefault) {
             defaults.values[std::string(row.legacyPathKey)] = StringList{"/a"};
     }
     for (const char* key :
-         {"globalMute", "showInDock", "batteryEnabled", "cpuEnabled", "wifiEnabled", "usbEnabled",
-          "claudeAgentEnabled", "codexAgentEnabled", "geminiAgentEnabled", "qwenAgentEnabled",
-          "copilotAgentEnabled", "opencodeAgentEnabled"})
+         {"globalMute", "showInDock", "batteryEnabled", "cpuEnabled", "wifiEnabled", "usbEnabled"})
         defaults.values[key] = 1.0;
+    for (const auto& agent : agentTable())
+        defaults.values[std::string(agent.name) + "AgentEnabled"] = 1.0;
     for (const char* key :
          {"globalVolume", "cooldownSeconds", "cpuThresholdPercent", "cpuSustainedSeconds",
           "wifiLatencyThresholdMs", "wifiPingIntervalSeconds"})

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "SoundsTree.h"
+#include "platform/linux/files/PosixFiles.h"
 #include "settings/SettingsStore.h"
 #include "support/CapturingLog.h"
 #include "support/FakeLoginItem.h"
@@ -36,6 +37,7 @@ struct StoreFixture {
         "Meme/Thud.m4a",
     }};
     MemoryDefaults defaults;
+    PosixFiles files;
     VirtualQueue queue;
     FakeLoginItem login;
     RecordingAppPresence presence;
@@ -45,11 +47,11 @@ struct StoreFixture {
     SettingsStore& make() {
         store.reset();
         store = std::make_unique<SettingsStore>(
-            SettingsPorts{defaults, queue, login, presence, tree.resources(), &log});
+            SettingsPorts{defaults, queue, login, presence, files, tree.resources(), &log});
         return *store;
     }
     std::vector<std::string> defaultsOf(std::string_view key) const {
-        return defaultSoundPaths(tree.resources(), key);
+        return defaultSoundPaths(files, tree.resources(), key);
     }
     Bytes bytes(std::string_view text) const { return Bytes(text.begin(), text.end()); }
     std::string text(const DefaultsValue& v) const {

@@ -9,15 +9,15 @@
 namespace bellwick {
 namespace {
 
-TEST(TriggerTable, HasTwentyOneRowsWithDistinctKeysAndSettings) {
+TEST(TriggerTable, HasTwentySevenRowsWithDistinctKeysAndSettings) {
     auto rows = triggerTable();
-    ASSERT_EQ(rows.size(), 21u);
+    ASSERT_EQ(rows.size(), 27u);
     std::set<std::string_view> keys;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         keys.insert(rows[i].defaultSoundKey);
         for (std::size_t j = 0; j < i; ++j) EXPECT_NE(rows[i].paths, rows[j].paths);
     }
-    EXPECT_EQ(keys.size(), 21u);
+    EXPECT_EQ(keys.size(), 27u);
     EXPECT_EQ(trigger("cpu_throttle").ownSwitch, nullptr);
     EXPECT_EQ(trigger("usb_plug").category, "USB");
 }
@@ -71,6 +71,19 @@ TEST(TriggerTable, RowsCarryTheStoredKeysAndLabels) {
          "opencodeNeedsYouSoundMode", "opencodeNeedsYouSoundPaths", ""},
         {"opencode_done", "OpenCode", "opencodeAgentEnabled", "opencodeDoneSoundEnabled",
          "opencodeDoneSoundMode", "opencodeDoneSoundPaths", ""},
+        {"droid_needs_you", "Droid", "droidAgentEnabled", "droidNeedsYouSoundEnabled",
+         "droidNeedsYouSoundMode", "droidNeedsYouSoundPaths", ""},
+        {"droid_done", "Droid", "droidAgentEnabled", "droidDoneSoundEnabled", "droidDoneSoundMode",
+         "droidDoneSoundPaths", ""},
+        {"kilo_needs_you", "Kilo", "kiloAgentEnabled", "kiloNeedsYouSoundEnabled",
+         "kiloNeedsYouSoundMode", "kiloNeedsYouSoundPaths", ""},
+        {"kilo_done", "Kilo", "kiloAgentEnabled", "kiloDoneSoundEnabled", "kiloDoneSoundMode",
+         "kiloDoneSoundPaths", ""},
+        // pi and Cline CLI have no "needs you" event, so no settings for one.
+        {"pi_done", "pi", "piAgentEnabled", "piDoneSoundEnabled", "piDoneSoundMode",
+         "piDoneSoundPaths", ""},
+        {"cline_done", "Cline", "clineAgentEnabled", "clineDoneSoundEnabled", "clineDoneSoundMode",
+         "clineDoneSoundPaths", ""},
     };
     test::StoreFixture fixture;
     const auto& store = fixture.make();

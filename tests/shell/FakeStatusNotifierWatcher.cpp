@@ -5,7 +5,7 @@
 
 namespace bellwick::test {
 
-FakeStatusNotifierWatcher::FakeStatusNotifierWatcher(QDBusConnection bus) : bus_(bus) {
+FakeStatusNotifierWatcher::FakeStatusNotifierWatcher(QDBusConnection bus) : bus_(std::move(bus)) {
     adaptor_ = new FakeWatcherAdaptor(this);
     ok_ = bus_.registerObject(QStringLiteral("/StatusNotifierWatcher"), this,
                               QDBusConnection::ExportAdaptors) &&

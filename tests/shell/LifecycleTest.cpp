@@ -36,8 +36,8 @@ TEST_F(LifecycleTest, FirstLaunchStartsMonitorsSyncsCodexOnlyAndAnnouncesOnce) {
     EXPECT_EQ(a.informativeText,
               "Bellwick can now speak when your AI coding agent needs your input or finishes a "
               "task \xE2\x80\x94 funny character voices for every session of Claude Code, Codex, "
-              "Gemini CLI, Qwen Code, GitHub Copilot CLI and OpenCode.\n\nTurn it on in Settings "
-              "\xE2\x86\x92 Agents.");
+              "Gemini CLI, Qwen Code, GitHub Copilot CLI, OpenCode, Factory Droid, Kilo CLI, pi "
+              "and Cline CLI.\n\nTurn it on in Settings \xE2\x86\x92 Agents.");
     EXPECT_EQ(a.buttons, (std::vector<std::string>{"Open Settings", "Maybe Later"}));
     EXPECT_EQ(defaults.get<bool>("agentAnnouncementShown"), true);
 

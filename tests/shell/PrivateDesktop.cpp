@@ -10,6 +10,7 @@
 #include <atomic>
 #include <fstream>
 
+#include "support/EnvironmentEntry.h"
 #include "support/QtLoop.h"
 
 namespace bellwick::test {
@@ -18,8 +19,11 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
                            const std::map<std::string, std::string>& env,
                            const std::filesystem::path& output, int passFd) {
     std::vector<std::string> envStrings;
-    for (auto& [k, v] : env) envStrings.push_back(k + "=" + v);
+    envStrings.reserve(env.size());
+    for (auto& [k, v] : env) envStrings.push_back(environmentEntry(k, v));
     std::vector<char*> args, envp;
+    args.reserve(argv.size() + 1);
+    envp.reserve(envStrings.size() + 1);
     for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     for (auto& e : envStrings) envp.push_back(e.data());

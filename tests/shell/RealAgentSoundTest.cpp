@@ -1,6 +1,7 @@
 // The whole way, for real: each coding agent, offline, runs the hooks Bellwick's installer
-// wrote; the running bellwick hears them and plays the agent's "needs you" sound, then its
-// "done" sound, at a null sink. A tone of its own for each event tells the two apart.
+// wrote; the running bellwick hears them and plays the agent's "needs you" sound (where it has
+// that event), then its "done" sound, at a null sink. A tone of its own for each event tells
+// the two apart.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "AppSession.h"
+#include "agents/AgentTable.h"
 #include "agents/AgentTestHome.h"
 #include "support/MonitorRecorder.h"
 #include "support/PrivateSink.h"
@@ -73,12 +75,19 @@ TEST_P(RealAgentSoundTest, AsksAndFinishesAloudThroughARunningBellwick) {
     MonitorRecorder recorder{sink.monitor()};
     ASSERT_TRUE(recorder.start());
 
+    // Each event the agent has, in order, with its tone: needs you (where it has it), done.
+    std::vector<std::string> expected;
+    std::vector<fs::path> tones;
     auto defaults = agentsOnlyDefaults();
-    defaults.update({{agent.name + "AgentEnabled", true},
-                     {agent.name + "NeedsYouSoundMode", "single"},
-                     {agent.name + "NeedsYouSoundPaths", {needsYouTone.string()}},
-                     {agent.name + "DoneSoundMode", "single"},
-                     {agent.name + "DoneSoundPaths", {doneTone.string()}}});
+    defaults[agent.name + "AgentEnabled"] = true;
+    for (const auto& event : bellwick::agent(agent.name).events) {
+        const bool needsYou = event.member == "needs_you";
+        const std::string stem = agent.name + (needsYou ? "NeedsYou" : "Done");
+        expected.push_back(needsYou ? "needs you" : "done");
+        tones.push_back(needsYou ? needsYouTone : doneTone);
+        defaults[stem + "SoundMode"] = "single";
+        defaults[stem + "SoundPaths"] = {tones.back().string()};
+    }
     session.writeDefaults(defaults);
     session.extraEnvironment = {{"PULSE_SERVER", std::getenv("PULSE_SERVER")},
                                 {"PULSE_SINK", sink.name()}};
@@ -89,19 +98,21 @@ TEST_P(RealAgentSoundTest, AsksAndFinishesAloudThroughARunningBellwick) {
     run.start();
     EXPECT_TRUE(run.waitForTurnEnd()) << run.output() << run.ownLog();
     std::vector<std::string> heard;
-    for (int wait = 0; wait < 20 && heard.size() < 2; ++wait) {
+    for (int wait = 0; wait < 20 && heard.size() < expected.size(); ++wait) {
         recorder.waitForSeconds(recorder.seconds() + 0.5, 2s);
         heard = eventsHeard(recorder.since(mark));
     }
     EXPECT_EQ(run.finish(), 0) << run.output();
-    EXPECT_EQ(heard, (std::vector<std::string>{"needs you", "done"}))
-        << run.output() << session.output();
+    EXPECT_EQ(heard, expected) << run.output() << session.output();
     EXPECT_EQ(run.missingFromLog(), std::vector<std::string>{}) << run.ownLog();
+    if (!agent.hookExit.empty()) {
+        EXPECT_EQ(run.hookExitStatuses(), std::vector<std::string>(expected.size(), "0"))
+            << run.ownLog();
+    }
     EXPECT_EQ(session.terminate(), 0);
     // Once each: an event that an agent raised twice would play twice.
     const auto output = session.output();
-    for (const auto& tone : {needsYouTone, doneTone})
-        EXPECT_EQ(occurrences(output, tone.string()), 1u) << output;
+    for (const auto& tone : tones) EXPECT_EQ(occurrences(output, tone.string()), 1u) << output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Agents, RealAgentSoundTest, ::testing::ValuesIn(realAgents()),

@@ -100,7 +100,7 @@ SettingsStore& ShellFixture::store() {
     if (!store_) {
         journal.push_back("store");
         store_ = std::make_unique<SettingsStore>(
-            SettingsPorts{defaults, queue, loginItem, *presence, Resources{}});
+            SettingsPorts{defaults, queue, loginItem, *presence, files_, Resources{}});
     }
     return *store_;
 }

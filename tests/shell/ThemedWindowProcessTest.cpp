@@ -66,6 +66,25 @@ Drawn drawnText(const QImage& image, const QRect& area) {
     return drawn;
 }
 
+// The colour a box is filled with, as drawn: of the pixels in `box` unlike the `background`, the
+// colour most of them have.
+QColor drawnFill(const QImage& image, const QRect& box, const QColor& background) {
+    QHash<QRgb, int> counts;
+    const QRect inside = box & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (TextStyle::contrastRatio(image.pixelColor(x, y), background) > 1.5)
+                ++counts[image.pixel(x, y)];
+    QRgb fill = background.rgb();
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            fill = it.key();
+        }
+    return QColor::fromRgb(fill);
+}
+
 // The real bellwick under the themes of real desktops, at scale 1 and 2: every tab is pictured
 // into <build>/screenshots/themed-<theme>-x<scale>-<tab>.png, and every text on it, secondary
 // text, footers and captions among them, measured from those pixels.
@@ -113,7 +132,8 @@ class ThemedWindowProcessTest : public ::testing::TestWithParam<ThemeCase> {
         const QRect rect = a11y->extents(node);
         if (role == QStringLiteral("layered pane") || role == QStringLiteral("list")) clip &= rect;
         static const QStringList texts{QStringLiteral("label"), QStringLiteral("link"),
-                                       QStringLiteral("list item"), QStringLiteral("check box")};
+                                       QStringLiteral("list item"), QStringLiteral("check box"),
+                                       QStringLiteral("spin box")};
         if (texts.contains(role)) {
             const QString name = a11y->name(node);
             if (!name.isEmpty() && !rect.isEmpty() && clip.contains(rect))
@@ -124,7 +144,13 @@ class ThemedWindowProcessTest : public ::testing::TestWithParam<ThemeCase> {
             for (const auto& child : a11y->children(node)) collect(child, clip, out, depth - 1);
     }
 
-    void checkShown(const AccessibleRef& window, const std::string& name);
+    // The texts measured, by name.
+    QStringList checkShown(const AccessibleRef& window, const std::string& name);
+    // Gives `control` the keyboard focus, which scrolls the page to it.
+    void focus(const AccessibleRef& control) {
+        ASSERT_TRUE(a11y->grabFocus(control));
+        ASSERT_TRUE(runQtLoopUntil([&] { return a11y->has(control, AtspiState::focused); }));
+    }
 
     std::unique_ptr<AccessibleApp> app;
     AppSession* session = nullptr;
@@ -133,11 +159,14 @@ class ThemedWindowProcessTest : public ::testing::TestWithParam<ThemeCase> {
 
 // Pictures the window as it is now into themed-<theme>-x<scale>-<name>.png and measures every
 // text on it, and the box of every unchecked check box, from those pixels.
-void ThemedWindowProcessTest::checkShown(const AccessibleRef& window, const std::string& name) {
+QStringList ThemedWindowProcessTest::checkShown(const AccessibleRef& window,
+                                                const std::string& name) {
+    QStringList measured;
     const ThemeCase& c = GetParam();
     runQtLoopFor(400ms);  // painted
     const QImage screen = session->grabScreen();
-    ASSERT_FALSE(screen.isNull());
+    EXPECT_FALSE(screen.isNull());
+    if (screen.isNull()) return measured;
     const QRect frame = a11y->extents(window);
     const auto file = fs::path(BELLWICK_BUILD_DIR) / "screenshots" /
                       ("themed-" + std::string(c.theme.name) + "-x" + std::to_string(c.scale) +
@@ -159,9 +188,19 @@ void ThemedWindowProcessTest::checkShown(const AccessibleRef& window, const std:
         SCOPED_TRACE(item.role.toStdString() + " \"" + item.name.left(40).toStdString() + "\" in " +
                      file.filename().string());
         if (item.role == QStringLiteral("check box")) {
-            if (item.checked) continue;
             // The box is at the start of the row, as wide as it is high at most.
             const QRect box(area.left(), area.top(), area.height() * 3 / 4, area.height());
+            if (item.checked) {
+                // The mute toggle's box is filled with its tint: it stands out at 3:1.
+                if (item.name != QStringLiteral("Mute All Sounds")) continue;
+                const QColor background = drawnText(screen, area).background;
+                const QColor fill = drawnFill(screen, box, background);
+                EXPECT_GE(TextStyle::contrastRatio(fill, background), 3.0)
+                    << "the tinted box " << fill.name().toStdString() << " on "
+                    << background.name().toStdString();
+                EXPECT_GT(fill.hslSaturationF(), 0.4f) << "tinted: " << fill.name().toStdString();
+                continue;
+            }
             const Drawn edge = drawnText(screen, box);
             leastBox = std::min(leastBox, edge.contrast);
             EXPECT_GE(edge.contrast, 3.0)
@@ -169,6 +208,7 @@ void ThemedWindowProcessTest::checkShown(const AccessibleRef& window, const std:
             continue;
         }
         ++texts;
+        measured << item.name;
         const Drawn drawn = drawnText(screen, area);
         if (drawn.contrast < leastText) {
             leastText = drawn.contrast;
@@ -178,6 +218,21 @@ void ThemedWindowProcessTest::checkShown(const AccessibleRef& window, const std:
             << drawn.text.name().toStdString() << " on " << drawn.background.name().toStdString();
     }
     EXPECT_GT(texts, 0) << a11y->describe(window, 14);
+    // The page on show fits the window's width: its own scroll bars (not those of a list or a
+    // code box inside it) scroll it up and down only.
+    for (const auto& pane : a11y->descendants(window, 4)) {
+        if (a11y->roleName(pane) != QStringLiteral("layered pane")) continue;
+        for (const auto& page : a11y->children(pane)) {
+            if (!a11y->has(page, AtspiState::showing)) continue;
+            for (const auto& bar : a11y->descendants(page, 3)) {
+                const QRect r = a11y->extents(bar);
+                if (a11y->roleName(bar) == QStringLiteral("scroll bar") &&
+                    a11y->has(bar, AtspiState::showing) && r.width() > r.height())
+                    ADD_FAILURE() << "the page " << a11y->name(page).toStdString() << " in "
+                                  << file.filename().string() << " scrolls sideways";
+            }
+        }
+    }
     std::ostringstream line;
     line << std::fixed << std::setprecision(2) << "contrast " << c.theme.name << " x" << c.scale
          << " " << name << ": " << texts << " texts, least " << leastText << ":1 (\""
@@ -187,6 +242,7 @@ void ThemedWindowProcessTest::checkShown(const AccessibleRef& window, const std:
     else
         line << "none shown";
     std::cout << line.str() << "\n";
+    return measured;
 }
 
 TEST_P(ThemedWindowProcessTest, EveryTabReadsAtFourAndAHalfToOneAndItsBoxesShow) {
@@ -214,6 +270,61 @@ TEST_P(ThemedWindowProcessTest, EveryTabReadsAtFourAndAHalfToOneAndItsBoxesShow)
     ASSERT_TRUE(a11y->doAction(*mute, {"Toggle", "Press", "Click"}));
     ASSERT_TRUE(runQtLoopUntil([&] { return a11y->has(*mute, AtspiState::checked); }));
     checkShown(*window, "general-muted");
+
+    // The threshold rows: each stepper's number, read from the pixels like any text.
+    ASSERT_TRUE(show(QStringLiteral("Battery")));
+    auto add = a11y->find(*window, QStringLiteral("push button"), QStringLiteral("Add Threshold"));
+    ASSERT_TRUE(add);
+    ASSERT_TRUE(a11y->doAction(*add, {"Press", "Click"}));
+    focus(*add);
+    const QStringList thresholds = checkShown(*window, "battery-thresholds");
+    EXPECT_TRUE(thresholds.contains(QStringLiteral("Percentage")))
+        << thresholds.join(", ").toStdString();
+
+    // The notes an agent's switch brings, in their tints: "Connected" once its hooks are found,
+    // and Codex's note to restart it.
+    ASSERT_TRUE(show(QStringLiteral("Agents")));
+    struct AgentCase {
+        const char* agent;
+        const char* seenFrom;  // a control below the notes: focused, the page shows them
+        QStringList notes;
+    };
+    const AgentCase agents[] = {
+        {"Claude Code",
+         "When Claude needs you",
+         {QStringLiteral(
+             "Connected \u2014 Bellwick speaks when Claude Code needs you or finishes.")}},
+        {"Codex",
+         "When Codex needs you",
+         {QStringLiteral("Connected \u2014 Bellwick speaks when Codex needs you or finishes."),
+          QStringLiteral("Restart Codex to load this \u2014 on its next launch it'll ask you to "
+                         "trust the new hook. Approve it once and you're set.")}}};
+    for (const AgentCase& c : agents) {
+        SCOPED_TRACE(c.agent);
+        auto toggle = a11y->find(*window, QStringLiteral("check box"),
+                                 QStringLiteral("Enable voice for ") + c.agent);
+        ASSERT_TRUE(toggle);
+        ASSERT_TRUE(a11y->doAction(*toggle, {"Toggle", "Press", "Click"}));
+        ASSERT_TRUE(runQtLoopUntil([&] { return a11y->has(*toggle, AtspiState::checked); }))
+            << session->output();
+        std::optional<AccessibleRef> below;
+        ASSERT_TRUE(runQtLoopUntil([&] {
+            for (const auto& node : a11y->descendants(*window, 24))
+                if (a11y->roleName(node) == QStringLiteral("check box") &&
+                    a11y->name(node) == QStringLiteral("Enabled") &&
+                    a11y->description(node) == QString::fromUtf8(c.seenFrom))
+                    below = node;
+            return below.has_value();
+        })) << a11y->describe(*window, 24);
+        focus(*below);
+        const std::string name =
+            std::string("agents-") +
+            QString::fromUtf8(c.agent).split(' ').front().toLower().toStdString();
+        const QStringList measured = checkShown(*window, name);
+        for (const QString& note : c.notes)
+            EXPECT_TRUE(measured.contains(note))
+                << note.toStdString() << " among " << measured.join(" | ").toStdString();
+    }
 }
 
 constexpr Theme adwaita{"adwaita", "gtk3", "Adwaita", false};

@@ -71,7 +71,7 @@ std::vector<Pixmap> pixmaps(const QDBusArgument& arg) {
 }  // namespace
 
 TrayMenuReader::TrayMenuReader(QDBusConnection bus, QString service)
-    : bus_(bus), service_(std::move(service)) {}
+    : bus_(std::move(bus)), service_(std::move(service)) {}
 
 QVariant TrayMenuReader::itemProperty(const QString& name) const {
     auto call = QDBusMessage::createMethodCall(service_, itemPath,
@@ -102,7 +102,7 @@ std::vector<std::pair<int, int>> TrayMenuReader::iconPixmapSizes() const {
     if (!v.isValid()) return sizes;
     const auto arg = qvariant_cast<QDBusArgument>(v);
     for (const auto& [w, h, pixels] : pixmaps(arg))
-        if (!pixels.isEmpty() && pixels.size() == w * h * 4) sizes.emplace_back(w, h);
+        if (!pixels.isEmpty() && pixels.size() == qsizetype{w} * h * 4) sizes.emplace_back(w, h);
     return sizes;
 }
 

@@ -192,10 +192,13 @@ std::vector<std::string> steps(const std::vector<std::string>& agents, const cha
 }
 
 TEST_F(TrayTest, AgentsItemSwitchesEveryAgentThatIsOnAndBringsBackExactlyThoseOnes) {
-    const std::vector<std::string> every = {"claude", "codex",   "gemini",
-                                            "qwen",   "copilot", "opencode"};
-    const std::vector<std::string> cases[] = {
-        {"gemini"}, {"claude", "gemini", "copilot"}, {"codex", "opencode"}, every};
+    std::vector<std::string> every;
+    for (const auto& row : agentTable()) every.emplace_back(row.name);
+    const std::vector<std::string> cases[] = {{"gemini"},
+                                              {"claude", "gemini", "copilot"},
+                                              {"codex", "opencode"},
+                                              {"droid", "pi", "cline"},
+                                              every};
     for (const auto& on : cases) {
         SCOPED_TRACE(on.size());
         defaults.values.clear();

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fstream>
 #include <thread>
 
@@ -41,8 +42,8 @@ TEST_F(SoundLibraryTest, WithoutApplicationSupportItStopsWithTheFatalMessage) {
         throw std::runtime_error("stopped");
     };
     store = std::make_unique<SettingsStore>(
-        SettingsPorts{defaults, queue, loginItem, presence, Resources{locations.resources}});
-    EXPECT_THROW(SoundLibrary(SoundLibraryPorts{*store, defaults, locations, counting,
+        SettingsPorts{defaults, queue, loginItem, presence, files, Resources{locations.resources}});
+    EXPECT_THROW(SoundLibrary(SoundLibraryPorts{*store, defaults, locations, files, counting,
                                                 Resources{locations.resources}, log, fatal}),
                  std::runtime_error);
     EXPECT_EQ(message,
@@ -54,12 +55,51 @@ TEST_F(SoundLibraryTest, ImportingOverAnExistingNameKeepsOneEntryWithTheNewConte
     build();
     auto first = temp.write("elsewhere/x.mp3", "old");
     auto second = temp.write("other/x.mp3", "new");
-    auto imported = scanning([&] { return library->importSound(first); });
+    auto imported = scanning([&] { return library->importSound(first).sound; });
     ASSERT_EQ(imported, customDir() / "x.mp3");
-    EXPECT_EQ(scanning([&] { return library->importSound(second); }), imported);
+    EXPECT_EQ(scanning([&] { return library->importSound(second).sound; }), imported);
     EXPECT_EQ(customNames(), std::vector<std::string>{"x.mp3"});
     EXPECT_EQ(contents(*imported), "new");
-    EXPECT_FALSE(library->importSound(temp / "nowhere.mp3"));
+    EXPECT_FALSE(library->importSound(temp / "nowhere.mp3").sound);
+}
+
+// What the custom folder holds on disk, hidden files included.
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct FailedImport {
+    const char* step;
+    ScriptedFiles::Operation operation;
+    std::errc error;
+};
+
+TEST_F(SoundLibraryTest, AFailedImportKeepsTheSoundOfThatNameAndSaysWhy) {
+    build();
+    auto kept =
+        scanning([&] { return library->importSound(temp.write("a/beep.wav", "old")).sound; });
+    ASSERT_TRUE(kept);
+    const FailedImport cases[] = {
+        {"the copy", ScriptedFiles::Operation::copy, std::errc::no_space_on_device},
+        {"the rename over the old sound", ScriptedFiles::Operation::rename, std::errc::io_error},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        files.clearFailures();
+        files.fail(c.operation, std::make_error_code(c.error));
+        int before = counting.posts;
+        auto result = library->importSound(temp.write("b/beep.wav", "new"));
+        EXPECT_FALSE(result.sound);
+        EXPECT_EQ(result.error, std::make_error_code(c.error));
+        EXPECT_EQ(contents(*kept), "old");
+        EXPECT_EQ(namesIn(customDir()), std::vector<std::string>{"beep.wav"})
+            << "no partial copy is left behind";
+        EXPECT_EQ(customNames(), std::vector<std::string>{"beep.wav"});
+        EXPECT_EQ(counting.posts, before) << "nothing changed, so nothing is announced";
+    }
 }
 
 TEST_F(SoundLibraryTest, NamesUpToTheFileSystemsLimitImport) {
@@ -68,7 +108,7 @@ TEST_F(SoundLibraryTest, NamesUpToTheFileSystemsLimitImport) {
         SCOPED_TRACE(length);
         auto name = std::string(length - 4, 'n') + ".mp3";
         auto source = temp.write("elsewhere/" + name, "long");
-        auto imported = scanning([&] { return library->importSound(source); });
+        auto imported = scanning([&] { return library->importSound(source).sound; });
         ASSERT_EQ(imported, customDir() / name);
         EXPECT_EQ(contents(*imported), "long");
     }
@@ -84,7 +124,7 @@ TEST_F(SoundLibraryTest, OffTheMainThreadTheListChangesOnlyThroughTheMainQueue) 
     auto source = temp.write("elsewhere/z.mp3", "z");
     int before = counting.posts;
     std::optional<fs::path> imported;
-    std::thread([&] { imported = library->importSound(source); }).join();
+    std::thread([&] { imported = library->importSound(source).sound; }).join();
     ASSERT_EQ(imported, customDir() / "z.mp3");
     EXPECT_TRUE(library->customSounds().empty());
     settle(before + 2);  // the provisional entry and the scan
@@ -166,7 +206,8 @@ TEST_F(SoundLibraryTest, RenameFollowsTheNamingRules) {
 
 TEST_F(SoundLibraryTest, RenameAndDeleteCarryEveryTriggerAlong) {
     build();
-    auto clip = scanning([&] { return library->importSound(temp.write("in/clip.mp3", "c")); });
+    auto clip =
+        scanning([&] { return library->importSound(temp.write("in/clip.mp3", "c")).sound; });
     ASSERT_TRUE(clip);
     auto other = builtIn("Meme/Thud.m4a");
     store->usbPlugSoundPaths = {clip->string()};
@@ -233,7 +274,8 @@ TEST_F(SoundLibraryTest, ThePickerOffersTheTriggersOwnLinesEveryMemeAndWhatItUse
 TEST_F(SoundLibraryTest, TheSettingsResetBringsEverythingBack) {
     build();
     store->setResetParticipants({[&] { library->resetLibrary(); }, {}});
-    auto clip = scanning([&] { return library->importSound(temp.write("in/mine.wav", "m")); });
+    auto clip =
+        scanning([&] { return library->importSound(temp.write("in/mine.wav", "m")).sound; });
     library->removeBuiltInSound("Meme", builtIn("Meme/Thud.m4a"));
     store->usbPlugSoundPaths = {clip->string()};
     ASSERT_TRUE(defaults.contains("removedBundledSoundKeys"));
@@ -245,9 +287,41 @@ TEST_F(SoundLibraryTest, TheSettingsResetBringsEverythingBack) {
     EXPECT_TRUE(fs::is_directory(customDir()));
     EXPECT_TRUE(fs::is_empty(customDir()));
     EXPECT_EQ(library->visibleBundledSounds(), library->bundledSounds());
-    EXPECT_EQ(store->usbPlugSoundPaths(), defaultSoundPaths(store->resources(), "usb_plug"));
+    EXPECT_EQ(store->usbPlugSoundPaths(),
+              defaultSoundPaths(store->files(), store->resources(), "usb_plug"));
     buildLibrary();
     EXPECT_TRUE(library->removedBundledSoundKeys().empty());
+}
+
+TEST_F(SoundLibraryTest, TheResetDeletesTheSoundsAndNothingElse) {
+    // The folder as a plain folder, and as a link to one the user keeps elsewhere.
+    for (bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "CustomSounds is a symlink" : "CustomSounds is a folder");
+        TempDir home;
+        locations.support = home / ".local/share";
+        const auto folder = linked ? home / "Music/clips" : customDir();
+        fs::create_directories(folder);
+        if (linked) {
+            fs::create_directories(customDir().parent_path());
+            fs::create_directory_symlink(folder, customDir());
+        }
+        for (auto* name : {"a.wav", "B.MP3", ".hidden.m4a", "notes.txt", "sub/c.mp3"})
+            home.write((fs::relative(folder, home.path()) / name).string(), "x");
+        fs::create_directories(folder / "folder.mp3");
+        const auto outside = home.write("Music/own.mp3", "mine");
+        fs::create_symlink(outside, folder / "link.mp3");
+
+        build();
+        store->setResetParticipants({[&] { library->resetLibrary(); }, {}});
+        store->resetToDefaults();
+        EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"folder.mp3", "notes.txt", "sub"}));
+        EXPECT_TRUE(fs::exists(folder / "sub/c.mp3"));
+        EXPECT_EQ(contents(outside), "mine") << "a linked sound goes, not what it points at";
+        EXPECT_EQ(fs::is_symlink(customDir()), linked);
+        EXPECT_TRUE(library->customSounds().empty());
+        library.reset();
+        store.reset();
+    }
 }
 
 TEST_F(SoundLibraryTest, TheLastScanWins) {

@@ -69,8 +69,8 @@ TEST_F(SoundPlayerAudioTest, BadFilesAreLoggedAndTheCurrentSoundGoesOn) {
     };
     fs::create_directories(dir / "x.m4a");
     files.push_back((dir / "x.m4a").string());
-    auto huge = bad("huge.wav", "RIFF\0\0\0\0WAVE");
-    fs::resize_file(huge, 51u * 1024 * 1024);
+    auto huge = bad("huge.wav", std::string("RIFF\0\0\0\0WAVE", 12));
+    fs::resize_file(huge, std::uintmax_t{51} * 1024 * 1024);
     files.push_back(huge);
 
     auto mark = recorder.mark();

@@ -21,7 +21,7 @@ class SoundPlayerTest : public SoundsFixture {
         return temp.write("home/.local/share/Bellwick/CustomSounds/" + name, "ID3").string();
     }
     std::vector<std::string> usbDefaults() const {
-        return defaultSoundPaths(store->resources(), "usb_plug");
+        return defaultSoundPaths(store->files(), store->resources(), "usb_plug");
     }
 
     RecordingAudio audio;
@@ -94,8 +94,8 @@ TEST_F(SoundPlayerTest, ShuffleNeverRepeatsThePreviousPickWhenItCanAvoidIt) {
     for (auto& path : abc) EXPECT_NE(std::find(played.begin(), played.end(), path), played.end());
 
     audio.plays.clear();
-    auto a = abc[0];
-    for (auto list : {std::vector<std::string>{a}, std::vector<std::string>{a, a}})
+    const auto& a = abc[0];
+    for (const auto& list : {std::vector<std::string>{a}, std::vector<std::string>{a, a}})
         for (int i = 0; i < 3; ++i) player->playShuffle("Wi-Fi", "wifi_connect", list);
     EXPECT_EQ(audio.playedPaths(), std::vector<std::string>(6, a));
 }

@@ -10,8 +10,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Bytes no text handling would keep: NULs, a lone CR, high bytes.
-const std::string recording("RIFF\0\0\x01\x02\r\xff\xfe WAVE data", 22);
+// Bytes no text handling would keep: NULs, a lone CR, high bytes, a NUL at the end.
+const std::string recording("RIFF\0\0\x01\x02\r\xff\xfe WAVE data\0", 22);
 
 class SoundUndoTest : public SoundsFixture {
   protected:
@@ -23,7 +23,7 @@ class SoundUndoTest : public SoundsFixture {
 
     fs::path importClip(const std::string& name, const std::string& bytes) {
         auto source = temp.write("Downloads/" + name, bytes);
-        auto imported = scanning([&] { return library->importSound(source); });
+        auto imported = scanning([&] { return library->importSound(source).sound; });
         EXPECT_TRUE(imported);
         return imported.value_or(fs::path());
     }

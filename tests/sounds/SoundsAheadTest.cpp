@@ -38,7 +38,7 @@ class SoundsAheadTest : public SoundsFixture {
         return audio.prepared.empty() ? std::vector<std::string>{} : audio.prepared.back();
     }
     bool isDefault(const std::string& key, const std::string& path) const {
-        auto defaults = defaultSoundPaths(store->resources(), key);
+        auto defaults = defaultSoundPaths(store->files(), store->resources(), key);
         return std::find(defaults.begin(), defaults.end(), path) != defaults.end();
     }
 
@@ -81,7 +81,7 @@ TEST_F(SoundsAheadTest, OnlyTheTriggersThatCanPlayArePrepared) {
     };
     auto none = [](const std::vector<std::string>& p) { return p.empty(); };
     // Only USB plugged in is on, in single mode with these paths.
-    auto usbPlugSingle = [&](PathList paths) {
+    auto usbPlugSingle = [&](const PathList& paths) {
         return [&, paths] {
             store->usbEnabled = true;
             store->usbUnplugSoundEnabled = false;

@@ -14,6 +14,7 @@
 #include "support/FakeLoginItem.h"
 #include "support/MemoryDefaults.h"
 #include "support/RecordingAppPresence.h"
+#include "support/ScriptedFiles.h"
 #include "support/TempDir.h"
 #include "support/TempLocations.h"
 #include "support/VirtualQueue.h"
@@ -40,15 +41,16 @@ class SoundsFixture : public ::testing::Test {
     std::filesystem::path customDir() const { return *locations.support / "Bellwick/CustomSounds"; }
 
     void build() {
-        store = std::make_unique<SettingsStore>(
-            SettingsPorts{defaults, queue, loginItem, presence, Resources{locations.resources}});
+        store = std::make_unique<SettingsStore>(SettingsPorts{
+            defaults, queue, loginItem, presence, files, Resources{locations.resources}});
         buildLibrary();
     }
     void buildLibrary() {
         library.reset();
         int before = counting.posts;
-        library = std::make_unique<SoundLibrary>(SoundLibraryPorts{
-            *store, defaults, locations, counting, Resources{locations.resources}, log, fatal});
+        library = std::make_unique<SoundLibrary>(
+            SoundLibraryPorts{*store, defaults, locations, files, counting,
+                              Resources{locations.resources}, log, fatal});
         settle(before + 1);
     }
 
@@ -82,6 +84,7 @@ class SoundsFixture : public ::testing::Test {
     TempDir temp;
     TempLocations locations;
     MemoryDefaults defaults;
+    ScriptedFiles files;  // the real disk, with failures a test scripts
     VirtualQueue queue;
     CountingQueue counting{queue};
     FakeLoginItem loginItem;

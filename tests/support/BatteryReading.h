@@ -4,7 +4,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <variant>
 
 #include "platform/PowerSources.h"
 
@@ -12,7 +11,7 @@ namespace bellwick::test {
 
 // What a power-source adapter reports for the internal battery, in a comparable form.
 struct Battery {
-    std::string state;
+    std::string state;  // "AC Power" or "Battery Power"
     std::int64_t capacity;
     bool operator==(const Battery&) const = default;
 };
@@ -23,12 +22,9 @@ inline std::ostream& operator<<(std::ostream& os, const Battery& b) {
 
 inline std::optional<Battery> internalBattery(PowerSources& sources) {
     auto snapshot = sources.snapshot();
-    if (!snapshot) return std::nullopt;
-    for (auto& d : *snapshot)
-        if (std::get<std::string>(d.at("Type")) == "InternalBattery")
-            return Battery{std::get<std::string>(d.at("Power Source State")),
-                           std::get<std::int64_t>(d.at("Current Capacity"))};
-    return std::nullopt;
+    if (!snapshot || !snapshot->battery) return std::nullopt;
+    return Battery{snapshot->battery->onAc ? "AC Power" : "Battery Power",
+                   snapshot->battery->percent};
 }
 
 }  // namespace bellwick::test

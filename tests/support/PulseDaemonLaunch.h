@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/EnvironmentEntry.h"
+
 namespace bellwick::test {
 
 // How the suite and the benchmarks run a PulseAudio daemon of their own with one null sink.
@@ -62,7 +64,8 @@ inline std::vector<std::string> pulseDaemonEnvironment(const PulseDaemonLaunch& 
         for (const auto& [key, value] : launch.setEnvironment) replaced = replaced || name == key;
         if (!replaced) env.push_back(entry);
     }
-    for (const auto& [key, value] : launch.setEnvironment) env.push_back(key + "=" + value);
+    for (const auto& [key, value] : launch.setEnvironment)
+        env.push_back(environmentEntry(key, value));
     return env;
 }
 

@@ -11,6 +11,7 @@
 #include "agents/AgentInstallers.h"
 #include "agents/HookGroups.h"
 #include "agents/HookTool.h"
+#include "support/EnvironmentEntry.h"
 
 namespace bellwick::test {
 namespace {
@@ -48,6 +49,27 @@ std::string install(const char* name, const FileLocations& locations, Files& fil
 void replaceAll(std::string& text, const std::string& from, const std::string& to) {
     for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
+}
+
+// Offline, OpenCode and Kilo cannot fetch the helper package a plugin folder asks for; with the
+// package, its manifest and its lock file in place they do not try.
+std::string copyPluginHelper(const fs::path& helper, const fs::path& config) {
+    std::error_code error;
+    for (const char* part : {"node_modules", "package.json", "package-lock.json"})
+        fs::copy(helper / part, config / part,
+                 fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
+    return error ? "copying the plugin helper: " + error.message() : std::string();
+}
+
+// OpenCode's and Kilo's configuration: the stand-in as the model's provider; a shell command
+// asks.
+std::string standInProviderConfig() {
+    return R"({"model": "standin/stand-in",
+  "autoupdate": false, "share": "disabled", "permission": {"bash": "ask", "edit": "ask"},
+  "provider": {"standin": {"npm": "@ai-sdk/openai-compatible", "name": "Stand-in",
+    "options": {"baseURL": ")" +
+           kStandIn + R"(", "apiKey": "dummy"},
+    "models": {"stand-in": {"name": "Stand-in"}}}}})";
 }
 
 std::vector<RealAgent> makeAgents() {
@@ -128,20 +150,11 @@ std::vector<RealAgent> makeAgents() {
         {"opencode-plugin/node_modules/@opencode-ai/plugin"},
         [](const FileLocations& locations, Files& files) {
             if (auto error = install("opencode", locations, files); !error.empty()) return error;
-            // Offline it cannot fetch the helper package a plugin folder asks for; with the
-            // package, its manifest and its lock file in place it does not try.
             const auto config = locations.configHome() / "opencode";
-            const auto helper = realAgentsCache() / "opencode-plugin";
-            std::error_code error;
-            for (const char* part : {"node_modules", "package.json", "package-lock.json"})
-                fs::copy(helper / part, config / part,
-                         fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
-            if (error) return "copying the plugin helper: " + error.message();
-            writeFile(config / "opencode.json", R"({"model": "standin/stand-in",
-  "autoupdate": false, "share": "disabled", "permission": {"bash": "ask", "edit": "ask"},
-  "provider": {"standin": {"npm": "@ai-sdk/openai-compatible", "name": "Stand-in",
-    "options": {"baseURL": ")" + kStandIn + R"(", "apiKey": "dummy"},
-    "models": {"stand-in": {"name": "Stand-in"}}}}})");
+            if (auto error = copyPluginHelper(realAgentsCache() / "opencode-plugin", config);
+                !error.empty())
+                return error;
+            writeFile(config / "opencode.json", standInProviderConfig());
             return std::string();
         },
         {{"OPENCODE_DISABLE_MODELS_FETCH", "1"},
@@ -151,6 +164,105 @@ std::vector<RealAgent> makeAgents() {
         RealAgent::Terminal{"message=asking", "message=\"exiting loop\"", "Enter"},
         ".local/share/opencode/log/opencode.log",
         {"message=asking", "permission=bash", "message=\"exiting loop\""},
+    });
+    // Airgap mode runs the terminal interface on a custom model without a Factory login; a
+    // folder already trusted runs hooks at once. It writes its log late, well after the hook
+    // ran, and only while it is up.
+    agents.push_back({
+        "droid",
+        "droid/node_modules/droid/bin/droid",
+        {},
+        [](const FileLocations& locations, Files& files) {
+            writeFile(locations.home() / ".factory/settings.json",
+                      R"({"customModels": [{"model": "stand-in", "displayName": "Stand-in",
+  "baseUrl": ")" + kStandIn +
+                          R"(", "apiKey": "dummy",
+  "provider": "generic-chat-completion-api", "maxOutputTokens": 4096}],
+ "trustedFolders": {")" + (locations.home() / "project").string() +
+                          R"(": {"trustedAt": "2026-01-01T00:00:00.000Z"}}})");
+            return install("droid", locations, files);
+        },
+        {{"FACTORY_AIRGAP_ENABLED", "1"},
+         {"STANDIN_TOOL", "Execute"},
+         {"STANDIN_TOOL_ARGS",
+          R"({"riskLevelReason": "Creates one empty file", "riskLevel": "low"})"}},
+        {"-m", "custom:stand-in", kPrompt},
+        RealAgent::Terminal{R"([Hooks] Hook execution completed | Context: {"name":"Notification")",
+                            R"([Hooks] Hook execution completed | Context: {"name":"Stop")",
+                            "Enter"},
+        ".factory/logs/droid-log-single.log",
+        {R"([Hooks] Hook execution completed | Context: {"name":"Notification")",
+         R"([Hooks] Hook execution completed | Context: {"name":"Stop")"},
+        R"([Hooks] Command completed | Context: {"exitCode":)",
+    });
+    // OpenCode's plugin shape in Kilo's own folder, and its offline needs as OpenCode's.
+    agents.push_back({
+        "kilo",
+        "kilo/node_modules/@kilocode/cli-linux-x64/bin/kilo",
+        {"kilo-plugin/node_modules/@kilocode/plugin"},
+        [](const FileLocations& locations, Files& files) {
+            if (auto error = install("kilo", locations, files); !error.empty()) return error;
+            const auto config = locations.configHome() / "kilo";
+            if (auto error = copyPluginHelper(realAgentsCache() / "kilo-plugin", config);
+                !error.empty())
+                return error;
+            writeFile(config / "kilo.json", standInProviderConfig());
+            return std::string();
+        },
+        {{"KILO_DISABLE_MODELS_FETCH", "1"},
+         {"KILO_DISABLE_AUTOUPDATE", "1"},
+         {"KILO_DISABLE_DEFAULT_PLUGINS", "1"}},
+        {"--prompt", kPrompt},
+        RealAgent::Terminal{"message=asking", "message=\"exiting loop\"", "Enter"},
+        ".local/share/kilo/log/opencode.log",
+        {"message=asking", "permission=bash", "message=\"exiting loop\""},
+    });
+    // Headless; it asks nothing (its shell tool runs without asking) and has no "needs you". It
+    // keeps no log of what extensions run: its session shows the run ended as the model said,
+    // and the tool's signal shows the extension ran it.
+    agents.push_back({
+        "pi",
+        "pi/node_modules/.bin/pi",
+        {},
+        [](const FileLocations& locations, Files& files) {
+            writeFile(locations.home() / ".pi/agent/models.json",
+                      R"({"providers": {"standin": {"baseUrl": ")" + kStandIn +
+                          R"(", "api": "openai-completions", "apiKey": "dummy",
+  "compat": {"supportsDeveloperRole": false, "supportsReasoningEffort": false},
+  "models": [{"id": "stand-in"}]}}})");
+            return install("pi", locations, files);
+        },
+        {{"PI_OFFLINE", "1"}, {"PI_SKIP_VERSION_CHECK", "1"}, {"PI_TELEMETRY", "0"}},
+        {"-p", "--provider", "standin", "--model", "stand-in", kPrompt},
+        std::nullopt,
+        ".pi/agent/sessions/*/*",
+        {R"("content":[{"type":"text","text":"All done."}])", R"("stopReason":"stop")"},
+    });
+    // Its own command configures the provider, as a user would. Its terminal interface runs the
+    // tools without asking, and logs how a hook it started detached ended only while it is up.
+    agents.push_back({
+        "cline",
+        "cline/node_modules/@cline/cli-linux-x64/bin/cline",
+        {},
+        [](const FileLocations& locations, Files& files) {
+            const auto binary =
+                realAgentsCache() / "cline/node_modules/@cline/cli-linux-x64/bin/cline";
+            const auto line =
+                "env -i PATH=/usr/bin:/bin HOME=" + quoted(locations.home().string()) +
+                " unshare -n " + quoted(binary.string()) +
+                " auth -p openai-compatible -k dummy -m stand-in -b " + kStandIn + " >" +
+                quoted((locations.home() / "auth.log").string()) + " 2>&1";
+            if (std::system(line.c_str()) != 0)
+                return "cline auth failed: " + readAll(locations.home() / "auth.log");
+            return install("cline", locations, files);
+        },
+        {{"STANDIN_TOOL", "run_commands"},
+         {"STANDIN_TOOL_ARGS", R"({"commands": ["touch made-by-agent"]})"}},
+        {"--tui", kPrompt},
+        RealAgent::Terminal{"", R"("hookName":"agent_end","durationMs":)", ""},
+        ".cline/data/logs/cline.log",
+        {R"("event":"hooks.detached_runtime")", R"("hookName":"agent_end","durationMs":)"},
+        R"("exitCode":)",
     });
     return agents;
 }
@@ -209,7 +321,7 @@ std::string RealAgentRun::expand(const std::string& text) const {
     std::string out = text;
     replaceAll(out, "{home}", home().string());
     // The tool as the installers' commands spell it: quoted, without the agent and event words.
-    auto tool = hookgroups::command(HookTool(locations_).installedPath(), "", "");
+    auto tool = hookgroups::command(HookTool(locations_, files_).installedPath(), "", "");
     tool.resize(tool.size() - 2);
     replaceAll(out, "{tool}", tool);
     return out;
@@ -231,7 +343,10 @@ std::string RealAgentRun::commandLine() const {
     };
     for (const auto& [name, value] : agent_.environment) env[name] = expand(value);
     std::string line = "cd " + quoted(work.string()) + " && env -i";
-    for (const auto& [name, value] : env) line += " " + quoted(name + "=" + value);
+    for (const auto& [name, value] : env) {
+        line += ' ';
+        line += quoted(environmentEntry(name, value));
+    }
     // When the namespace's first process ends, the kernel ends every other one in it: the
     // terminal server, the agent and whatever it started. Its own /proc matches the pids its
     // programs see (the sanitizers' leak check reads it).
@@ -293,9 +408,28 @@ std::string RealAgentRun::ownLog() const {
     std::error_code error;
     const auto folder = home() / agent_.log.substr(0, star);
     const auto rest = agent_.log.substr(star + 2);
-    for (const auto& entry : fs::directory_iterator(folder, error))
-        text += readAll(entry.path() / rest);
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        if (rest != "*") {
+            text += readAll(entry.path() / rest);
+            continue;
+        }
+        for (const auto& file : fs::directory_iterator(entry.path(), error))
+            text += readAll(file.path());
+    }
     return text;
+}
+
+std::vector<std::string> RealAgentRun::hookExitStatuses() const {
+    std::vector<std::string> statuses;
+    if (agent_.hookExit.empty()) return statuses;
+    const auto log = ownLog();
+    for (auto at = log.find(agent_.hookExit); at != std::string::npos;
+         at = log.find(agent_.hookExit, at + 1)) {
+        auto from = at + agent_.hookExit.size();
+        auto to = log.find_first_not_of("-0123456789", from);
+        statuses.push_back(log.substr(from, to == std::string::npos ? to : to - from));
+    }
+    return statuses;
 }
 
 std::vector<std::string> RealAgentRun::missingFromLog() const {

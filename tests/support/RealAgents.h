@@ -43,12 +43,15 @@ struct RealAgent {
         std::string keys;
     };
     std::optional<Terminal> terminal;
-    // The agent's own log: a file under HOME, where one "*" folder may stand for any; its
-    // output when empty.
+    // The agent's own log: a file under HOME, where one "*" folder may stand for any and a last
+    // "*" for every file in it; its output when empty.
     std::string log;
-    // What that log holds once both hooks ran and exited 0; "{tool}" stands for the hook tool as
+    // What that log holds once its hooks ran and exited 0; "{tool}" stands for the hook tool as
     // the installers' commands spell it.
     std::vector<std::string> hooksRan;
+    // Where the log gives each hook run's exit status: the text just before it. Empty where
+    // hooksRan's lines tell success.
+    std::string hookExit = {};
 };
 
 inline void PrintTo(const RealAgent& agent, std::ostream* out) { *out << agent.name; }
@@ -97,6 +100,8 @@ class RealAgentRun {
     std::string ownLog() const;
     // The lines of hooksRan that the agent's own log lacks.
     std::vector<std::string> missingFromLog() const;
+    // Each hook run's exit status as the log gives it, in order; none without hookExit.
+    std::vector<std::string> hookExitStatuses() const;
 
   private:
     std::filesystem::path home() const { return locations_.home(); }

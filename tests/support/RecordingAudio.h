@@ -34,6 +34,7 @@ class RecordingAudio final : public Audio {
 
     void prepare(std::vector<std::filesystem::path> files) override {
         std::vector<std::string> list;
+        list.reserve(files.size());
         for (auto& f : files) list.push_back(f.string());
         prepared.push_back(std::move(list));
     }

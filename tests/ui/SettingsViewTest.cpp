@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "UiFixture.h"
+#include "settings/TriggerTable.h"
 #include "ui/controls/ContrastStyle.h"
 #include "ui/controls/FittingTabs.h"
 #include "ui/controls/LinkButton.h"
@@ -178,6 +179,44 @@ TEST_F(SettingsViewTest, TabLabelsAreDrawnWholeUnderEveryStyleFrom550To1000Pixel
     }
     QApplication::setFont(originalFont);
     QApplication::setStyle(QStyleFactory::create(originalName));
+}
+
+// Every page fits the window's width, from the narrowest window on and at larger fonts: a row
+// with a single-sound picker (its label, the pop-up, "Add", the preview) shrinks its pop-up
+// rather than push the page into scrolling sideways, also one nested in a battery threshold.
+TEST_F(SettingsViewTest, NoPageScrollsSidewaysFromTheNarrowestWindowAndWithLargerFonts) {
+    build();
+    for (const TriggerRow& row : triggerTable()) (*store).*row.mode = SoundSelectionMode::single;
+    auto thresholds = store->batteryThresholds.get();
+    for (auto& record : thresholds) record.customSoundMode = SoundSelectionMode::single;
+    store->batteryThresholds = thresholds;
+    store->claudeAgentEnabled = true;
+    const QFont original = QApplication::font();
+    for (int points : {9, 10, 11, 12}) {
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), points));
+        open();
+        for (int width : {550, 600}) {
+            view->resize(width, 500);
+            for (int i = 0; i < view->tabs().count(); ++i) {
+                view->tabs().setCurrentIndex(i);
+                QApplication::processEvents();
+                QWidget* tab = view->tabs().widget(i);
+                const std::string context = view->tabs().tabText(i).toStdString() +
+                                            ", DejaVu Sans " + std::to_string(points) + " pt at " +
+                                            std::to_string(width) + " px";
+                auto* page = tab->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+                if (auto* itself = qobject_cast<QScrollArea*>(tab)) page = itself;
+                if (!page) {  // the Sounds tab: its list scrolls, the tab does not
+                    EXPECT_LE(tab->minimumSizeHint().width(), tab->width()) << context;
+                    continue;
+                }
+                EXPECT_EQ(page->horizontalScrollBar()->maximum(), 0)
+                    << context << ": the page is " << page->widget()->minimumSizeHint().width()
+                    << " px wide in " << page->viewport()->width();
+            }
+        }
+    }
+    QApplication::setFont(original);
 }
 
 TEST_F(SettingsViewTest, TheGeneralTabScrollsInsteadOfBeingCutInTheSmallestWindow) {

@@ -42,8 +42,8 @@ class UiFixture : public ::testing::Test {
     // Starts the app's services; call after preparing files (defaults.json, sounds).
     void build() {
         defaults = std::make_unique<JsonFileDefaults>(files, defaultsFile());
-        store = std::make_unique<SettingsStore>(
-            SettingsPorts{*defaults, counting, loginItem, presence, Resources{temp / "share"}});
+        store = std::make_unique<SettingsStore>(SettingsPorts{
+            *defaults, counting, loginItem, presence, files, Resources{temp / "share"}});
         int before = counting.posts;
         ui = std::make_unique<UiTestServices>(*store, counting, alerts, temp.path());
         settle(before + 1);

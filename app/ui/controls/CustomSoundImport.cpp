@@ -6,6 +6,7 @@
 #include "sounds/SoundLibrary.h"
 #include "ui/sheets/AudioFileDialog.h"
 #include "ui/sheets/DisclaimerSheet.h"
+#include "ui/sheets/ImportFailureAlert.h"
 
 namespace bellwick {
 
@@ -18,9 +19,16 @@ void CustomSoundImport::run(UiServices& services, QWidget* parent, bool multiple
             if (chosen.empty() || !guard) return;
             if (!multiple) chosen.resize(1);
             std::vector<std::filesystem::path> added;
-            for (const auto& file : chosen)
-                if (auto sound = services.library.importSound(file)) added.push_back(*sound);
+            std::vector<ImportFailure> failures;
+            for (const auto& file : chosen) {
+                auto result = services.library.importSound(file);
+                if (result.sound)
+                    added.push_back(*result.sound);
+                else
+                    failures.push_back({file, result.error});
+            }
             if (!added.empty() && guard) imported(added);
+            ImportFailureAlert::show(services.alerts, guard, failures);
         });
 }
 

@@ -106,7 +106,8 @@ void MultiSoundPicker::setDefaultSoundName(const std::string& name) {
 
 void MultiSoundPicker::relocate() {
     const PathList paths = selected_.get();
-    PathList moved = relocateSoundPaths(paths, allSoundFiles(services_.library.bundledSounds()));
+    PathList moved = relocateSoundPaths(services_.store.files(), paths,
+                                        allSoundFiles(services_.library.bundledSounds()));
     if (moved != paths) selected_.set(std::move(moved));
 }
 

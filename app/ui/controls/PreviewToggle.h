@@ -4,8 +4,8 @@
 #include <QString>
 #include <functional>
 
-#include "settings/Setting.h"
 #include "qt/UiServices.h"
+#include "settings/Setting.h"
 
 namespace bellwick {
 

@@ -54,9 +54,11 @@ SoundPicker::SoundPicker(UiServices& services, const QString& label, Binding<Pat
     options->addSourceModel(head_);
     options->addSourceModel(sounds_);
     popup_->setModel(options);
-    // Long file names must not widen the window.
+    // Long file names must not widen the window, nor a label, "Add" and the preview beside it
+    // push the page into scrolling sideways at the window's narrowest and larger fonts: the
+    // pop-up takes what room there is and gives up its width down to ten characters.
     popup_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    popup_->setMinimumContentsLength(16);
+    popup_->setMinimumContentsLength(10);
     popup_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     popup_->view()->setTextElideMode(Qt::ElideMiddle);
     popup_->setAccessibleName(label);

@@ -43,7 +43,8 @@ void SoundPreview::playOneOf(UiServices& services, const std::vector<std::string
     for (const auto& c : candidates)
         if (!c.empty()) usable.push_back(c);
     if (usable.empty()) {
-        for (auto& path : defaultSoundPaths(services.store.resources(), defaultKey))
+        for (auto& path :
+             defaultSoundPaths(services.store.files(), services.store.resources(), defaultKey))
             if (!services.library.isRemovedBuiltIn(path)) usable.push_back(std::move(path));
     }
     if (const auto* chosen = pickAtRandom(usable)) play(services, *chosen, by);

@@ -18,7 +18,7 @@ const char* modeText(SoundSelectionMode mode) {
 }
 
 // The one-sound picker sees the list as its first entry; choosing stores exactly that entry.
-Binding<SoundPicker::Path> firstEntry(Binding<PathList> paths) {
+Binding<SoundPicker::Path> firstEntry(const Binding<PathList>& paths) {
     return {[paths]() -> SoundPicker::Path {
                 const PathList list = paths.get();
                 if (list.empty()) return std::nullopt;

@@ -21,13 +21,10 @@ SymbolLabel::SymbolLabel(std::string_view symbol, const QString& text, std::opti
     layout->addWidget(icon, 0, Qt::AlignTop);
     layout->addWidget(text_, 1);
     // Symbol and text share one colour: set here, both take it.
-    if (tint) {
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::WindowText, *tint);
-        setPalette(palette);
-    } else {
+    if (tint)
+        TextStyle::tinted(this, *tint);
+    else
         TextStyle::secondary(this);
-    }
     setAccessibleName(text);
 }
 

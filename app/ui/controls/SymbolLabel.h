@@ -9,8 +9,8 @@ class QLabel;
 
 namespace bellwick {
 
-// A symbol followed by a caption-size text, both in one colour (a tint), or in the secondary
-// style when no colour is given; the text wraps.
+// A symbol followed by a caption-size text, both in one colour (a tint, made to read on the
+// palette), or in the secondary style when no colour is given; the text wraps.
 class SymbolLabel final : public QWidget {
   public:
     SymbolLabel(std::string_view symbol, const QString& text, std::optional<QColor> tint,

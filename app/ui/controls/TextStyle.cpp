@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <array>
 #include <cmath>
+#include <functional>
 
 namespace bellwick {
 namespace {
@@ -56,13 +57,13 @@ QColor readable(const QColor& start, const QPalette& palette, double target) {
     return full;
 }
 
-enum class Level { secondary, tertiary };
-
 // Keeps a widget's text in a style while its palette changes: the colour is worked out again
 // from the text colour the widget would have without it.
-class MutedText final : public QObject {
+class StyledText final : public QObject {
   public:
-    MutedText(QWidget* widget, Level level) : QObject(widget), level_(level) {
+    using Colour = std::function<QColor(const QPalette&)>;
+
+    StyledText(QWidget* widget, Colour colour) : QObject(widget), colour_(std::move(colour)) {
         widget->installEventFilter(this);
         apply(widget);
     }
@@ -83,8 +84,7 @@ class MutedText final : public QObject {
             const QPalette inherited = parent ? parent->palette() : QApplication::palette(widget);
             palette.setColor(QPalette::Active, QPalette::WindowText, text(inherited));
         }
-        const QColor colour = level_ == Level::secondary ? TextStyle::secondaryColor(palette)
-                                                         : TextStyle::tertiaryColor(palette);
+        const QColor colour = colour_(palette);
         if (colour == applied_ &&
             widget->palette().color(QPalette::Active, QPalette::WindowText) == colour)
             return;
@@ -98,7 +98,7 @@ class MutedText final : public QObject {
         applying_ = false;
     }
 
-    Level level_;
+    Colour colour_;
     QColor applied_;
     bool applying_ = false;
 };
@@ -145,8 +145,32 @@ QColor TextStyle::tertiaryColor(const QPalette& palette) {
     return readable(start, palette, tertiaryContrast);
 }
 
-void TextStyle::secondary(QWidget* widget) { new MutedText(widget, Level::secondary); }
+QColor TextStyle::tintColor(const QColor& tint, const QPalette& palette, double target) {
+    // In whole 8-bit steps, as it will be painted.
+    const QColor start = QColor::fromRgb(over(tint, window(palette)).rgb());
+    if (leastContrast(start, palette) >= target) return start;
+    // Darker on a light window, lighter on a dark one, as the text is.
+    const bool darker = luminance(text(palette)) < luminance(window(palette));
+    const float hue = std::max(0.0f, start.hslHueF()), saturation = start.hslSaturationF(),
+                lightness = start.lightnessF();
+    constexpr int steps = 50;
+    for (int step = 1; step < steps; ++step) {
+        const float share = float(step) / steps;
+        const QColor candidate = QColor::fromRgb(
+            QColor::fromHslF(hue, saturation,
+                             darker ? lightness * (1 - share) : lightness + (1 - lightness) * share)
+                .rgb());
+        if (leastContrast(candidate, palette) >= target) return candidate;
+    }
+    return text(palette);
+}
 
-void TextStyle::tertiary(QWidget* widget) { new MutedText(widget, Level::tertiary); }
+void TextStyle::secondary(QWidget* widget) { new StyledText(widget, &TextStyle::secondaryColor); }
+
+void TextStyle::tertiary(QWidget* widget) { new StyledText(widget, &TextStyle::tertiaryColor); }
+
+void TextStyle::tinted(QWidget* widget, const QColor& tint) {
+    new StyledText(widget, [tint](const QPalette& palette) { return tintColor(tint, palette); });
+}
 
 }  // namespace bellwick

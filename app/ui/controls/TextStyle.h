@@ -25,13 +25,21 @@ class TextStyle {
     // The widget's text in the style, kept up as its palette changes (a theme turning dark).
     static void secondary(QWidget* widget);
     static void tertiary(QWidget* widget);
+    // The widget's text in a tint (the green of a note that all is well, the orange of one that
+    // asks for something), made readable on its palette and kept so as that changes.
+    static void tinted(QWidget* widget, const QColor& tint);
 
     // The colours of the styles for a palette.
     static QColor secondaryColor(const QPalette& palette);
     static QColor tertiaryColor(const QPalette& palette);
+    // A tint as it reads on a palette: its hue and saturation kept, its lightness moved away from
+    // the window's until it reaches `target` on every surface (the tint as it is, when it does).
+    static QColor tintColor(const QColor& tint, const QPalette& palette,
+                            double target = tintContrast);
 
     static constexpr double secondaryContrast = 5.5;
     static constexpr double tertiaryContrast = 4.6;
+    static constexpr double tintContrast = 4.6;
     // The least contrast of the colour on the surfaces the window paints in this palette.
     static double leastContrast(const QColor& colour, const QPalette& palette);
     // WCAG 2 contrast ratio; a translucent colour counts as drawn over the other one.

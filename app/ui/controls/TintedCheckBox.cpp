@@ -11,10 +11,14 @@ namespace bellwick {
 TintedCheckBox::TintedCheckBox(const QString& text, const QColor& tint, QWidget* parent)
     : QCheckBox(text, parent), tint_(tint) {}
 
+QColor TintedCheckBox::fillColour() const {
+    return TextStyle::tintColor(tint_, palette(), fillContrast);
+}
+
 QColor TintedCheckBox::markColour() const {
-    const QColor white(Qt::white), black(Qt::black);
-    return TextStyle::contrastRatio(white, tint_) >= TextStyle::contrastRatio(black, tint_) ? white
-                                                                                            : black;
+    const QColor white(Qt::white), black(Qt::black), fill = fillColour();
+    return TextStyle::contrastRatio(white, fill) >= TextStyle::contrastRatio(black, fill) ? white
+                                                                                          : black;
 }
 
 void TintedCheckBox::paintEvent(QPaintEvent* event) {
@@ -27,7 +31,7 @@ void TintedCheckBox::paintEvent(QPaintEvent* event) {
     if (box.isEmpty()) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = tint_;
+    QColor fill = fillColour();
     if (!isEnabled()) fill.setAlphaF(0.5f);
     painter.setPen(QPen(fill.darker(115), 1));
     painter.setBrush(fill);

@@ -71,7 +71,7 @@ void PickerSoundsModel::computeAccepted() const {
             continue;
         }
         const bool keep = e.kind == Kind::custom || offered.count(e.path) > 0;
-        accepted_[std::size_t(row)] = keep;
+        accepted_[std::size_t(row)] = keep ? 1 : 0;
         if (keep && heading >= 0) accepted_[std::size_t(heading)] = 1;
     }
 }

@@ -1,6 +1,7 @@
 #include "ui/page/PageUpkeep.h"
 
 #include <QChildEvent>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QScrollArea>
 #include <QTimer>
@@ -56,6 +57,13 @@ void PageUpkeep::refreshNow() {
     TabOrder::byLayout(body_);
     SectionContext::describe(body_);
     LabelColumn::fit(page_);
+}
+
+void PageUpkeep::reveal(QWidget* widget) {
+    if (!scroller_ || !scroller_->widget() || !scroller_->widget()->isAncestorOf(widget)) return;
+    // Rows just added have no place yet: the layouts take them in first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    scroller_->ensureWidgetVisible(widget, visibleMargin, visibleMargin);
 }
 
 bool PageUpkeep::eventFilter(QObject* watched, QEvent* event) {

@@ -23,6 +23,8 @@ class PageUpkeep final : public QObject {
     // Brings the page in order now, and as soon as the loop turns after a change.
     void refreshNow();
     void refreshSoon();
+    // Scrolls the page, as laid out once what is pending is, so `widget` is in sight.
+    void reveal(QWidget* widget);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -20,7 +20,7 @@ namespace {
 
 QString text(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
-// Tints that read on light and dark backgrounds alike.
+// The hues of the notes; each palette gets them as light or dark as it needs to read.
 const QColor connectedGreen(0x2E, 0xA0, 0x43);
 const QColor restartOrange(0xE0, 0x7B, 0x00);
 
@@ -45,6 +45,13 @@ AgentPanel::AgentPanel(const AgentRow& row, UiServices& services, TabPage& page,
         restart_ = new SymbolLabel("arrow.clockwise.circle", text(row.texts.restartNote),
                                    restartOrange, &header_->box());
         header_->rows().addWidget(restart_);
+    }
+    if (!row.texts.onlyDone.empty()) {
+        // Always shown: it says what turning the agent on gives.
+        onlyDone_ = new WrappingLabel(text(row.texts.onlyDone), &header_->box());
+        onlyDone_->setFont(TextStyle::caption(onlyDone_));
+        TextStyle::secondary(onlyDone_);
+        header_->rows().addWidget(onlyDone_);
     }
     header_->setFooter(text(row.texts.footer));
     page.addSection(header_);

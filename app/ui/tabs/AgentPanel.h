@@ -40,10 +40,13 @@ class AgentPanel final : public QObject {
     QCheckBox& toggle() { return *toggle_; }
     SymbolLabel& connectedLabel() { return *connected_; }
     SymbolLabel* restartNote() { return restart_; }
+    // Why only "done" is offered; none for an agent with a "needs you" event.
+    QLabel* onlyDoneNote() { return onlyDone_; }
     FormSection& header() { return *header_; }
     FormSection& snippetSection() { return *snippetSection_; }
     SnippetBox& snippet() { return *snippet_; }
     AgentEventSection& event(int i) { return *events_[std::size_t(i)]; }
+    int eventCount() const { return int(events_.size()); }
 
   private:
     void refresh();
@@ -58,6 +61,7 @@ class AgentPanel final : public QObject {
     QCheckBox* toggle_;
     SymbolLabel* connected_;
     SymbolLabel* restart_ = nullptr;
+    QLabel* onlyDone_ = nullptr;
     FormSection* snippetSection_;
     SnippetBox* snippet_;
     std::vector<AgentEventSection*> events_;

@@ -1,6 +1,8 @@
 #include "ui/tabs/BatteryTab.h"
 
+#include <QCheckBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <set>
@@ -60,6 +62,14 @@ void BatteryTab::addThreshold() {
     list.push_back(std::move(record));
     services_.store.batteryThresholds = std::move(list);
     services_.store.scheduleSave();
+    // The new row comes in above the button and pushes it down: the page follows, keeping the
+    // button (which may hold the focus) and the new row's first line in sight.
+    QTimer::singleShot(0, this, [this] {
+        auto* upkeep = PageUpkeep::of(this);
+        if (!upkeep || rows_.empty()) return;
+        if (add_->isVisible()) upkeep->reveal(add_);
+        upkeep->reveal(&rows_.back()->toggle());
+    });
 }
 
 void BatteryTab::syncRows() {

@@ -47,9 +47,9 @@ class SoundListDelegate final : public QStyledItemDelegate {
                                 : palette.color(QPalette::Active, QPalette::WindowText));
             QRect text =
                 option.rect.adjusted(8, 0, -8, kind == SoundListModel::Kind::heading ? -3 : 0);
-            const int align =
+            const int align = static_cast<int>(
                 Qt::AlignLeft |
-                (kind == SoundListModel::Kind::heading ? Qt::AlignBottom : Qt::AlignVCenter);
+                (kind == SoundListModel::Kind::heading ? Qt::AlignBottom : Qt::AlignVCenter));
             painter->drawText(text, align,
                               QFontMetrics(font).elidedText(index.data().toString(), Qt::ElideRight,
                                                             text.width()));

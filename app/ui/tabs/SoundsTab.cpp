@@ -24,6 +24,7 @@
 #include "ui/page/PageUpkeep.h"
 #include "ui/sheets/AudioFileDialog.h"
 #include "ui/sheets/DisclaimerSheet.h"
+#include "ui/sheets/ImportFailureAlert.h"
 #include "ui/sheets/RenameSheet.h"
 #include "ui/tabs/AccessibleSoundList.h"
 #include "ui/tabs/SoundListView.h"
@@ -189,7 +190,7 @@ void SoundsTab::importInBackground(std::vector<std::filesystem::path> files) {
     // Copying can take a while for long recordings; the window keeps painting meanwhile. The
     // library hands each new sound to the main thread itself; the next file waits until the
     // main thread has taken it in, so twenty quick copies do not arrive as one long burst.
-    // Failures are skipped.
+    // Files that could not be copied are named in one alert at the end.
     if (importer_.joinable()) importer_.join();
     importing_ = true;
     auto pace = std::make_shared<ImportPace>();
@@ -198,8 +199,12 @@ void SoundsTab::importInBackground(std::vector<std::filesystem::path> files) {
     SoundLibrary& library = services_.library;
     importer_ = std::thread([self, pace, &library, files = std::move(files)] {
         std::vector<std::filesystem::path> added;
+        std::vector<ImportFailure> failures;
         for (const auto& file : files) {
-            if (auto sound = library.importSound(file)) added.push_back(*sound);
+            if (auto result = library.importSound(file); result.sound)
+                added.push_back(*result.sound);
+            else
+                failures.push_back({file, result.error});
             std::unique_lock lock(pace->mutex);
             if (pace->stopping) break;
             pace->taken = false;
@@ -217,10 +222,11 @@ void SoundsTab::importInBackground(std::vector<std::filesystem::path> files) {
         }
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, added = std::move(added)] {
+            [self, added = std::move(added), failures = std::move(failures)] {
                 if (!self) return;
                 self->importing_ = false;
                 if (!added.empty()) self->showChanged(added);
+                ImportFailureAlert::show(self->services_.alerts, self, failures);
             },
             Qt::QueuedConnection);
     });

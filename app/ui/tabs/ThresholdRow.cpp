@@ -1,14 +1,12 @@
 #include "ui/tabs/ThresholdRow.h"
 
 #include <QCheckBox>
-#include <QFontDatabase>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "settings/SettingsStore.h"
+#include "ui/controls/PercentageStepper.h"
 #include "ui/controls/SoundSelectionBlock.h"
 #include "ui/controls/SymbolButton.h"
 #include "ui/page/PageUpkeep.h"
@@ -63,8 +61,7 @@ ThresholdRow::ThresholdRow(UiServices& services, Key key, QWidget* parent)
       services_(services),
       key_(key),
       toggle_(new QCheckBox(this)),
-      percentage_(new QLabel(this)),
-      stepper_(new QSpinBox(this)),
+      stepper_(new PercentageStepper(this)),
       delete_(new SymbolButton("trash", QStringLiteral("Delete"),
                                QStringLiteral("Delete Threshold"), this)) {
     auto* stack = new QVBoxLayout(this);
@@ -73,25 +70,12 @@ ThresholdRow::ThresholdRow(UiServices& services, Key key, QWidget* parent)
     auto* line = new QHBoxLayout;
     stack->addLayout(line);
     line->addWidget(toggle_, 0, Qt::AlignVCenter);
-    line->addWidget(percentage_, 0, Qt::AlignVCenter);
     line->addWidget(stepper_, 0, Qt::AlignVCenter);
     line->addStretch(1);
     line->addWidget(delete_, 0, Qt::AlignVCenter);
 
-    QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    digits.setPointSizeF(font().pointSizeF());
-    percentage_->setFont(digits);
-    percentage_->setFixedWidth(40);
-    percentage_->setAlignment(Qt::AlignCenter);
-    // The stepper's own number would repeat the text beside it: only its arrows show.
-    stepper_->setRange(1, 99);
-    stepper_->setSingleStep(1);
-    stepper_->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    stepper_->setFixedWidth(stepper_->sizeHint().height());
-    stepper_->setStyleSheet(
-        QStringLiteral("QSpinBox { color: transparent; "
-                       "selection-color: transparent; "
-                       "selection-background-color: transparent; }"));
+    // The labels are hidden; a screen reader hears them, with the threshold as the context.
+    toggle_->setAccessibleName(QStringLiteral("Enabled"));
     stepper_->setAccessibleName(QStringLiteral("Percentage"));
 
     const BatteryThreshold* record = recordOf(services_.store.batteryThresholds.get(), key_);
@@ -115,12 +99,8 @@ ThresholdRow::ThresholdRow(UiServices& services, Key key, QWidget* parent)
 void ThresholdRow::update(const BatteryThreshold& record, std::size_t recordCount) {
     syncing_ = true;
     toggle_->setChecked(record.enabled);
-    // A hand-edited percentage outside 1–99 keeps its text; the stepper shows the nearest end.
-    stepper_->setValue(int(std::clamp<std::int64_t>(record.percentage, 1, 99)));
+    stepper_->showPercentage(record.percentage);
     syncing_ = false;
-    percentage_->setText(percentageText(record.percentage));
-    toggle_->setAccessibleName(percentageText(record.percentage) + QStringLiteral(" threshold"));
-    stepper_->setAccessibleDescription(percentage_->text());
     delete_->setEnabled(recordCount >= 2);
     block_->setPickerTitle(titleFor(record.percentage));
     block_->setDefaultSoundName(record.defaultSoundKey());

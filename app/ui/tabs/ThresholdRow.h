@@ -7,17 +7,16 @@
 #include "settings/BatteryThreshold.h"
 
 class QCheckBox;
-class QLabel;
-class QSpinBox;
 class QToolButton;
 
 namespace bellwick {
 
+class PercentageStepper;
 class SoundSelectionBlock;
 
-// One battery threshold: its switch, its percentage with a stepper, a delete button, and while
-// it is on, its sound block. Keyed by the record's id (and which of the records with that id it
-// is, should a hand-edited file repeat one), so a new percentage keeps the row and its block.
+// One battery threshold: its switch, a stepper that shows its percentage, a delete button, and
+// while it is on, its sound block. Keyed by the record's id (and which of the records with that id
+// it is, should a hand-edited file repeat one), so a new percentage keeps the row and its block.
 class ThresholdRow final : public QWidget {
     Q_OBJECT
 
@@ -36,8 +35,7 @@ class ThresholdRow final : public QWidget {
     void retire();
 
     QCheckBox& toggle() { return *toggle_; }
-    QLabel& percentageText() { return *percentage_; }
-    QSpinBox& stepper() { return *stepper_; }
+    PercentageStepper& stepper() { return *stepper_; }
     QToolButton& deleteButton() { return *delete_; }
     SoundSelectionBlock& block() { return *block_; }
 
@@ -51,8 +49,7 @@ class ThresholdRow final : public QWidget {
     UiServices& services_;
     Key key_;
     QCheckBox* toggle_;
-    QLabel* percentage_;
-    QSpinBox* stepper_;
+    PercentageStepper* stepper_;
     QToolButton* delete_;
     SoundSelectionBlock* block_;
     bool syncing_ = false;

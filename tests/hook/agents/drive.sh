@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Drives a coding agent that Bellwick does not serve yet, offline, the way the suite drives the
-# served ones: in a temp HOME, in network, process and mount namespaces of its own (only
-# loopback, next to the loopback stand-in of the model API), asked to make a file with a shell
-# command and to finish. Its hook files or plugin start recording-hook.py where the installed
+# Drives a coding agent offline with a recording stand-in of the hook tool, the way the suite
+# drives the agents with the real tool: in a temp HOME, in network, process and mount
+# namespaces of its own (only loopback, next to the loopback stand-in of the model API), asked
+# to make a file with a shell command and to finish. Its hook files or plugin start recording-hook.py where the installed
 # tool would be; the run passes when the recorded runs are exactly the agent's "needs you" and
 # "done" runs and its own log shows them run (and exit 0, where it records that).
 # Usage: drive.sh NAME, one of: droid kilo pi cline. Exits 77 when the agent is not in the

@@ -57,7 +57,7 @@ TEST_F(UPowerMock, DisplayDeviceBecomesTheInternalBatteryAndSignalsItsChanges) {
     // The display device of a machine without a battery: a snapshot, but no battery in it.
     auto snapshot = sources.snapshot();
     ASSERT_TRUE(snapshot);
-    EXPECT_TRUE(snapshot->empty());
+    EXPECT_FALSE(snapshot->battery);
 
     setDisplay("Type", 2u);
     setDisplay("IsPresent", true);
@@ -92,6 +92,25 @@ TEST_F(UPowerMock, DisplayDeviceBecomesTheInternalBatteryAndSignalsItsChanges) {
     EXPECT_FALSE(sources.snapshot());
     EXPECT_FALSE(UPowerPowerSources::available(*bus));
     EXPECT_TRUE(log.snapshot().empty());
+}
+
+TEST_F(UPowerMock, TheBatteryStateFollowsTheDaemons) {
+    UPowerPowerSources sources(log, *bus);
+    setDisplay("Type", 2u);
+    setDisplay("IsPresent", true);
+    setDisplay("Percentage", 50.0);
+    const std::pair<unsigned, BatteryState> states[] = {
+        {0u, BatteryState::unknown},     {1u, BatteryState::charging},
+        {2u, BatteryState::discharging}, {3u, BatteryState::discharging},  // empty
+        {4u, BatteryState::full},        {5u, BatteryState::notCharging},  // pending charge
+        {6u, BatteryState::discharging},                                   // pending discharge
+    };
+    for (auto [state, expected] : states) {
+        setDisplay("State", state);
+        auto snapshot = sources.snapshot();
+        ASSERT_TRUE(snapshot && snapshot->battery) << state;
+        EXPECT_EQ(snapshot->battery->state, expected) << state;
+    }
 }
 
 TEST_F(UPowerMock, UpsOrAbsentBatteryIsNoInternalBattery) {

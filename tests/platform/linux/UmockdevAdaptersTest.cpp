@@ -98,7 +98,7 @@ TEST_F(SysfsPower, PeripheralBatteryAloneIsNoInternalBattery) {
     SysfsPowerSources sources(queue, log);
     auto snapshot = sources.snapshot();
     ASSERT_TRUE(snapshot);
-    EXPECT_TRUE(snapshot->empty());
+    EXPECT_FALSE(snapshot->battery);
     EXPECT_FALSE(internalBattery(sources));
 }
 

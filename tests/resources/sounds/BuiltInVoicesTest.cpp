@@ -36,14 +36,18 @@ struct Result {
     std::string heard;
     std::size_t words = 0;
     std::size_t errors = 0;
-    double rate() const { return words ? static_cast<double>(errors) / words : 0.0; }
+    double rate() const {
+        return words ? static_cast<double>(errors) / static_cast<double>(words) : 0.0;
+    }
 };
 
 struct Tally {
     std::size_t lines = 0;
     std::size_t words = 0;
     std::size_t errors = 0;
-    double rate() const { return words ? static_cast<double>(errors) / words : 0.0; }
+    double rate() const {
+        return words ? static_cast<double>(errors) / static_cast<double>(words) : 0.0;
+    }
 };
 
 bool isVoiceFolder(const std::string& folder) {
@@ -75,6 +79,7 @@ class BuiltInVoices : public ::testing::Test {
         }
         std::atomic<std::size_t> next{0};
         std::vector<std::thread> workers;
+        workers.reserve(recognisers.size());
         for (auto& recogniser : recognisers)
             workers.emplace_back([&, r = recogniser.get()] {
                 for (auto n = next++; n < results.size(); n = next++) {

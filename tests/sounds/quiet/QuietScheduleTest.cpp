@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/linux/files/PosixFiles.h"
 #include "settings/SettingsStore.h"
 #include "sounds/quiet/QuietPolicy.h"
 #include "support/FakeDesktop.h"
@@ -28,7 +29,7 @@ class QuietScheduleTest : public ::testing::Test {
         policy.reset();
         store.reset();
         store = std::make_unique<SettingsStore>(
-            SettingsPorts{defaults, queue, loginItem, presence, Resources{temp.path()}});
+            SettingsPorts{defaults, queue, loginItem, presence, files, Resources{temp.path()}});
         policy =
             std::make_unique<QuietPolicy>(QuietPorts{*store, &wall, &doNotDisturb, nullptr, {}});
         schedule = std::make_unique<QuietSchedule>(*store, wall, *policy, &doNotDisturb);
@@ -51,6 +52,7 @@ class QuietScheduleTest : public ::testing::Test {
 
     TempDir temp;
     MemoryDefaults defaults;
+    PosixFiles files;
     VirtualQueue queue;
     FakeLoginItem loginItem;
     RecordingAppPresence presence;

@@ -10,8 +10,8 @@ UiTestServices::UiTestServices(SettingsStore& store, MainQueue& queue, AlertPres
     locations.resources = store.resources().directory;
     locations.hookTool = std::filesystem::path(BELLWICK_HOOK_PATH);
     std::filesystem::create_directories(locations.homeDir);
-    library = std::make_unique<SoundLibrary>(
-        SoundLibraryPorts{store, store.defaults(), locations, queue, store.resources(), log, {}});
+    library = std::make_unique<SoundLibrary>(SoundLibraryPorts{
+        store, store.defaults(), locations, files, queue, store.resources(), log, {}});
     preview = std::make_unique<PreviewPlayer>(audio);
     agents = std::make_unique<AgentInstallers>(agentRows, AgentPorts{locations, files, &log});
     services_ = std::unique_ptr<UiServices>(

@@ -16,6 +16,7 @@
 #include "support/CapturingLog.h"
 #include "support/RecordingAudio.h"
 #include "support/RecordingSoundRequests.h"
+#include "support/ScriptedFiles.h"
 #include "support/TempLocations.h"
 
 namespace bellwick::test {
@@ -35,7 +36,7 @@ class UiTestServices {
     AgentInstaller& installer(std::string_view name) { return *agents->find(name); }
 
     TempLocations locations;
-    PosixFiles files;
+    ScriptedFiles files;  // the real disk, with failures a test scripts
     CapturingLog log;
     RecordingAudio audio;
     RecordingSoundRequests sounds;  // the trigger sounds' player

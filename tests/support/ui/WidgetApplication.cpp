@@ -21,4 +21,6 @@ void ensureWidgetApplication() {
 
 // Fontconfig keeps a cache allocation alive to the end of the process on purpose; the leak
 // checker of the sanitizer build is told so, and only about that library.
+// The sanitizer looks the hook up by this reserved name.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

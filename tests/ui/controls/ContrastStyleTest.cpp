@@ -8,6 +8,8 @@
 #include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "support/ui/WidgetApplication.h"
 #include "ui/controls/TextStyle.h"
@@ -32,6 +34,16 @@ QPalette adwaitaDark() {
     for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         p.setColor(role, QColor(0xf0, 0xf0, 0xf0));
     return p;
+}
+
+// The window palettes of the desktops the boxes are drawn on: light, GTK's Adwaita-dark and
+// qt6ct's dark, dusky and warm light schemes.
+std::vector<std::pair<const char*, QPalette>> desktopPalettes() {
+    return {{"light", QPalette(QColor(0xef, 0xef, 0xef))},
+            {"GTK's Adwaita-dark", adwaitaDark()},
+            {"qt6ct darker", scheme("darker.conf")},
+            {"qt6ct dusk", scheme("dusk.conf")},
+            {"qt6ct sand", scheme("sand.conf")}};
 }
 
 // The box of a check box as drawn: the pixels of its indicator.
@@ -63,11 +75,7 @@ TEST(ContrastStyleTest, BoxesKeepAVisibleEdge) {
     ensureWidgetApplication();
     int mended = 0;
     for (const char* styleName : {"Fusion", "qt6ct-style", "Adwaita", "Adwaita-Dark"}) {
-        for (const auto& [paletteName, palette] :
-             {std::pair{"light", QPalette(QColor(0xef, 0xef, 0xef))},
-              std::pair{"GTK's Adwaita-dark", adwaitaDark()},
-              std::pair{"qt6ct darker", scheme("darker.conf")},
-              std::pair{"qt6ct dusk", scheme("dusk.conf")}}) {
+        for (const auto& [paletteName, palette] : desktopPalettes()) {
             SCOPED_TRACE(std::string(styleName) + " in " + paletteName);
             std::unique_ptr<QStyle> plain(QStyleFactory::create(QString::fromLatin1(styleName)));
             ASSERT_TRUE(plain) << "the style is installed with the suite";
@@ -98,33 +106,47 @@ TEST(ContrastStyleTest, BoxesKeepAVisibleEdge) {
     EXPECT_GE(mended, 8) << "Fusion's faint boxes on the dark palettes at least";
 }
 
-// The mute toggle's tint: the box is filled with it while on, the mark reads on it.
+// The mute toggle's tint: the box is filled with it while on, the mark reads on it, and the
+// filled box stands out from the window at 3:1 in the light and the dark palettes (the orange
+// itself is about 2:1 on a light window).
 TEST(ContrastStyleTest, ATintedBoxIsFilledWithItsTintOnlyWhileOn) {
     ensureWidgetApplication();
     const QColor orange(0xF0, 0x8A, 0x24);
     for (const char* styleName : {"Fusion", "Adwaita"}) {
-        SCOPED_TRACE(styleName);
-        std::unique_ptr<QStyle> style(QStyleFactory::create(QString::fromLatin1(styleName)));
-        TintedCheckBox toggle(QStringLiteral("Mute All Sounds"), orange);
-        toggle.setStyle(style.get());
-        EXPECT_GE(TextStyle::contrastRatio(toggle.markColour(), orange), 4.5);
-        for (bool on : {false, true}) {
-            toggle.setChecked(on);
-            const QImage image = box(toggle);
-            int tinted = 0, marked = 0;
-            for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x) {
-                    tinted += image.pixelColor(x, y) == orange;
-                    marked += image.pixelColor(x, y) == toggle.markColour();
+        for (const auto& [paletteName, palette] : desktopPalettes()) {
+            SCOPED_TRACE(std::string(styleName) + " in " + paletteName);
+            std::unique_ptr<QStyle> style(QStyleFactory::create(QString::fromLatin1(styleName)));
+            TintedCheckBox toggle(QStringLiteral("Mute All Sounds"), orange);
+            toggle.setStyle(style.get());
+            toggle.setPalette(palette);
+            const QColor fill = toggle.fillColour();
+            EXPECT_GE(TextStyle::contrastRatio(fill, palette.color(QPalette::Window)),
+                      TintedCheckBox::fillContrast)
+                << fill.name().toStdString();
+            EXPECT_NEAR(fill.hslHueF(), orange.hslHueF(), 0.02) << "still orange";
+            EXPECT_GE(TextStyle::contrastRatio(toggle.markColour(), fill), 4.5);
+            for (bool on : {false, true}) {
+                toggle.setChecked(on);
+                const QImage image = box(toggle);
+                int tinted = 0, marked = 0;
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x) {
+                        tinted += image.pixelColor(x, y) == fill;
+                        marked += image.pixelColor(x, y) == toggle.markColour();
+                    }
+                if (on) {
+                    EXPECT_GE(tinted, image.width() * image.height() / 3);
+                    EXPECT_GT(marked, 0) << "the check mark shows";
+                } else {
+                    EXPECT_EQ(tinted, 0);
                 }
-            if (on) {
-                EXPECT_GE(tinted, image.width() * image.height() / 3);
-                EXPECT_GT(marked, 0) << "the check mark shows";
-            } else {
-                EXPECT_EQ(tinted, 0);
             }
         }
     }
+    // Where the tint reads already, it is the tint.
+    TintedCheckBox dark(QStringLiteral("Mute All Sounds"), orange);
+    dark.setPalette(adwaitaDark());
+    EXPECT_EQ(dark.fillColour(), orange);
 }
 
 }  // namespace

@@ -266,6 +266,28 @@ TEST_F(SoundSelectionBlockTest, ImportingANameThatExistsReplacesTheSoundAndSelec
     EXPECT_EQ(ui->audio.last()->request.file, imported);
 }
 
+TEST_F(SoundSelectionBlockTest, AnImportThatFailsKeepsTheSoundAndTheChoiceAndSaysWhy) {
+    services().defaults.set(std::string(DisclaimerSheet::acknowledgedKey), true);
+    const auto honk = temp.write("home/.local/share/Bellwick/CustomSounds/Honk.mp3", "old");
+    services().library.reload();
+    settle(counting.posts + 1);
+    store->usbPlugSoundMode = SoundSelectionMode::single;
+    store->usbPlugSoundPaths = {honk.string()};
+    auto& picker = *usbPlugBlock().soundPicker();
+    ui->files.fail(ScriptedFiles::Operation::copy,
+                   std::make_error_code(std::errc::no_space_on_device));
+    ui->chosenFiles = {temp.write("Downloads/Honk.mp3", "new")};
+    picker.addButton().click();
+    QApplication::processEvents();
+    EXPECT_EQ(store->usbPlugSoundPaths.get(), PathList{honk.string()});
+    std::ifstream in(honk);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].message, "Couldn't import “Honk.mp3”");
+    EXPECT_EQ(alerts.shown[0].informativeText, "No space left on device");
+    EXPECT_TRUE(ui->audio.plays.empty());
+}
+
 TEST_F(SoundSelectionBlockTest, SeveralImportsAreAppendedOnceAndAFailedOneChangesNothing) {
     services().defaults.set(std::string(DisclaimerSheet::acknowledgedKey), true);
     store->usbPlugSoundMode = SoundSelectionMode::shuffle;

@@ -90,6 +90,46 @@ TEST(TextStyleTest, SecondaryAndTertiaryTextReadInEveryDesktopPalette) {
     }
 }
 
+// Tinted notes (the green "Connected", the orange "Restart") keep their hue and reach 4.5:1 on
+// every surface of every desktop palette; a tint that reads already is left as it is.
+TEST(TextStyleTest, TintsReadInEveryDesktopPaletteAndKeepTheirHue) {
+    ensureWidgetApplication();
+    struct Tint {
+        const char* name;
+        QColor colour;
+    };
+    const Tint tints[] = {{"green", QColor(0x2E, 0xA0, 0x43)},
+                          {"orange", QColor(0xE0, 0x7B, 0x00)},
+                          {"red", QColor(0xE0, 0x1B, 0x24)},
+                          {"pale yellow", QColor(0xF6, 0xD3, 0x2D)}};
+    int moved = 0;
+    for (const auto& [name, palette] : desktopPalettes())
+        for (const Tint& tint : tints) {
+            SCOPED_TRACE(name + ", " + tint.name);
+            const QColor shown = TextStyle::tintColor(tint.colour, palette);
+            EXPECT_GE(TextStyle::leastContrast(shown, palette), 4.5) << shown.name().toStdString();
+            EXPECT_NEAR(shown.hslHueF(), tint.colour.hslHueF(), 0.02) << shown.name().toStdString();
+            EXPECT_GT(shown.hslSaturationF(), 0.3f) << "still a tint, not grey";
+            if (TextStyle::leastContrast(tint.colour, palette) >= TextStyle::tintContrast)
+                EXPECT_EQ(shown, tint.colour);
+            else
+                ++moved;
+        }
+    EXPECT_GT(moved, 4) << "the light palettes need darker tints";
+
+    // A tinted label follows its window into a dark palette and back.
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    const QPalette light = fusion->standardPalette(), dark = gtkAdwaitaDark();
+    QWidget window;
+    auto* note = new QLabel(QStringLiteral("Connected"), &window);
+    TextStyle::tinted(note, tints[0].colour);
+    for (const QPalette& palette : {light, dark, light}) {
+        window.setPalette(palette);
+        EXPECT_EQ(note->palette().color(QPalette::WindowText),
+                  TextStyle::tintColor(tints[0].colour, palette));
+    }
+}
+
 // The theme's own dimming stays where it reads well enough.
 TEST(TextStyleTest, ThemesSecondaryColourIsKeptWhereItReads) {
     QPalette palette;

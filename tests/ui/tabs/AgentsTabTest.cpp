@@ -1,6 +1,7 @@
 #include "ui/tabs/AgentsTab.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -114,6 +115,24 @@ TEST_F(AgentsTabTest, InvalidClaudeSettingsGiveTheAlertAndTheSwitchStaysOff) {
     EXPECT_FALSE(store->claudeAgentEnabled.get());
     EXPECT_TRUE(shown(claude().snippetSection()));
     EXPECT_EQ(readFile(claudeFile()), "{ \"hooks\": ") << "the user's file is left alone";
+}
+
+TEST_F(AgentsTabTest, AToolThatCannotBeMovedIntoPlaceGivesTheAlertAndChangesNothing) {
+    const auto tool = home() / ".bellwick/bin/bellwick-hook";
+    write(tool, "the tool of last time");
+    write(claudeFile(), "{\"theme\": \"dark\"}\n");
+    build();
+    ui->files.fail(ScriptedFiles::Operation::rename, std::make_error_code(std::errc::io_error),
+                   tool);
+    click(claude());
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].message, "Couldn't update agent settings");
+    EXPECT_EQ(alerts.shown[0].informativeText, tool.string() + ": Input/output error");
+    EXPECT_FALSE(claude().toggle().isChecked());
+    EXPECT_FALSE(store->claudeAgentEnabled.get());
+    EXPECT_EQ(readFile(tool), "the tool of last time");
+    EXPECT_EQ(readFile(claudeFile()), "{\"theme\": \"dark\"}\n");
+    EXPECT_FALSE(fs::exists(claudeFile().string() + ".bellwick.bak"));
 }
 
 TEST_F(AgentsTabTest, ClaudeOnConnectsShowsItsEventsAndOffRemovesExactlyWhatWasAdded) {
@@ -309,8 +328,9 @@ TEST_F(AgentsTabTest, Screenshots) {
 namespace bellwick::test {
 namespace {
 
-// Gemini CLI, Qwen Code, Copilot CLI and OpenCode are sections like Claude Code's: each switch
-// writes and removes exactly its own file, shows its events while on and its snippet while off.
+// The agents after Claude Code and Codex are sections like Claude Code's: each switch writes and
+// removes exactly its own file, shows its events while on and its snippet while off. One without
+// a "needs you" event offers "done" only, and says why.
 TEST_F(AgentsTabTest, EveryOtherAgentIsASectionOfItsOwn) {
     const struct {
         std::size_t index;
@@ -319,20 +339,34 @@ TEST_F(AgentsTabTest, EveryOtherAgentIsASectionOfItsOwn) {
         const char* file;
         Setting<bool> SettingsStore::*enabled;
         bool note;
+        const char* firstEvent;  // the title of its first event's section
+        const char* onlyDone;    // why it has no "needs you"; none when it has one
     } agents[] = {
         {2, "gemini", "Enable voice for Gemini CLI", ".gemini/settings.json",
-         &SettingsStore::geminiAgentEnabled, true},
+         &SettingsStore::geminiAgentEnabled, true, "When Gemini CLI needs you", nullptr},
         {3, "qwen", "Enable voice for Qwen Code", ".qwen/settings.json",
-         &SettingsStore::qwenAgentEnabled, false},
+         &SettingsStore::qwenAgentEnabled, false, "When Qwen Code needs you", nullptr},
         {4, "copilot", "Enable voice for GitHub Copilot CLI", ".copilot/hooks/bellwick.json",
-         &SettingsStore::copilotAgentEnabled, false},
+         &SettingsStore::copilotAgentEnabled, false, "When Copilot CLI needs you", nullptr},
         {5, "opencode", "Enable voice for OpenCode", ".config/opencode/plugins/bellwick.js",
-         &SettingsStore::opencodeAgentEnabled, true},
+         &SettingsStore::opencodeAgentEnabled, true, "When OpenCode needs you", nullptr},
+        {6, "droid", "Enable voice for Factory Droid", ".factory/hooks.json",
+         &SettingsStore::droidAgentEnabled, true, "When Droid needs you", nullptr},
+        {7, "kilo", "Enable voice for Kilo CLI", ".config/kilo/plugins/bellwick.js",
+         &SettingsStore::kiloAgentEnabled, true, "When Kilo CLI needs you", nullptr},
+        {8, "pi", "Enable voice for pi", ".pi/agent/extensions/bellwick.js",
+         &SettingsStore::piAgentEnabled, true, "When pi finishes",
+         "pi never stops to ask for permission, so there is no \"needs you\" moment: Bellwick "
+         "speaks when it finishes."},
+        {9, "cline", "Enable voice for Cline CLI", ".cline/hooks/TaskComplete",
+         &SettingsStore::clineAgentEnabled, true, "When Cline CLI finishes",
+         "Cline CLI tells its hooks when a task is done, not when it waits for your approval: "
+         "Bellwick speaks when it finishes."},
     };
     build();
     for (const auto& a : agents) {
         SCOPED_TRACE(a.toggle);
-        AgentPanel& agent = tab().agent(a.index);
+        AgentPanel& agent = tab().agent(static_cast<int>(a.index));
         EXPECT_EQ(agent.toggle().text(), a.toggle);
         EXPECT_TRUE(shown(agent.snippetSection()));
         EXPECT_EQ(agent.snippet().text().toStdString(), ui->installer(a.name).hooksSnippet());
@@ -341,13 +375,26 @@ TEST_F(AgentsTabTest, EveryOtherAgentIsASectionOfItsOwn) {
         EXPECT_TRUE(fs::exists(home() / a.file));
         EXPECT_TRUE(shown(agent.connectedLabel()));
         EXPECT_TRUE(shown(agent.event(0)));
+        EXPECT_EQ(agent.event(0).box().title(), a.firstEvent);
+        EXPECT_EQ(agent.eventCount(), a.onlyDone ? 1 : 2);
         EXPECT_EQ(agent.restartNote() != nullptr && shown(*agent.restartNote()), a.note);
+        ASSERT_EQ(agent.onlyDoneNote() != nullptr, a.onlyDone != nullptr);
+        if (a.onlyDone) {
+            EXPECT_TRUE(shown(*agent.onlyDoneNote()));
+            EXPECT_EQ(agent.onlyDoneNote()->text(), a.onlyDone);
+        }
         click(agent);
         EXPECT_FALSE((*store.*a.enabled)());
         EXPECT_TRUE(shown(agent.snippetSection()));
+        if (a.onlyDone) {
+            EXPECT_TRUE(shown(*agent.onlyDoneNote())) << "it says what turning it on gives";
+        }
     }
-    EXPECT_FALSE(fs::exists(home() / ".copilot/hooks/bellwick.json"));
-    EXPECT_FALSE(fs::exists(home() / ".config/opencode/plugins/bellwick.js"));
+    for (const char* file : {".copilot/hooks/bellwick.json", ".config/opencode/plugins/bellwick.js",
+                             ".config/kilo/plugins/bellwick.js", ".pi/agent/extensions/bellwick.js",
+                             ".cline/hooks/TaskComplete"})
+        EXPECT_FALSE(fs::exists(home() / file)) << file;
+    EXPECT_EQ(readFile(home() / ".factory/hooks.json"), "{}\n");
     EXPECT_EQ(readFile(home() / ".gemini/settings.json"), "{}\n");
     EXPECT_FALSE(fs::exists(claudeFile())) << "the others are left alone";
 }
@@ -372,6 +419,14 @@ TEST_F(AgentsTabTest, AgentsWhoseFilesChangedWhileTheWindowWasClosedFollowThemWh
          &SettingsStore::copilotAgentEnabled, "", nullptr},
         {5, "opencode", "opencodeAgentEnabled", ".config/opencode/plugins/bellwick.js",
          &SettingsStore::opencodeAgentEnabled, "", nullptr},
+        {6, "droid", "droidAgentEnabled", ".factory/hooks.json", &SettingsStore::droidAgentEnabled,
+         "{\"Stop\": []}", "{ \"Stop\": "},
+        {7, "kilo", "kiloAgentEnabled", ".config/kilo/plugins/bellwick.js",
+         &SettingsStore::kiloAgentEnabled, "", nullptr},
+        {8, "pi", "piAgentEnabled", ".pi/agent/extensions/bellwick.js",
+         &SettingsStore::piAgentEnabled, "", nullptr},
+        {9, "cline", "clineAgentEnabled", ".cline/hooks/TaskComplete",
+         &SettingsStore::clineAgentEnabled, "", nullptr},
     };
     for (bool broken : {false, true}) {
         SCOPED_TRACE(broken ? "broken files" : "emptied files");
@@ -393,7 +448,7 @@ TEST_F(AgentsTabTest, AgentsWhoseFilesChangedWhileTheWindowWasClosedFollowThemWh
         std::vector<std::string> reported;
         for (const auto& a : agents) {
             SCOPED_TRACE(a.name);
-            AgentPanel& agent = tab().agent(a.index);
+            AgentPanel& agent = tab().agent(static_cast<int>(a.index));
             EXPECT_EQ(agent.toggle().isChecked(), (*store.*a.enabled)());
             EXPECT_EQ(shown(agent.snippetSection()), !(*store.*a.enabled)());
             if (broken && !a.broken) {
@@ -406,9 +461,9 @@ TEST_F(AgentsTabTest, AgentsWhoseFilesChangedWhileTheWindowWasClosedFollowThemWh
             if (broken) {
                 // What could not be read is not taken as gone: the switch stays, and says why.
                 EXPECT_TRUE((*store.*a.enabled)());
-                reported.push_back(std::string("Your ~/.") + a.name +
-                                   "/settings.json isn't valid JSON. Open it, fix the syntax "
-                                   "error, then try again.");
+                reported.push_back(std::string("Your ~/") + a.file +
+                                   " isn't valid JSON. Open it, fix the syntax error, then try "
+                                   "again.");
                 continue;
             }
             // Nothing of Bellwick's can be seen in the file: the switch goes off and is saved.
@@ -427,7 +482,7 @@ TEST_F(AgentsTabTest, AgentsWhoseFilesChangedWhileTheWindowWasClosedFollowThemWh
 TEST_F(AgentsTabTest, ASeventhAgentsRowIsASectionOfItsOwn) {
     defaults = std::make_unique<JsonFileDefaults>(files, defaultsFile());
     SeventhAgentStore seventhStore(
-        SettingsPorts{*defaults, counting, loginItem, presence, Resources{temp / "share"}});
+        SettingsPorts{*defaults, counting, loginItem, presence, files, Resources{temp / "share"}});
     UiTestServices services(seventhStore, counting, alerts, temp.path(), tableWithSeventhAgent());
     const fs::path file = home() / ".seventh/hooks/bellwick.json";
     {
@@ -435,8 +490,10 @@ TEST_F(AgentsTabTest, ASeventhAgentsRowIsASectionOfItsOwn) {
         tab.resize(600, 700);
         tab.show();
         QApplication::processEvents();
-        ASSERT_EQ(tab.agentCount(), 7);
-        AgentPanel& agent = tab.agent(6);
+        // After every agent of the application's.
+        const int last = int(agentTable().size());
+        ASSERT_EQ(tab.agentCount(), last + 1);
+        AgentPanel& agent = tab.agent(last);
         EXPECT_EQ(agent.header().box().title(), "Seventh Agent");
         EXPECT_EQ(agent.toggle().text(), "Enable voice for Seventh Agent");
         EXPECT_EQ(agent.snippet().text().toStdString(),
@@ -455,9 +512,10 @@ TEST_F(AgentsTabTest, ASeventhAgentsRowIsASectionOfItsOwn) {
     AgentsTab again(services.services());
     again.show();
     QApplication::processEvents();
+    const int last = int(agentTable().size());
     EXPECT_FALSE(seventhStore.seventhAgentEnabled());
-    EXPECT_FALSE(again.agent(6).toggle().isChecked());
-    EXPECT_TRUE(shown(again.agent(6).snippetSection()));
+    EXPECT_FALSE(again.agent(last).toggle().isChecked());
+    EXPECT_TRUE(shown(again.agent(last).snippetSection()));
     EXPECT_TRUE(alerts.shown.empty());
 }
 

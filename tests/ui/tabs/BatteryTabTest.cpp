@@ -6,11 +6,16 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QTest>
 #include <QToolButton>
 
+#include "FocusWalk.h"
 #include "UiFixture.h"
 #include "WidgetActions.h"
+#include "qt/Symbols.h"
+#include "ui/controls/PercentageStepper.h"
 #include "ui/controls/SoundPicker.h"
 #include "ui/controls/SoundSelectionBlock.h"
 #include "ui/tabs/ThresholdRow.h"
@@ -46,7 +51,7 @@ class BatteryTabTest : public UiFixture {
     }
     std::vector<QString> rowTexts() {
         std::vector<QString> out;
-        for (auto* row : tab().thresholdRows()) out.push_back(row->percentageText().text());
+        for (auto* row : tab().thresholdRows()) out.push_back(row->stepper().text());
         return out;
     }
     std::string sound(const std::string& relative) const {
@@ -76,11 +81,11 @@ TEST_F(BatteryTabTest, AddThresholdTakesTheSmallestFreePercentage) {
         EXPECT_TRUE(added.customSoundPaths.empty());
         EXPECT_EQ(added.customSoundMode, SoundSelectionMode::single);
         EXPECT_EQ(tab().thresholdRows().size(), c.before.size() + 1);
-        EXPECT_EQ(tab().thresholdRows().back()->percentageText().text(),
-                  QString::number(c.added) + "%");
+        EXPECT_EQ(tab().thresholdRows().back()->stepper().text(), QString::number(c.added) + "%");
     }
     // Every number taken: 50 (the button is hidden then, but the rule holds).
     std::vector<BatteryThreshold> all;
+    all.reserve(full.size());
     for (auto p : full) all.push_back(at(p));
     EXPECT_EQ(BatteryTab::freePercentage(all), 50);
 }
@@ -88,7 +93,8 @@ TEST_F(BatteryTabTest, AddThresholdTakesTheSmallestFreePercentage) {
 TEST_F(BatteryTabTest, TheButtonShowsUpToNineRecordsAndALoneRecordCannotBeDeleted) {
     build();
     std::vector<BatteryThreshold> ten;
-    for (int p = 1; p <= 10; ++p) ten.push_back(at(p * 5));
+    ten.reserve(10);
+    for (std::int64_t p = 1; p <= 10; ++p) ten.push_back(at(p * 5));
     store->batteryThresholds = ten;
     EXPECT_TRUE(tab().addThresholdButton().isHidden());
     tab().thresholdRows()[3]->deleteButton().click();
@@ -122,7 +128,7 @@ TEST_F(BatteryTabTest, SteppingKeepsTheRowAndItsSoundsAndRetitlesTheBlock) {
     EXPECT_EQ(tabRef.thresholdRows()[0], row);
     EXPECT_EQ(&row->block(), block);
     EXPECT_EQ(percentages(), (std::vector<std::int64_t>{21, 20}));
-    EXPECT_EQ(row->percentageText().text(), "21%");
+    EXPECT_EQ(row->stepper().text(), "21%");
     EXPECT_EQ(block->modeLabel().text(), "21% threshold sounds");
     EXPECT_EQ(block->modePicker().accessibleName(), "21% threshold sounds");
     ASSERT_NE(block->soundPicker(), nullptr);
@@ -192,6 +198,102 @@ TEST_F(BatteryTabTest, PercentagesOutsideTheRangeFromAHandEditedFileShowAsTheyAr
     // The stepper starts from the nearest end the moment the user acts.
     t.thresholdRows()[0]->stepper().stepBy(-1);
     EXPECT_EQ(percentages(), (std::vector<std::int64_t>{98, 0}));
+}
+
+// A row as a keyboard and a screen reader meet it: its three controls in line order, each named
+// for what it does and described by its threshold (which follows a step), the stepper showing
+// its number; the delete button is Bellwick's trash drawing in the palette's button-text
+// colour, an outline, not a theme's full-colour icon filled with one colour.
+TEST_F(BatteryTabTest, ARowsControlsAreNamedByWhatTheyDoAndDescribedByTheirThreshold) {
+    build();
+    store->batteryThresholds = {at(20), at(35)};
+    auto& t = tab();
+    QApplication::processEvents();
+    ThresholdRow* row = t.thresholdRows()[0];
+    struct Control {
+        QWidget* widget;
+        const char* name;
+    };
+    const Control controls[] = {{&row->toggle(), "Enabled"},
+                                {&row->stepper(), "Percentage"},
+                                {&row->deleteButton(), "Delete"}};
+    auto check = [&](const QString& threshold) {
+        for (const Control& c : controls) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(c.widget->accessibleName(), c.name);
+            EXPECT_EQ(c.widget->accessibleDescription(), threshold);
+            EXPECT_TRUE(c.widget->focusPolicy() & Qt::TabFocus);
+        }
+        EXPECT_EQ(row->stepper().text(), threshold.section(' ', 0, 0));
+    };
+    check("20% threshold");
+    EXPECT_EQ(t.thresholdRows()[1]->deleteButton().accessibleDescription(), "35% threshold");
+
+    // Tab walks the line; the up arrow steps.
+    QApplication::setActiveWindow(t.window());
+    row->toggle().setFocus();
+    for (QWidget* next :
+         {static_cast<QWidget*>(&row->stepper()), static_cast<QWidget*>(&row->deleteButton())}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next) << spokenName(next).toStdString();
+    }
+    row->stepper().setFocus();
+    QTest::keyClick(&row->stepper(), Qt::Key_Up);
+    QApplication::processEvents();
+    EXPECT_EQ(percentages(), (std::vector<std::int64_t>{21, 35}));
+    check("21% threshold");
+
+    const QToolButton& trash = row->deleteButton();
+    const QSize size = trash.iconSize();
+    const QImage drawn = trash.icon().pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage own = symbolIcon("trash", QPalette::ButtonText)
+                           .pixmap(size)
+                           .toImage()
+                           .convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(drawn, own) << "Bellwick's own trash drawing";
+    const QRgb ink = QApplication::palette().color(QPalette::ButtonText).rgb();
+    int covered = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QRgb p = drawn.pixel(x, y);
+            covered += qAlpha(p) >= 128;
+            if (qAlpha(p) == 255) {
+                EXPECT_EQ(p & 0xffffff, ink & 0xffffff) << x << "," << y;
+            }
+        }
+    EXPECT_GT(covered, 0);
+    EXPECT_LT(covered, drawn.width() * drawn.height() / 2) << "an outline, not a filled disc";
+}
+
+// "Add Threshold" pressed from the keyboard at the foot of a scrolled page: the new row comes in
+// above the button and pushes it down; the page follows, so the focused button and the new
+// row's first controls stay in sight.
+TEST_F(BatteryTabTest, AThresholdAddedFromTheKeyboardStaysInSightWithTheButton) {
+    build();
+    store->batteryThresholds = {at(20)};
+    auto& t = tab();
+    t.resize(600, 500);
+    QApplication::processEvents();
+    QApplication::setActiveWindow(&t);
+    t.verticalScrollBar()->setValue(t.verticalScrollBar()->maximum());
+    QPushButton& add = t.addThresholdButton();
+    add.setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    for (int press = 0; press < 3; ++press) {
+        SCOPED_TRACE(press);
+        QTest::keyClick(&add, Qt::Key_Space);
+        QApplication::processEvents();
+        ASSERT_EQ(t.thresholdRows().size(), std::size_t(press) + 2);
+        const QRect viewport = t.viewport()->rect();
+        auto inSight = [&](QWidget& w) {
+            return viewport.contains(QRect(w.mapTo(t.viewport(), QPoint()), w.size()));
+        };
+        EXPECT_EQ(QApplication::focusWidget(), &add);
+        EXPECT_TRUE(inSight(add));
+        ThresholdRow* added = t.thresholdRows().back();
+        EXPECT_TRUE(inSight(added->toggle()));
+        EXPECT_TRUE(inSight(added->stepper()));
+    }
 }
 
 TEST_F(BatteryTabTest, GroupSwitchOffAndOnShowsTheSameSections) {

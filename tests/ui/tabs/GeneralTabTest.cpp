@@ -127,7 +127,7 @@ class GeneralTabResetTest : public GeneralTabTest {
         store->setResetParticipants(
             {[this] { ui->library->resetLibrary(); }, ui->agents->hookRemovals()});
         const auto source = temp.write("Downloads/Boing.mp3", "ID3 boing");
-        auto imported = ui->library->importSound(source);
+        auto imported = ui->library->importSound(source).sound;
         ASSERT_TRUE(imported);
         custom = *imported;
         store->globalMute = true;

@@ -71,6 +71,13 @@ class SoundsTabTest : public UiFixture {
         EXPECT_TRUE(r) << name.toStdString();
         return *r;
     }
+    // Lets the background import run to its end.
+    bool importFinished() {
+        return queue.runUntil([&] {
+            QApplication::processEvents();
+            return !tab().isImporting();
+        });
+    }
     void settleLibrary() {
         queue.runUntil([&] { return false; }, std::chrono::milliseconds(50));
         queue.runPending();

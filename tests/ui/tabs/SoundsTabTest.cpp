@@ -151,10 +151,7 @@ TEST_F(SoundsTabTest, AddSoundAsksOnceThenImportsEveryChosenFileSkippingFailures
     flushDeletes();
     ASSERT_EQ(ui->chooserRequests.size(), 1u) << "accepting opens the file dialog at once";
     EXPECT_TRUE(ui->chooserRequests[0].multiple);
-    ASSERT_TRUE(queue.runUntil([&] {
-        QApplication::processEvents();
-        return !tab().isImporting();
-    }));
+    ASSERT_TRUE(importFinished());
     settleLibrary();
     EXPECT_EQ(rows().mid(rows().indexOf("# Custom")), (QStringList{"# Custom", "First", "Second"}));
     EXPECT_EQ(tab().counts().text(), QString("2 custom \u00B7 7 built-in"));
@@ -163,10 +160,29 @@ TEST_F(SoundsTabTest, AddSoundAsksOnceThenImportsEveryChosenFileSkippingFailures
     tab().addSoundButton().click();
     EXPECT_FALSE(disclaimer()) << "never again once accepted";
     EXPECT_EQ(ui->chooserRequests.size(), 2u);
-    ASSERT_TRUE(queue.runUntil([&] {
-        QApplication::processEvents();
-        return !tab().isImporting();
-    }));
+    ASSERT_TRUE(importFinished());
+}
+
+TEST_F(SoundsTabTest, FilesThatCouldNotBeImportedAreNamedInOneAlertWithWhy) {
+    build();
+    defaults->set("customSoundDisclaimerAcknowledged", true);
+    addCustom({"Beep.wav"});
+    ui->files.fail(ScriptedFiles::Operation::copy,
+                   std::make_error_code(std::errc::no_space_on_device), temp / "in/Beep.wav");
+    ui->chosenFiles = {temp.write("in/Beep.wav", "RIFF new"), temp / "in/gone.mp3",
+                       temp.write("in/Fine.mp3", "ID3 fine")};
+    tab().addSoundButton().click();
+    ASSERT_TRUE(importFinished());
+    settleLibrary();
+    QApplication::processEvents();
+
+    ASSERT_EQ(alerts.ids(), std::vector<std::string>{"alert.soundImport"});
+    EXPECT_EQ(alerts.shown[0].message, "Couldn't import 2 sounds");
+    EXPECT_EQ(alerts.shown[0].informativeText,
+              "Beep.wav: No space left on device\ngone.mp3: No such file or directory");
+    std::ifstream kept(customDir() / "Beep.wav");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "ID3 Beep.wav");
+    EXPECT_EQ(rows().mid(rows().indexOf("# Custom")), (QStringList{"# Custom", "Beep", "Fine"}));
 }
 
 class RenameTest : public SoundsTabTest {
@@ -262,10 +278,7 @@ TEST_F(SoundsTabTest, AddSoundTakesNamesOfTheLongestLengthTheFileSystemAllows) {
     ui->chosenFiles = {temp.write("in/" + longName, "ID3 long"),
                        temp.write("in/-rf.mp3", "ID3 dash")};
     tab().addSoundButton().click();
-    ASSERT_TRUE(queue.runUntil([&] {
-        QApplication::processEvents();
-        return !tab().isImporting();
-    }));
+    ASSERT_TRUE(importFinished());
     settleLibrary();
     EXPECT_TRUE(fs::exists(customDir() / longName));
     EXPECT_TRUE(fs::exists(customDir() / "-rf.mp3"));

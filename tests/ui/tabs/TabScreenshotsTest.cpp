@@ -93,10 +93,13 @@ TEST_F(TabScreenshotsTest, CPUWiFiAndUSB) {
 namespace bellwick::test {
 namespace {
 
-TEST_F(TabScreenshotsTest, AgentsWithGeminiOnAndTheOthersOff) {
+// pi has no "needs you": its section offers "done" only, and says why.
+TEST_F(TabScreenshotsTest, AgentsWithGeminiAndPiOnAndTheOthersOff) {
     build();
     ASSERT_EQ(ui->installer("gemini").install(), std::nullopt);
     store->geminiAgentEnabled = true;
+    ASSERT_EQ(ui->installer("pi").install(), std::nullopt);
+    store->piAgentEnabled = true;
     shoot("agents", [&](QWidget* parent) { return new AgentsTab(services(), parent); });
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
-#include <mutex>
 #include <set>
 #include <thread>
 #include <utility>
@@ -13,6 +12,7 @@
 #include "platform/linux/audio/ClipCache.h"
 #include "platform/linux/audio/DecoderProcess.h"
 #include "platform/linux/audio/PulseAudioOutput.h"
+#include "platform/linux/threads/Mutex.h"
 
 namespace bellwick {
 namespace {
@@ -49,7 +49,7 @@ class AudioEngine::Core {
     // stop the loop from inside it. Idempotent, from the thread that owns the engine.
     void shutdown() {
         {
-            std::lock_guard lock(mutex_);
+            MutexLock lock(mutex_);
             quitting_ = true;
         }
         // A decode under way gives up at once, whatever the helper is doing.
@@ -62,19 +62,19 @@ class AudioEngine::Core {
     void enqueue(std::shared_ptr<EnginePlayback> playback, std::string key,
                  std::filesystem::path file) {
         {
-            std::lock_guard lock(mutex_);
+            MutexLock lock(mutex_);
             jobs_.push_back({std::move(playback), std::move(key), std::move(file)});
             lastRequest_ = SteadyClock::now();
         }
         wake_.notify_one();
     }
     void requested() {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         lastRequest_ = SteadyClock::now();
     }
     void prepare(std::vector<std::filesystem::path> files) {
         {
-            std::lock_guard lock(mutex_);
+            MutexLock lock(mutex_);
             wanted_ = std::move(files);
             prepareDue_ = true;
             ++wantedGeneration_;
@@ -82,12 +82,13 @@ class AudioEngine::Core {
         wake_.notify_one();
     }
 
+    // The playbacks' fields need the output's lock too; the analysis cannot name it for them.
     void startLocked(const std::shared_ptr<EnginePlayback>& playback,
-                     std::shared_ptr<const AudioClip> clip);
-    void failLocked(EnginePlayback& playback);
+                     std::shared_ptr<const AudioClip> clip) BW_REQUIRES(output);
+    void failLocked(EnginePlayback& playback) BW_REQUIRES(output);
     static EnginePlayback* replacedVoiceLocked(EnginePlayback& playback);
-    void stopOneLocked(EnginePlayback& playback);
-    void stopReplacedLocked(EnginePlayback& playback);
+    void stopOneLocked(EnginePlayback& playback) BW_REQUIRES(output);
+    void stopReplacedLocked(EnginePlayback& playback) BW_REQUIRES(output);
     void post(std::function<void()> task) {
         if (task) mainQueue.post(std::move(task));
     }
@@ -103,17 +104,21 @@ class AudioEngine::Core {
         std::filesystem::path file;
     };
     void runWorker();
+    // Something for the worker to do.
+    bool workWaiting() const BW_REQUIRES(mutex_) {
+        return quitting_ || !jobs_.empty() || prepareDue_;
+    }
     void process(Job& job);
     void prepareAll(const std::vector<std::filesystem::path>& files, unsigned generation);
 
-    std::mutex mutex_;
+    Mutex mutex_;
     std::condition_variable wake_;
-    std::deque<Job> jobs_;
-    bool quitting_ = false;
-    SteadyClock::time_point lastRequest_;
-    std::vector<std::filesystem::path> wanted_;
-    bool prepareDue_ = false;
-    unsigned wantedGeneration_ = 0;
+    std::deque<Job> jobs_ BW_GUARDED_BY(mutex_);
+    bool quitting_ BW_GUARDED_BY(mutex_) = false;
+    SteadyClock::time_point lastRequest_ BW_GUARDED_BY(mutex_);
+    std::vector<std::filesystem::path> wanted_ BW_GUARDED_BY(mutex_);
+    bool prepareDue_ BW_GUARDED_BY(mutex_) = false;
+    unsigned wantedGeneration_ BW_GUARDED_BY(mutex_) = 0;
     std::set<std::string> undecodable_;  // the worker's only
     DecoderProcess decoder_;             // the worker's only
     std::thread worker_;
@@ -134,12 +139,10 @@ class EnginePlayback final : public AudioPlayback {
     void stop() override {
         auto core = core_.lock();
         if (!core) return;
-        bool inLoop = core->output.inLoopThread();
-        if (!inLoop) core->output.lock();
+        PulseAudioOutput::Lock lock(core->output);
         core->stopOneLocked(*this);
         auto dropped = std::move(replaces);
         release(std::move(dropped));
-        if (!inLoop) core->output.unlock();
     }
 
     // Lets go of a chain of replaced sounds one by one: each link that nobody else holds is
@@ -174,9 +177,11 @@ void AudioEngine::Core::startLocked(const std::shared_ptr<EnginePlayback>& playb
     voice->name = playback->name;
     std::weak_ptr<EnginePlayback> weak = playback;
     voice->onStarted = [this, weak] {
+        output.heldByCallback();
         if (auto p = weak.lock()) stopReplacedLocked(*p);
     };
     voice->onEnded = [this, weak](bool) {
+        output.heldByCallback();
         auto p = weak.lock();
         if (!p || p->state != EnginePlayback::State::playing) return;
         p->state = EnginePlayback::State::ended;
@@ -232,8 +237,10 @@ void AudioEngine::Core::stopReplacedLocked(EnginePlayback& playback) {
     }
 }
 
+// Each wait is followed by the loop's own checks, so a wake-up with nothing to do is one more
+// round.
 void AudioEngine::Core::runWorker() {
-    std::unique_lock lock(mutex_);
+    MutexLock lock(mutex_);
     while (!quitting_) {
         if (!jobs_.empty()) {
             Job job = std::move(jobs_.front());
@@ -243,10 +250,9 @@ void AudioEngine::Core::runWorker() {
             lock.lock();
             continue;
         }
-        auto playWaiting = [this] { return quitting_ || !jobs_.empty(); };
         if (prepareDue_) {
             if (const auto due = lastRequest_ + prepareSettleTime; SteadyClock::now() < due) {
-                wake_.wait_until(lock, due, playWaiting);
+                lock.waitUntil(wake_, due);
                 continue;
             }
             prepareDue_ = false;
@@ -259,10 +265,10 @@ void AudioEngine::Core::runWorker() {
         }
         // The helper goes once decoding has been quiet for a while; while it is gone, the
         // worker sleeps without a time-out.
-        auto ready = [this] { return quitting_ || !jobs_.empty() || prepareDue_; };
         if (!decoder_.running()) {
-            wake_.wait(lock, ready);
-        } else if (!wake_.wait_for(lock, decoderIdleTime, ready)) {
+            lock.wait(wake_);
+        } else if (lock.waitFor(wake_, decoderIdleTime) == std::cv_status::timeout &&
+                   !workWaiting()) {
             lock.unlock();
             decoder_.close();
             lock.lock();
@@ -288,7 +294,7 @@ void AudioEngine::Core::prepareAll(const std::vector<std::filesystem::path>& fil
     cache.pin(std::move(keys));
     for (const auto& [key, file] : missing) {
         {
-            std::lock_guard lock(mutex_);
+            MutexLock lock(mutex_);
             if (quitting_ || generation != wantedGeneration_) return;
             if (!jobs_.empty()) {
                 prepareDue_ = true;
@@ -305,19 +311,22 @@ void AudioEngine::Core::prepareAll(const std::vector<std::filesystem::path>& fil
 void AudioEngine::Core::process(Job& job) {
     auto clip = cache.get(job.key);
     if (!clip) {
-        output.lock();
-        bool wanted = job.playback->state == EnginePlayback::State::decoding;
-        output.unlock();
+        bool wanted = false;
+        {
+            PulseAudioOutput::Lock lock(output);
+            wanted = job.playback->state == EnginePlayback::State::decoding;
+        }
         if (!wanted) return;
         clip = decoder_.decode(job.file);
         cache.put(job.key, clip);
     }
-    output.lock();
-    if (clip)
-        startLocked(job.playback, std::move(clip));
-    else
-        failLocked(*job.playback);
-    output.unlock();
+    {
+        PulseAudioOutput::Lock lock(output);
+        if (clip)
+            startLocked(job.playback, std::move(clip));
+        else
+            failLocked(*job.playback);
+    }
     // The caller may have let go meanwhile; its last reference then stops it here, unlocked.
     job.playback.reset();
 }
@@ -349,9 +358,8 @@ std::shared_ptr<AudioPlayback> AudioEngine::play(PlayRequest request) {
     auto key = cacheKey(request.file, *info);
     if (auto clip = core_->cache.get(key)) {
         core_->requested();
-        core_->output.lock();
+        PulseAudioOutput::Lock lock(core_->output);
         core_->startLocked(playback, std::move(clip));
-        core_->output.unlock();
     } else {
         core_->enqueue(playback, std::move(key), request.file);
     }
@@ -363,24 +371,18 @@ void AudioEngine::prepare(std::vector<std::filesystem::path> files) {
 }
 
 bool AudioEngine::connected() const {
-    core_->output.lock();
-    bool connected = core_->output.connectedLocked();
-    core_->output.unlock();
-    return connected;
+    PulseAudioOutput::Lock lock(core_->output);
+    return core_->output.connectedLocked();
 }
 
 int AudioEngine::connections() const {
-    core_->output.lock();
-    int count = core_->output.connectionsLocked();
-    core_->output.unlock();
-    return count;
+    PulseAudioOutput::Lock lock(core_->output);
+    return core_->output.connectionsLocked();
 }
 
 int AudioEngine::underflows() const {
-    core_->output.lock();
-    int count = core_->output.underflowsLocked();
-    core_->output.unlock();
-    return count;
+    PulseAudioOutput::Lock lock(core_->output);
+    return core_->output.underflowsLocked();
 }
 
 std::size_t AudioEngine::cachedBytes() const { return core_->cache.bytes(); }

@@ -21,7 +21,7 @@ class AudioEngine final : public Audio {
     struct Options {
         std::optional<std::string> server;  // as PULSE_SERVER; none: the environment's
         std::optional<std::string> sink;    // none: the server's default sink
-        std::size_t cacheBytes = 16u * 1024 * 1024;
+        std::size_t cacheBytes = std::size_t{16} * 1024 * 1024;
         // The decoding helper; by default the one beside the running program.
         std::filesystem::path decoder;
         // How long the helper may take over one file before it is killed and the sound fails.

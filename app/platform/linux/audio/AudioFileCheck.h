@@ -6,7 +6,7 @@
 
 namespace bellwick {
 
-inline constexpr std::uintmax_t audioFileSizeCap = 50u * 1024 * 1024;
+inline constexpr std::uintmax_t audioFileSizeCap = std::uintmax_t{50} * 1024 * 1024;
 
 struct AudioFileInfo {
     std::uintmax_t size = 0;

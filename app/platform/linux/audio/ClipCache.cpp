@@ -3,7 +3,7 @@
 namespace bellwick {
 
 std::shared_ptr<const AudioClip> ClipCache::get(const std::string& key) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     auto it = index_.find(key);
     if (it == index_.end()) return nullptr;
     order_.splice(order_.begin(), order_, it->second);
@@ -11,7 +11,7 @@ std::shared_ptr<const AudioClip> ClipCache::get(const std::string& key) {
 }
 
 bool ClipCache::contains(const std::string& key) const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return index_.count(key) > 0;
 }
 
@@ -23,7 +23,7 @@ void ClipCache::eraseLocked(std::list<Entry>::iterator it) {
 
 bool ClipCache::put(const std::string& key, std::shared_ptr<const AudioClip> clip) {
     if (!clip || clip->bytes() > bound_) return false;
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (auto it = index_.find(key); it != index_.end()) eraseLocked(it->second);
     bytes_ += clip->bytes();
     order_.emplace_front(key, std::move(clip));
@@ -40,17 +40,17 @@ bool ClipCache::put(const std::string& key, std::shared_ptr<const AudioClip> cli
 }
 
 void ClipCache::pin(std::set<std::string> keys) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     pinned_ = std::move(keys);
 }
 
 std::size_t ClipCache::bytes() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return bytes_;
 }
 
 std::size_t ClipCache::size() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return order_.size();
 }
 

@@ -3,12 +3,12 @@
 #include <cstddef>
 #include <list>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 #include <unordered_map>
 
 #include "platform/linux/audio/AudioClip.h"
+#include "platform/linux/threads/Mutex.h"
 
 namespace bellwick {
 
@@ -32,14 +32,14 @@ class ClipCache {
 
   private:
     using Entry = std::pair<std::string, std::shared_ptr<const AudioClip>>;
-    void eraseLocked(std::list<Entry>::iterator it);
+    void eraseLocked(std::list<Entry>::iterator it) BW_REQUIRES(mutex_);
 
     const std::size_t bound_;
-    mutable std::mutex mutex_;
-    std::list<Entry> order_;  // most recent first
-    std::unordered_map<std::string, std::list<Entry>::iterator> index_;
-    std::set<std::string> pinned_;
-    std::size_t bytes_ = 0;
+    mutable Mutex mutex_;
+    std::list<Entry> order_ BW_GUARDED_BY(mutex_);  // most recent first
+    std::unordered_map<std::string, std::list<Entry>::iterator> index_ BW_GUARDED_BY(mutex_);
+    std::set<std::string> pinned_ BW_GUARDED_BY(mutex_);
+    std::size_t bytes_ BW_GUARDED_BY(mutex_) = 0;
 };
 
 }  // namespace bellwick

@@ -9,8 +9,6 @@
 
 #include <string>
 
-extern char** environ;
-
 namespace bellwick {
 namespace {
 

@@ -55,9 +55,10 @@ PulseAudioOutput::PulseAudioOutput(std::optional<std::string> server,
     : server_(std::move(server)), sink_(std::move(sink)) {
     loop_ = pa_threaded_mainloop_new();
     pa_threaded_mainloop_set_name(loop_, "bellwick-audio");
-    lock();
-    connect();
-    unlock();
+    {
+        Lock lock(*this);
+        connect();
+    }
     pa_threaded_mainloop_start(loop_);
 }
 
@@ -67,24 +68,36 @@ PulseAudioOutput::~PulseAudioOutput() {
 }
 
 void PulseAudioOutput::close() {
-    if (closed_) return;
-    lock();
-    closed_ = true;
-    connected_ = false;
-    auto live = live_;
-    for (auto& [raw, voice] : live) detach(*voice);
-    dropSpareLocked();
-    auto* api = pa_threaded_mainloop_get_api(loop_);
-    if (reconnectTimer_) api->time_free(reconnectTimer_);
-    reconnectTimer_ = nullptr;
-    if (context_) {
-        pa_context_set_state_callback(context_, nullptr, nullptr);
-        pa_context_disconnect(context_);
-        pa_context_unref(context_);
-        context_ = nullptr;
+    {
+        Lock lock(*this);
+        if (closed_) return;
+        closed_ = true;
+        connected_ = false;
+        auto live = live_;
+        for (auto& [raw, voice] : live) detach(*voice);
+        dropSpareLocked();
+        auto* api = pa_threaded_mainloop_get_api(loop_);
+        if (reconnectTimer_) api->time_free(reconnectTimer_);
+        reconnectTimer_ = nullptr;
+        if (context_) {
+            pa_context_set_state_callback(context_, nullptr, nullptr);
+            pa_context_disconnect(context_);
+            pa_context_unref(context_);
+            context_ = nullptr;
+        }
     }
-    unlock();
     pa_threaded_mainloop_stop(loop_);
+}
+
+// Taken only outside the loop thread, which the analysis cannot tell.
+PulseAudioOutput::Lock::Lock(PulseAudioOutput& output) BW_NO_THREAD_SAFETY_ANALYSIS
+    : output_(output),
+      taken_(!output.inLoopThread()) {
+    if (taken_) output_.lock();
+}
+
+PulseAudioOutput::Lock::~Lock() BW_NO_THREAD_SAFETY_ANALYSIS {
+    if (taken_) output_.unlock();
 }
 
 void PulseAudioOutput::lock() { pa_threaded_mainloop_lock(loop_); }
@@ -103,11 +116,13 @@ void PulseAudioOutput::connect() {
 
 void PulseAudioOutput::contextState(pa_context* context, void* raw) {
     auto& self = *static_cast<PulseAudioOutput*>(raw);
+    self.heldByCallback();
     switch (pa_context_get_state(context)) {
         case PA_CONTEXT_READY: {
             // Known a moment after the connection, long before a sound needs it.
             auto learn = [](pa_context*, const pa_server_info* info, void* raw) {
                 auto& output = *static_cast<PulseAudioOutput*>(raw);
+                output.heldByCallback();
                 output.pipeWire_ =
                     info && info->server_name && std::strstr(info->server_name, "PipeWire");
                 output.prepareSpareLocked();
@@ -148,6 +163,7 @@ void PulseAudioOutput::scheduleReconnect() {
 
 void PulseAudioOutput::reconnectDue(void* raw) {
     auto& self = *static_cast<PulseAudioOutput*>(raw);
+    self.heldByCallback();
     auto* api = pa_threaded_mainloop_get_api(self.loop_);
     api->time_free(self.reconnectTimer_);
     self.reconnectTimer_ = nullptr;
@@ -261,6 +277,7 @@ static PulseVoice* findVoice(const std::map<PulseVoice*, std::shared_ptr<PulseVo
 
 void PulseAudioOutput::streamState(pa_stream* stream, void* raw) {
     auto& self = *static_cast<PulseAudioOutput*>(raw);
+    self.heldByCallback();
     if (stream == self.spare_) {
         if (pa_stream_get_state(stream) == PA_STREAM_FAILED) self.dropSpareLocked();
         return;
@@ -282,17 +299,20 @@ void PulseAudioOutput::streamState(pa_stream* stream, void* raw) {
 
 void PulseAudioOutput::streamWrite(pa_stream* stream, std::size_t bytes, void* raw) {
     auto& self = *static_cast<PulseAudioOutput*>(raw);
+    self.heldByCallback();
     if (auto* voice = findVoice(self.live_, stream)) self.write(*voice, bytes);
 }
 
 void PulseAudioOutput::streamUnderflow(pa_stream* stream, void* raw) {
     auto& self = *static_cast<PulseAudioOutput*>(raw);
+    self.heldByCallback();
     // The end of a clip drains the stream: only a voice with samples left ran dry.
     if (auto* voice = findVoice(self.live_, stream); voice && !voice->draining) ++self.underflows_;
 }
 
 void PulseAudioOutput::streamDrained(pa_stream* stream, int success, void* raw) {
     auto& self = *static_cast<PulseAudioOutput*>(raw);
+    self.heldByCallback();
     auto* voice = findVoice(self.live_, stream);
     if (voice && success) self.end(*voice, true);
 }

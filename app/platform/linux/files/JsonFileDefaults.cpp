@@ -220,7 +220,7 @@ void JsonFileDefaults::update(const std::vector<std::pair<std::string, DefaultsV
 
     std::error_code ec;
     fs::create_directories(file_.parent_path(), ec);
-    lastWriteError_ = files_.writeAtomically(file_, text, 0600);
+    lastWriteError_ = files_.writeAtomically(file_, text, {.newMode = 0600});
     if (lastWriteError_)
         log("Bellwick: could not write " + file_.string() + ": " + lastWriteError_.message());
 }

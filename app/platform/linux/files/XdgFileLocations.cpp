@@ -5,8 +5,6 @@
 
 #include <vector>
 
-extern char** environ;
-
 namespace fs = std::filesystem;
 
 namespace bellwick {

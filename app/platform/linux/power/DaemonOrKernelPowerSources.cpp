@@ -14,9 +14,7 @@ DaemonOrKernelPowerSources::DaemonOrKernelPowerSources(Log& log, QDBusConnection
 
 DaemonOrKernelPowerSources::~DaemonOrKernelPowerSources() { stopNotifications(); }
 
-std::optional<std::vector<PowerSourceDescription>> DaemonOrKernelPowerSources::snapshot() {
-    return active().snapshot();
-}
+std::optional<PowerSnapshot> DaemonOrKernelPowerSources::snapshot() { return active().snapshot(); }
 
 bool DaemonOrKernelPowerSources::startNotifications(std::function<void(PowerChange)> onChange) {
     if (onChange_) return true;

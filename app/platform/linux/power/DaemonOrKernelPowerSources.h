@@ -20,7 +20,7 @@ class DaemonOrKernelPowerSources final : public PowerSources {
                                std::unique_ptr<PowerSources> kernel, bool daemonFirst);
     ~DaemonOrKernelPowerSources() override;
 
-    std::optional<std::vector<PowerSourceDescription>> snapshot() override;
+    std::optional<PowerSnapshot> snapshot() override;
     bool startNotifications(std::function<void(PowerChange)> onChange) override;
     void stopNotifications() override;
 

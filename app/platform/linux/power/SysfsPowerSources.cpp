@@ -29,6 +29,18 @@ std::optional<std::int64_t> number(const std::string& text) {
     }
 }
 
+BatteryState stateOf(const std::string& status) {
+    if (status == "Charging") return BatteryState::charging;
+    if (status == "Discharging") return BatteryState::discharging;
+    if (status == "Full") return BatteryState::full;
+    if (status == "Not charging") return BatteryState::notCharging;
+    return BatteryState::unknown;
+}
+
+bool onAc(const std::optional<PowerSnapshot>& snapshot) {
+    return snapshot && snapshot->battery && snapshot->battery->onAc;
+}
+
 }  // namespace
 
 SysfsPowerSources::SysfsPowerSources(MainQueue& queue, Log& log, std::filesystem::path root)
@@ -36,7 +48,7 @@ SysfsPowerSources::SysfsPowerSources(MainQueue& queue, Log& log, std::filesystem
 
 SysfsPowerSources::~SysfsPowerSources() { stopNotifications(); }
 
-std::optional<SysfsPowerSources::Reading> SysfsPowerSources::read() const {
+std::optional<PowerSnapshot> SysfsPowerSources::snapshot() {
     std::error_code error;
     std::filesystem::directory_iterator it(root_, error);
     if (error) return std::nullopt;
@@ -45,42 +57,33 @@ std::optional<SysfsPowerSources::Reading> SysfsPowerSources::read() const {
     // BAT0 before BAT1: with two internal batteries the first one speaks for the machine.
     std::sort(supplies.begin(), supplies.end());
 
-    Reading reading;
+    PowerReading battery;
+    bool haveBattery = false;
     bool haveCharger = false;
-    std::string batteryStatus;
+    bool chargerOnline = false;
     for (const auto& dir : supplies) {
         auto type = attribute(dir, "type");
         if (type == "Mains" || type == "USB") {
             haveCharger = true;
-            if (attribute(dir, "online") == "1") reading.onAc = true;
-        } else if (type == "Battery" && !reading.hasBattery) {
+            if (attribute(dir, "online") == "1") chargerOnline = true;
+        } else if (type == "Battery" && !haveBattery) {
             // Mice, keyboards and headsets report their batteries with scope Device.
             if (attribute(dir, "scope") == "Device") continue;
             if (attribute(dir, "present") == "0") continue;
-            reading.hasBattery = true;
-            reading.capacity = number(attribute(dir, "capacity")).value_or(100);
-            batteryStatus = attribute(dir, "status");
+            haveBattery = true;
+            battery.percent = number(attribute(dir, "capacity")).value_or(100);
+            battery.state = stateOf(attribute(dir, "status"));
         }
     }
+    PowerSnapshot snapshot;
+    if (!haveBattery) return snapshot;
     // Some machines expose no charger at all; the battery's status is all there is then.
-    if (!haveCharger && reading.hasBattery)
-        reading.onAc = batteryStatus == "Charging" || batteryStatus == "Full" ||
-                       batteryStatus == "Not charging";
-    if (!reading.hasBattery) reading.onAc = false, reading.capacity = 0;
-    return reading;
-}
-
-std::optional<std::vector<PowerSourceDescription>> SysfsPowerSources::snapshot() {
-    auto reading = read();
-    if (!reading) return std::nullopt;
-    std::vector<PowerSourceDescription> sources;
-    if (reading->hasBattery) {
-        sources.push_back(
-            {{"Type", std::string("InternalBattery")},
-             {"Power Source State", std::string(reading->onAc ? "AC Power" : "Battery Power")},
-             {"Current Capacity", reading->capacity}});
-    }
-    return sources;
+    battery.onAc = haveCharger ? chargerOnline
+                               : battery.state == BatteryState::charging ||
+                                     battery.state == BatteryState::full ||
+                                     battery.state == BatteryState::notCharging;
+    snapshot.battery = battery;
+    return snapshot;
 }
 
 bool SysfsPowerSources::startNotifications(std::function<void(PowerChange)> onChange) {
@@ -92,7 +95,7 @@ bool SysfsPowerSources::startNotifications(std::function<void(PowerChange)> onCh
         return false;
     }
     onChange_ = std::move(onChange);
-    last_ = read();
+    last_ = snapshot();
     if (!last_) log_.write("Bellwick: power sources unreadable at " + root_.string());
     watch_ = queue_.watchReadable(monitor_->fd(), [this] {
         // Which supply changed does not matter: the whole reading is taken afresh.
@@ -113,9 +116,9 @@ void SysfsPowerSources::stopNotifications() {
 }
 
 void SysfsPowerSources::recheck() {
-    auto now = read();
+    auto now = snapshot();
     if (now == last_) return;
-    bool chargerEdge = now && last_ && now->onAc != last_->onAc;
+    bool chargerEdge = now && last_ && onAc(now) != onAc(last_);
     last_ = now;
     if (chargerEdge) {
         quickLeft_ = quickRereads;

@@ -27,18 +27,11 @@ class SysfsPowerSources final : public PowerSources {
     SysfsPowerSources(const SysfsPowerSources&) = delete;
     SysfsPowerSources& operator=(const SysfsPowerSources&) = delete;
 
-    std::optional<std::vector<PowerSourceDescription>> snapshot() override;
+    std::optional<PowerSnapshot> snapshot() override;
     bool startNotifications(std::function<void(PowerChange)> onChange) override;
     void stopNotifications() override;
 
   private:
-    struct Reading {
-        bool hasBattery = false;
-        bool onAc = false;
-        std::int64_t capacity = 0;
-        bool operator==(const Reading&) const = default;
-    };
-    std::optional<Reading> read() const;
     void recheck();
 
     MainQueue& queue_;
@@ -50,7 +43,7 @@ class SysfsPowerSources final : public PowerSources {
     TaskHandle slowTimer_;
     TaskHandle quickTimer_;
     int quickLeft_ = 0;
-    std::optional<Reading> last_;
+    std::optional<PowerSnapshot> last_;
 };
 
 }  // namespace bellwick

@@ -21,7 +21,31 @@ const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Propert
 constexpr int callTimeoutMs = 2000;
 
 enum : unsigned { typeBattery = 2 };
-enum : unsigned { stateCharging = 1, stateDischarging = 2, stateFull = 4, statePendingCharge = 5 };
+enum : unsigned {
+    stateCharging = 1,
+    stateDischarging = 2,
+    stateEmpty = 3,
+    stateFull = 4,
+    statePendingCharge = 5,
+    statePendingDischarge = 6
+};
+
+BatteryState batteryState(unsigned state) {
+    switch (state) {
+        case stateCharging:
+            return BatteryState::charging;
+        case stateDischarging:
+        case stateEmpty:
+        case statePendingDischarge:
+            return BatteryState::discharging;
+        case stateFull:
+            return BatteryState::full;
+        case statePendingCharge:
+            return BatteryState::notCharging;
+        default:
+            return BatteryState::unknown;
+    }
+}
 
 std::optional<QVariantMap> getAll(const QDBusConnection& bus, const QString& path,
                                   const QString& interface) {
@@ -53,12 +77,12 @@ bool UPowerPowerSources::available(const QDBusConnection& bus) {
     return activatable.isValid() && activatable.value().contains(service);
 }
 
-std::optional<std::vector<PowerSourceDescription>> UPowerPowerSources::snapshot() {
+std::optional<PowerSnapshot> UPowerPowerSources::snapshot() {
     auto display = getAll(bus_, displayPath, deviceInterface);
     if (!display) return std::nullopt;
-    std::vector<PowerSourceDescription> sources;
+    PowerSnapshot snapshot;
     if (display->value("Type").toUInt() != typeBattery || !display->value("IsPresent").toBool())
-        return sources;
+        return snapshot;
 
     unsigned state = display->value("State").toUInt();
     bool onAc = state == stateCharging || state == stateFull || state == statePendingCharge;
@@ -69,11 +93,10 @@ std::optional<std::vector<PowerSourceDescription>> UPowerPowerSources::snapshot(
     else if (state == stateDischarging)
         onAc = false;
 
-    sources.push_back({{"Type", std::string("InternalBattery")},
-                       {"Power Source State", std::string(onAc ? "AC Power" : "Battery Power")},
-                       {"Current Capacity", static_cast<std::int64_t>(std::llround(
-                                                display->value("Percentage").toDouble()))}});
-    return sources;
+    snapshot.battery = PowerReading{
+        onAc, static_cast<std::int64_t>(std::llround(display->value("Percentage").toDouble())),
+        batteryState(state)};
+    return snapshot;
 }
 
 bool UPowerPowerSources::startNotifications(std::function<void(PowerChange)> onChange) {

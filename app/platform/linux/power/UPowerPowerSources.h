@@ -23,7 +23,7 @@ class UPowerPowerSources final : public PowerSources {
     // Whether UPower runs on the bus, or would be started by it.
     static bool available(const QDBusConnection& bus);
 
-    std::optional<std::vector<PowerSourceDescription>> snapshot() override;
+    std::optional<PowerSnapshot> snapshot() override;
     bool startNotifications(std::function<void(PowerChange)> onChange) override;
     void stopNotifications() override;
 

@@ -94,9 +94,10 @@ std::optional<std::pair<std::string_view, std::string_view>> keyValue(std::strin
 
 }  // namespace
 
-XdgAutostartLoginItem::XdgAutostartLoginItem(Files& files, fs::path configHome, fs::path executable)
+XdgAutostartLoginItem::XdgAutostartLoginItem(Files& files, const fs::path& configHome,
+                                             fs::path executable)
     : files_(files),
-      file_(std::move(configHome) / "autostart" / "bellwick.desktop"),
+      file_(configHome / "autostart" / "bellwick.desktop"),
       executable_(std::move(executable)) {}
 
 std::string XdgAutostartLoginItem::desktopEntry(const fs::path& executable) {
@@ -125,7 +126,7 @@ bool XdgAutostartLoginItem::registerItem() {
     if (executable_.empty()) return false;
     std::error_code ec;
     fs::create_directories(file_.parent_path(), ec);
-    if (files_.writeAtomically(file_, desktopEntry(executable_), 0644)) return false;
+    if (files_.writeAtomically(file_, desktopEntry(executable_), {.newMode = 0644})) return false;
     return status() == LoginItemStatus::enabled;
 }
 
@@ -173,7 +174,7 @@ bool XdgAutostartLoginItem::repointEntryFromBuildTree() {
     if (!program || program->is_relative() || *program == executable_) return false;
     std::error_code ec;
     if (!inBuildTree(*program) && fs::exists(*program, ec)) return false;
-    return !files_.writeAtomically(file_, out, 0644);
+    return !files_.writeAtomically(file_, out, {.newMode = 0644});
 }
 
 LoginItemStatus XdgAutostartLoginItem::status() const {

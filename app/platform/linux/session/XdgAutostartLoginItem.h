@@ -13,7 +13,7 @@ namespace bellwick {
 // or GNOME's X-GNOME-Autostart-enabled=false).
 class XdgAutostartLoginItem final : public LoginItem {
   public:
-    XdgAutostartLoginItem(Files& files, std::filesystem::path configHome,
+    XdgAutostartLoginItem(Files& files, const std::filesystem::path& configHome,
                           std::filesystem::path executable);
 
     bool registerItem() override;

@@ -11,8 +11,6 @@
 #include "support/ToneFiles.h"
 #include "support/VirtualQueue.h"
 
-extern char** environ;
-
 namespace bellwick {
 namespace {
 

@@ -79,7 +79,7 @@ class AudioEngineTest : public ::testing::Test {
         return test::leftChannel(recorder_->since(mark));
     }
 
-    static AudioEngine::Options options(std::size_t cacheBytes = 16u * 1024 * 1024) {
+    static AudioEngine::Options options(std::size_t cacheBytes = std::size_t{16} * 1024 * 1024) {
         return {
             .server = std::nullopt, .sink = sink_->name(), .cacheBytes = cacheBytes, .decoder = {}};
     }
@@ -221,7 +221,7 @@ TEST_F(AudioEngineTest, FilesThatAreNoAudioFailAndTheCurrentSoundGoesOn) {
         std::ofstream huge(*dir_ / "huge.wav");
         huge << "RIFF....WAVE";
     }
-    std::filesystem::resize_file(*dir_ / "huge.wav", 60u * 1024 * 1024);  // sparse
+    std::filesystem::resize_file(*dir_ / "huge.wav", std::uintmax_t{60} * 1024 * 1024);  // sparse
     // Looks like mp3 in its first bytes, then nothing decodable.
     dir_->write("fake.mp3",
                 std::string("ID3\x03\x00\x00\x00\x00\x00\x00", 10) + std::string(4000, 'z'));
@@ -261,7 +261,7 @@ TEST_F(AudioEngineTest, FilesThatAreNoAudioFailAndTheCurrentSoundGoesOn) {
 }
 
 TEST_F(AudioEngineTest, DecodedClipsStayWithinTheCacheBound) {
-    AudioEngine small(queue_, options(200 * 1024));
+    AudioEngine small(queue_, options(std::size_t{200} * 1024));
     ASSERT_TRUE(queue_.runUntil([&] { return small.connected(); }));
     // Plays until heard (so decoded), then stops.
     auto hear = [&](const char* name) {
@@ -287,7 +287,7 @@ TEST_F(AudioEngineTest, DecodedClipsStayWithinTheCacheBound) {
 }
 
 TEST_F(AudioEngineTest, PreparedClipsAreDecodedAheadAndOutstayOthersInTheCache) {
-    AudioEngine small(queue_, options(200 * 1024));
+    AudioEngine small(queue_, options(std::size_t{200} * 1024));
     ASSERT_TRUE(queue_.runUntil([&] { return small.connected(); }));
     auto bytesOf = [&](const char* name) { return decodeAudioFile(*dir_ / name)->bytes(); };
     const auto prepared = bytesOf("chirp.mp3");  // 0.6 s: 115 kB, so nothing else fits beside
@@ -326,7 +326,7 @@ TEST_F(AudioEngineTest, RapidRequestsStopsAndTeardownStaySound) {
         files.push_back(copy);
     }
     for (int round = 0; round < 3; ++round) {
-        auto engine = std::make_unique<AudioEngine>(queue_, options(256 * 1024));
+        auto engine = std::make_unique<AudioEngine>(queue_, options(std::size_t{256} * 1024));
         ASSERT_TRUE(queue_.runUntil([&] { return engine->connected(); }));
         std::shared_ptr<AudioPlayback> current;
         std::vector<std::shared_ptr<AudioPlayback>> previews;

@@ -42,7 +42,7 @@ inline constexpr Misbehaviour promisesTooMuch{
 inline std::filesystem::path writeFakeDecoder(const std::filesystem::path& dir,
                                               const Misbehaviour& how,
                                               const std::string& file = "fake-decode") {
-    const auto script = dir / file;
+    auto script = dir / file;
     std::ofstream(script) << "#!/bin/sh\n"
                           << "if [ ! -e \"$0.pid\" ]; then\n"
                           << "  echo $$ > \"$0.pid.new\" && mv \"$0.pid.new\" \"$0.pid\"\n"

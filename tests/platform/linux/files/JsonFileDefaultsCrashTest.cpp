@@ -13,6 +13,7 @@
 
 #include "platform/linux/files/JsonFileDefaults.h"
 #include "platform/linux/files/PosixFiles.h"
+#include "support/PassThroughFiles.h"
 #include "support/TempDir.h"
 
 namespace bellwick {
@@ -48,19 +49,17 @@ void send(int fd, Report report) {
 }
 
 // Tells the parent when the file write starts, so the kill can land inside it.
-class ReportingFiles final : public Files {
+class ReportingFiles final : public test::PassThroughFiles {
   public:
     explicit ReportingFiles(int fd) : fd_(fd) {}
-    FileRead read(const fs::path& path) const override { return files_.read(path); }
     std::error_code writeAtomically(const fs::path& path, std::string_view bytes,
-                                    unsigned mode) override {
+                                    const WriteOptions& options) override {
         send(fd_, {'w', 0});
-        return files_.writeAtomically(path, bytes, mode);
+        return PassThroughFiles::writeAtomically(path, bytes, options);
     }
 
   private:
     int fd_;
-    PosixFiles files_;
 };
 
 [[noreturn]] void saveForever(const fs::path& file, int reportFd) {

@@ -38,8 +38,8 @@ class StoreOnDisk : public ::testing::Test {
         store.reset();
         defaults =
             std::make_unique<JsonFileDefaults>(files, JsonFileDefaults::defaultFile(locations));
-        return std::make_unique<SettingsStore>(
-            SettingsPorts{*defaults, queue, login, presence, Resources{home.path() / "res"}});
+        return std::make_unique<SettingsStore>(SettingsPorts{
+            *defaults, queue, login, presence, files, Resources{home.path() / "res"}});
     }
     fs::path file() const { return home.path() / ".config/bellwick/defaults.json"; }
     json document() const { return json::parse(files.read(file()).bytes); }
@@ -123,8 +123,8 @@ TEST_F(StoreOnDisk, HandWrittenThresholdsAreReadAndUnusableOnesKept) {
                R"({"cpuSoundPaths": [1, 2], "batteryThresholds": )" + typo + "}");
     test::CapturingLog log;
     defaults = std::make_unique<JsonFileDefaults>(files, file());
-    store = std::make_unique<SettingsStore>(
-        SettingsPorts{*defaults, queue, login, presence, Resources{home.path() / "res"}, &log});
+    store = std::make_unique<SettingsStore>(SettingsPorts{*defaults, queue, login, presence, files,
+                                                          Resources{home.path() / "res"}, &log});
     EXPECT_EQ(store->batteryThresholds().size(), 5u);
     store->saveNow();
     EXPECT_EQ(document()["batteryThresholds"], json::parse(typo));

@@ -113,7 +113,8 @@ std::vector<int> fillBacklog(int port) {
     for (int i = 0; i < 64; ++i) {
         int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         clients.push_back(fd);
-        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        // Non-blocking: it is under way, and the poll below tells how it went.
+        (void)::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
         pollfd p{fd, POLLOUT, 0};
         if (::poll(&p, 1, 200) == 0) break;
     }

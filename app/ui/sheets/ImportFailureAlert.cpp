@@ -1,0 +1,38 @@
+#include "ui/sheets/ImportFailureAlert.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+
+namespace bellwick {
+
+Alert ImportFailureAlert::of(const std::vector<ImportFailure>& failures) {
+    Alert alert;
+    alert.id = id;
+    if (failures.size() == 1) {
+        alert.message = "Couldn't import “" + failures.front().source.filename().string() + "”";
+        alert.informativeText = failures.front().error.message();
+        return alert;
+    }
+    alert.message = "Couldn't import " + std::to_string(failures.size()) + " sounds";
+    for (const auto& failure : failures) {
+        if (!alert.informativeText.empty()) alert.informativeText += '\n';
+        alert.informativeText +=
+            failure.source.filename().string() + ": " + failure.error.message();
+    }
+    return alert;
+}
+
+void ImportFailureAlert::show(AlertPresenter& alerts, QObject* context,
+                              const std::vector<ImportFailure>& failures) {
+    if (failures.empty() || !context) return;
+    QPointer<QObject> guard(context);
+    QMetaObject::invokeMethod(
+        context,
+        [&alerts, guard, alert = of(failures)] {
+            if (guard) alerts.run(alert);
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace bellwick
