@@ -31,12 +31,12 @@
 #include "support/MemoryDefaults.h"
 #include "support/RecordingAppPresence.h"
 
-// The test harness's session and queue, compiled into this one program.
-#include "shell/PrivateDesktop.cpp"
-#include "shell/X11Windows.cpp"
-#include "support/QtLoop.cpp"
-#include "support/TempDir.cpp"
-#include "support/VirtualQueue.cpp"
+#include "GuardedMain.h"
+#include "shell/PrivateDesktop.h"
+#include "shell/X11Windows.h"
+#include "support/QtLoop.h"
+#include "support/TempDir.h"
+#include "support/VirtualQueue.h"
 
 namespace {
 
@@ -202,9 +202,7 @@ void focusFigures(int asks) {
     ::waitpid(agent, nullptr, 0);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int runBenchmark(int argc, char** argv) {
     const int asks = argc > 1 ? std::atoi(argv[1]) : 200000;
     const int focusAsks = argc > 2 ? std::atoi(argv[2]) : 300;
     ensureQtApplication();
@@ -213,3 +211,7 @@ int main(int argc, char** argv) {
     std::printf("goal: at most 1000 us added to a hook's path to its sound\n");
     return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return bellwick::bench::guardedMain(argc, argv, runBenchmark); }

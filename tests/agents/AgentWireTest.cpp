@@ -220,7 +220,7 @@ TEST_F(AgentWireTest, TheToolTellsItsAgentsProcessProjectAndSession) {
 TEST_F(AgentWireTest, FieldsOfAnyShapeAreReadOrLeftAndBounded) {
     qDBusRegisterMetaType<QMap<QString, QString>>();
     auto sender = QDBusConnection::connectToBus(bus->address, "agent-wire-fields");
-    auto send = [&](const char* member, QVariantList arguments) {
+    auto send = [&](const char* member, const QVariantList& arguments) {
         auto signal =
             QDBusMessage::createSignal("/com/bellwick/agent", "com.bellwick.agent.claude", member);
         signal.setArguments(arguments);

@@ -132,8 +132,9 @@ class QuietProcessTest : public ::testing::Test {
 // The hook as a terminal's shell runs it, with the variables it needs.
 std::string hookLine(bool needsYou, const std::map<std::string, std::string>& environment) {
     std::string line = "env ";
-    for (const auto& [key, value] : environment) line += key + "='" + value + "' ";
-    for (const auto& arg : hook(needsYou)) line += "'" + arg + "' ";
+    for (const auto& [key, value] : environment)
+        line.append(key).append("='").append(value) += "' ";
+    for (const auto& arg : hook(needsYou)) line.append("'").append(arg) += "' ";
     return line;
 }
 
@@ -260,8 +261,9 @@ INSTANTIATE_TEST_SUITE_P(Desktops, DoNotDisturbProcessTest,
 
 TEST_F(QuietProcessTest, MuteForAnHourShowsItsEndInTheMenuAndOutlastsARestart) {
     const std::time_t now = std::time(nullptr);
-    launch({{"mutedUntil", double(now + 30 * 60)}});
-    const QString until = QString::fromStdString("Muted until " + localTime(now + 30 * 60));
+    const std::time_t end = now + std::time_t{30} * 60;
+    launch({{"mutedUntil", double(end)}});
+    const QString until = QString::fromStdString("Muted until " + localTime(end));
     ASSERT_TRUE(session->waitForEntry(until, [](auto& e) { return e.toggleState == 1; }))
         << "the stored end, read over dbusmenu\n"
         << session->output();
