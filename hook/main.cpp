@@ -8,6 +8,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -74,8 +75,13 @@ void run(int argc, char** argv) {
     const int parent = getppid();
     // Read now: the shell that ran the tool ends with it, and its forebears with it from view.
     const auto ancestors = bellwick::forebearsOf(parent, bellwick::AgentEventContext::ancestorsCap);
-    const auto fields = bellwick::hookContext(parent, ancestors,
-                                              getcwd(folder, sizeof folder) ? folder : "", input);
+    auto fields = bellwick::hookContext(parent, ancestors,
+                                        getcwd(folder, sizeof folder) ? folder : "", input);
+    // Process ids mean something only in the namespace they come from.
+    char space[64];
+    const ssize_t length = readlink("/proc/self/ns/pid", space, sizeof space - 1);
+    if (length > 0 && !fields.empty() && fields.front().first == "pid")
+        fields.emplace_back("pidns", std::string(space, std::size_t(length)));
 
     const auto sockets = bellwick::SessionBusAddress::resolve(
         [](std::string_view variable) -> std::optional<std::string> {

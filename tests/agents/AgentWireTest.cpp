@@ -26,6 +26,7 @@ namespace bellwick::test {
 namespace {
 
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
 
 // A dbus-daemon of our own, so that no other test's signals reach the monitor.
 class PrivateBus {
@@ -246,6 +247,20 @@ TEST_F(AgentWireTest, FieldsOfAnyShapeAreReadOrLeftAndBounded) {
     ASSERT_TRUE(waitForRequests(4));
     EXPECT_EQ(player.origins.at(3).context.agentPid, 31);
     EXPECT_EQ(player.origins[3].context.session, std::string(64, 'x'));
+
+    // Process ids from a namespace of their own name other processes here.
+    const QString here = QString::fromStdString(fs::read_symlink("/proc/self/ns/pid").string());
+    QMap<QString, QString> foreign{
+        {"pid", "31"}, {"ancestors", "30 1"}, {"pidns", "pid:[1]"}, {"session", "s"}};
+    send("done", {QVariant::fromValue(foreign)});
+    ASSERT_TRUE(waitForRequests(5));
+    EXPECT_EQ(player.origins.at(4).context.agentPid, std::nullopt);
+    EXPECT_TRUE(player.origins[4].context.agentAncestors.empty());
+    EXPECT_EQ(player.origins[4].context.session, "s") << "the rest is kept";
+    foreign["pidns"] = here;
+    send("done", {QVariant::fromValue(foreign)});
+    ASSERT_TRUE(waitForRequests(6));
+    EXPECT_EQ(player.origins.at(5).context.agentPid, 31) << "this namespace's";
     QDBusConnection::disconnectFromBus("agent-wire-fields");
 }
 

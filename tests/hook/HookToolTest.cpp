@@ -178,6 +178,8 @@ TEST_P(HookToolTest, PostsExactlyTheExpectedSignalAndStaysSilent) {
         const std::string ancestors =
             signal.fields.count("ancestors") ? signal.fields.at("ancestors") : "";
         EXPECT_EQ(ancestors.substr(0, ancestors.find(' ')), std::to_string(::getppid()));
+        EXPECT_EQ(signal.fields.count("pidns") ? signal.fields.at("pidns") : "",
+                  std::filesystem::read_symlink("/proc/self/ns/pid").string());
         EXPECT_EQ(signal.fields.count("project") ? signal.fields.at("project") : "",
                   std::filesystem::current_path().filename().string());
     }

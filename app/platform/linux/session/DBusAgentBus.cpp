@@ -2,8 +2,11 @@
 
 #include <systemd/sd-bus.h>
 
+#include <unistd.h>
+
 #include <QSocketNotifier>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
@@ -59,8 +62,30 @@ NotificationFields fieldsOf(sd_bus_message* message) {
     return fields;
 }
 
+// The namespace this process's ids are in, as /proc names it ("pid:[4026531836]").
+const std::string& ownPidNamespace() {
+    static const std::string name = [] {
+        char space[64];
+        const ssize_t length = ::readlink("/proc/self/ns/pid", space, sizeof space - 1);
+        return length > 0 ? std::string(space, std::size_t(length)) : std::string();
+    }();
+    return name;
+}
+
+// Process ids from another namespace (an agent in a container that shares the bus) name other
+// processes here: they are left out.
+void dropForeignProcesses(NotificationFields& fields) {
+    auto space = std::find_if(fields.begin(), fields.end(),
+                              [](const auto& field) { return field.first == "pidns"; });
+    if (space == fields.end() || space->second == ownPidNamespace()) return;
+    std::erase_if(fields, [](const auto& field) {
+        return field.first == "pid" || field.first == "ancestors";
+    });
+}
+
 int onSignal(sd_bus_message* message, void* userdata, sd_bus_error*) {
-    const NotificationFields fields = fieldsOf(message);
+    NotificationFields fields = fieldsOf(message);
+    dropForeignProcesses(fields);
     // A handler may remove every observation, this one included; run from a copy.
     auto handlers = *static_cast<const Handlers*>(userdata);
     for (auto& handler : handlers) handler(fields);
