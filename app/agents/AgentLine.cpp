@@ -7,19 +7,7 @@
 namespace bellwick {
 namespace {
 
-struct Field {
-    std::string_view key;
-    std::string AgentEventContext::*value;
-    std::size_t limit;
-};
-
-// In the order the tool writes them; the message, the one that may be cut, comes last.
-constexpr std::array<Field, 4> fields{{
-    {"host", &AgentEventContext::host, AgentEventContext::hostLimit},
-    {"project", &AgentEventContext::project, AgentEventContext::projectLimit},
-    {"session", &AgentEventContext::session, AgentEventContext::sessionLimit},
-    {"message", &AgentEventContext::message, AgentEventContext::messageLimit},
-}};
+constexpr const auto& fields = agentContextTexts;
 
 bool isKeyCharacter(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; }
 

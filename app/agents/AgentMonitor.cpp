@@ -51,23 +51,32 @@ void AgentMonitor::stop() {
 void AgentMonitor::schedule(Observation& observation, const AgentEventContext& context) {
     // A flood of one name costs one waiting task, not one per signal: the task reads the
     // settings when it runs, so the signals folded into it would have asked for the same.
-    if (observation.pending.exchange(true)) return;
+    {
+        std::lock_guard lock(observation.mutex);
+        observation.context = context;
+        if (std::exchange(observation.pending, true)) return;
+    }
     std::weak_ptr<AgentMonitor*> weak = self_;
-    mainQueue_.post([weak, &observation, context] {
-        if (auto self = weak.lock()) {
+    mainQueue_.post([weak, &observation] {
+        auto self = weak.lock();
+        if (!self) return;
+        AgentEventContext context;
+        {
+            std::lock_guard lock(observation.mutex);
             observation.pending = false;
-            (*self)->handle(*observation.event, context);
+            context = std::move(observation.context);
         }
+        (*self)->handle(*observation.event, context);
     });
 }
 
-// The context is for the rules that weigh an event by where it came from; the switches and the
-// play rule do not look at it.
-void AgentMonitor::handle(const AgentEvent& event, const AgentEventContext& /*context*/) {
+void AgentMonitor::handle(const AgentEvent& event, const AgentEventContext& context) {
     const TriggerRow& trigger = event.trigger;
     if (!(store_.*trigger.groupSwitch)()) return;
     if (!(store_.*trigger.ownSwitch)()) return;
-    playTrigger(soundPlayer_, store_, trigger);
+    const auto kind = event.member == "needs_you" ? SoundOrigin::Kind::agentNeedsYou
+                                                  : SoundOrigin::Kind::agentDone;
+    playTrigger(soundPlayer_, store_, trigger, SoundOrigin{kind, context});
 }
 
 }  // namespace bellwick

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <span>
 
 #include "agents/AgentTable.h"
@@ -35,11 +35,13 @@ class AgentMonitor {
     struct Observation {
         const AgentRow* agent;
         const AgentEvent* event;
-        std::atomic<bool> pending{false};
+        std::mutex mutex;  // the bus may call from another thread
+        bool pending = false;
+        AgentEventContext context;  // of the latest arrival
     };
 
     // Called by the bus, on any thread; hops to the main queue. A name that arrives while its
-    // hop still waits is folded into it, and the context of the first is the one kept.
+    // hop still waits is folded into it, and its context replaces the earlier one.
     void schedule(Observation& observation, const AgentEventContext& context);
     void handle(const AgentEvent& event, const AgentEventContext& context);
 

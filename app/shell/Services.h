@@ -14,6 +14,8 @@ class SoundLibrary;
 class SoundPlayer;
 class Audio;
 class RemoteHeard;
+class QuietPolicy;
+class QuietSchedule;
 struct UiServices;
 
 // The production wiring: the Linux adapters and the long-lived services, each created on
@@ -32,6 +34,9 @@ class Services {
     SettingsStore& store();
     SoundLibrary& library();
     SoundPlayer& soundPlayer();
+    // The rules that hold sounds back, on this desktop's clock, Do Not Disturb and focus.
+    QuietPolicy& quietPolicy();
+    QuietSchedule& quietSchedule();
     // Every agent's installer.
     AgentInstallers& agents();
     Audio& audio();

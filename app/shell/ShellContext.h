@@ -14,6 +14,7 @@
 namespace bellwick {
 
 class AgentInstallers;
+class QuietSchedule;
 struct UiServices;
 
 // A long-lived watcher that the application owns, starts once at launch and stops at shutdown.
@@ -54,6 +55,9 @@ struct ShellContext {
     // Calls back once with the tray host found, or none when the wait is over; empty: a
     // TrayHostWatch on the session bus and Qt's X display.
     std::function<void(TrayHostWatch::Ready)> waitForTrayHost = {};
+    // Why and until when Bellwick is quiet, for the tray; built on first use. Empty: the tray
+    // has no timed mute to offer.
+    std::function<QuietSchedule*()> quiet = {};
 };
 
 }  // namespace bellwick

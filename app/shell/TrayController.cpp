@@ -12,6 +12,7 @@
 #include "shell/TrayHostWatch.h"
 #include "shell/TrayIcon.h"
 #include "shell/XEmbedTrayWatch.h"
+#include "sounds/quiet/QuietSchedule.h"
 #include "ui/SettingsView.h"
 
 namespace bellwick {
@@ -19,6 +20,7 @@ namespace {
 
 constexpr std::string_view mutedSymbol = "speaker.slash.fill";
 constexpr std::string_view unmutedSymbol = "speaker.wave.2.fill";
+const QString timedMuteTitle = QStringLiteral("Mute for 1 Hour");
 
 Setting<bool>* monitorSwitch(SettingsStore& store, int tag) {
     switch (tag) {
@@ -46,6 +48,9 @@ TrayController::TrayController(UpdateController& updater, ShellContext& context)
     muteMenuItem_->setCheckable(true);
     setMuteSymbol(mutedSymbol);
     connect(muteMenuItem_, &QAction::triggered, this, [this] { toggleMute(); });
+    timedMuteMenuItem_ = new QAction(panelSymbolIcon("hourglass"), timedMuteTitle, &menu_);
+    timedMuteMenuItem_->setCheckable(true);
+    connect(timedMuteMenuItem_, &QAction::triggered, this, [this] { toggleTimedMute(); });
     batteryMenuItem_ = makeToggleItem(QStringLiteral("Battery"), "battery.100", 0);
     cpuMenuItem_ = makeToggleItem(QStringLiteral("CPU"), "cpu", 1);
     wifiMenuItem_ = makeToggleItem(QStringLiteral("WiFi"), "wifi", 2);
@@ -57,6 +62,7 @@ TrayController::TrayController(UpdateController& updater, ShellContext& context)
     menu_.setObjectName(QStringLiteral("statusMenu"));
     menu_.addAction(QStringLiteral("Bellwick"))->setEnabled(false);
     menu_.addAction(muteMenuItem_);
+    menu_.addAction(timedMuteMenuItem_);
     menu_.addSeparator();
     for (QAction* item :
          {batteryMenuItem_, cpuMenuItem_, wifiMenuItem_, usbMenuItem_, agentsMenuItem_})
@@ -91,6 +97,8 @@ TrayController::TrayController(UpdateController& updater, ShellContext& context)
         context_.notifications.observe(AppNotifications::openSettings, [this] { openSettings(); });
     // Panels that never announce the menu's opening still see current states.
     storeObservation_ = context_.store().subscribeToChanges([this] { refreshMenu(); });
+    if (QuietSchedule* quiet = context_.quiet ? context_.quiet() : nullptr)
+        quietObservation_ = quiet->observe([this] { refreshMenu(); });
 }
 
 TrayController::~TrayController() {
@@ -114,7 +122,6 @@ void TrayController::createTrayItem() {
     QIcon icon = loadTrayIcon();
     if (icon.isNull()) icon = panelSymbolIcon("face.smiling");
     trayItem_->setIcon(icon);
-    trayItem_->setToolTip(QStringLiteral("Bellwick"));
     trayItem_->setContextMenu(&menu_);
     // A panel opens a StatusNotifierItem's menu on any click; XEmbed trays only do it for the
     // context click.
@@ -122,6 +129,7 @@ void TrayController::createTrayItem() {
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::Trigger) menu_.popup(QCursor::pos());
             });
+    refreshMenu();
     trayItem_->show();
 }
 
@@ -158,11 +166,34 @@ void TrayController::refreshMenu() {
     usbMenuItem_->setChecked(store.usbEnabled.get());
     agentsMenuItem_->setChecked(context_.agents &&
                                 EveryAgentSwitch(context_.agents(), store).isOn());
+    refreshQuiet();
+}
+
+// The timed mute's item shows its end while it runs; the tooltip says why Bellwick is quiet.
+void TrayController::refreshQuiet() {
+    QuietSchedule* quiet = context_.quiet ? context_.quiet() : nullptr;
+    timedMuteMenuItem_->setEnabled(quiet != nullptr);
+    const auto end = quiet ? quiet->timedMuteEnd() : std::nullopt;
+    timedMuteMenuItem_->setChecked(end.has_value());
+    timedMuteMenuItem_->setText(end ? QStringLiteral("Muted until ") + QString::fromStdString(*end)
+                                    : timedMuteTitle);
+    if (!trayItem_) return;
+    const auto reason = quiet ? quiet->quietReason() : std::nullopt;
+    const QString tip = reason ? QStringLiteral("Quiet: ") + QString::fromStdString(*reason)
+                               : QStringLiteral("Bellwick");
+    // Each new tooltip is a signal to the panel.
+    if (trayItem_->toolTip() != tip) trayItem_->setToolTip(tip);
 }
 
 void TrayController::toggleMute() {
     SettingsStore& store = context_.store();
     store.globalMute = !store.globalMute.get();
+    refreshMenu();
+}
+
+void TrayController::toggleTimedMute() {
+    if (QuietSchedule* quiet = context_.quiet ? context_.quiet() : nullptr)
+        quiet->toggleTimedMute();
     refreshMenu();
 }
 

@@ -30,6 +30,7 @@ class TrayController final : public QObject {
     ~TrayController() override;
 
     void toggleMute();
+    void toggleTimedMute();
     void toggleMonitor(int tag);
     void toggleAgents();
     void openSettings();
@@ -41,6 +42,7 @@ class TrayController final : public QObject {
     QSystemTrayIcon* trayItem() const { return trayItem_; }
     QWidget* settingsWindow() const { return settingsWindow_.get(); }
     QAction* muteMenuItem() const { return muteMenuItem_; }
+    QAction* timedMuteMenuItem() const { return timedMuteMenuItem_; }
     QAction* batteryMenuItem() const { return batteryMenuItem_; }
     QAction* cpuMenuItem() const { return cpuMenuItem_; }
     QAction* wifiMenuItem() const { return wifiMenuItem_; }
@@ -54,6 +56,7 @@ class TrayController final : public QObject {
     void createTrayItem();
     void trayHostWaitEnded(TrayHost host);
     void setMuteSymbol(std::string_view symbol);
+    void refreshQuiet();
 
     UpdateController& updater_;
     ShellContext& context_;
@@ -63,6 +66,7 @@ class TrayController final : public QObject {
     std::unique_ptr<MenuCheckStyle> menuStyle_;  // outlives the menu that uses it
     QMenu menu_;
     QAction* muteMenuItem_ = nullptr;
+    QAction* timedMuteMenuItem_ = nullptr;
     QAction* batteryMenuItem_ = nullptr;
     QAction* cpuMenuItem_ = nullptr;
     QAction* wifiMenuItem_ = nullptr;
@@ -72,6 +76,7 @@ class TrayController final : public QObject {
     TrayHostWatch* hostWatch_ = nullptr;
     Subscription openSettingsObservation_;
     Subscription storeObservation_;
+    Subscription quietObservation_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -31,27 +31,36 @@ SoundPlayer::SoundPlayer(SoundPlayerPorts ports)
       clock_(ports.clock),
       log_(ports.log),
       random_(ports.random ? std::move(ports.random) : systemRandomIndex()),
+      ownQuiet_(ports.quiet ? nullptr : std::make_unique<QuietPolicy>(QuietPorts{ports.store})),
+      quiet_(ports.quiet ? *ports.quiet : *ownQuiet_),
       token_(std::make_shared<Token>(Token{this})) {}
 
 SoundPlayer::~SoundPlayer() = default;
 
 bool SoundPlayer::fileExists(const std::string& path) const { return store_.files().exists(path); }
 
-bool SoundPlayer::silenced(std::string_view category, TimePoint now) const {
-    const char* reason = nullptr;
-    if (store_.globalMute())
-        reason = "muted";
-    else if (lastPlayTime_ && toSeconds(now - *lastPlayTime_) < store_.cooldownSeconds())
-        reason = "within the cooldown";
+bool SoundPlayer::held(std::string_view category, std::string_view defaultKey,
+                       const SoundOrigin& origin, TimePoint now) const {
+    auto reason = quiet_.holdReason({category, defaultKey, origin, now, lastPlayTime_});
     if (!reason) return false;
-    log_.debug("Bellwick: sound for " + std::string(category) + " not played: " + reason);
+    log_.debug("Bellwick: sound for " + std::string(category) + " not played: " + *reason);
     return true;
 }
 
 void SoundPlayer::playSingle(std::string_view category, std::string_view defaultKey,
                              const std::optional<std::string>& path) {
+    playSingle(category, defaultKey, path, SoundOrigin{});
+}
+
+void SoundPlayer::playShuffle(std::string_view category, std::string_view defaultKey,
+                              const std::vector<std::string>& paths) {
+    playShuffle(category, defaultKey, paths, SoundOrigin{});
+}
+
+void SoundPlayer::playSingle(std::string_view category, std::string_view defaultKey,
+                             const std::optional<std::string>& path, const SoundOrigin& origin) {
     auto now = clock_.now();
-    if (silenced(category, now)) return;
+    if (held(category, defaultKey, origin, now)) return;
     playOrDefault(category, defaultKey, path, now);
 }
 
@@ -70,10 +79,10 @@ bool SoundPlayer::playOrDefault(std::string_view category, std::string_view defa
 }
 
 void SoundPlayer::playShuffle(std::string_view category, std::string_view defaultKey,
-                              const std::vector<std::string>& paths) {
+                              const std::vector<std::string>& paths, const SoundOrigin& origin) {
     // Checked before any file-system work: a flood of requests inside the cooldown stays cheap.
     auto now = clock_.now();
-    if (silenced(category, now)) return;
+    if (held(category, defaultKey, origin, now)) return;
     auto usable = usableShuffle(paths);
     if (usable.empty()) {
         playOrDefault(category, defaultKey, std::nullopt, now);

@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "settings/PlayRule.h"
+#include "sounds/quiet/QuietPolicy.h"
 
 namespace bellwick {
 
@@ -29,10 +30,13 @@ struct SoundPlayerPorts {
     const Clock& clock;
     Log& log;
     RandomIndex random;  // none: the system's random source
+    // The rules that may hold a sound back; none: mute and cooldown only.
+    const QuietPolicy* quiet = nullptr;
 };
 
-// Plays the sound of a trigger: mute, one global cooldown, volume, the fallback to the
-// trigger's default sounds, and one trigger sound at a time. Main thread only.
+// Plays the sound of a trigger: the rules that hold sounds back (mute, one global cooldown and
+// the quiet rules), volume, the fallback to the trigger's default sounds, and one trigger sound
+// at a time. Main thread only.
 class SoundPlayer final : public SoundRequests {
   public:
     explicit SoundPlayer(SoundPlayerPorts ports);
@@ -47,6 +51,10 @@ class SoundPlayer final : public SoundRequests {
                     const std::optional<std::string>& path) override;
     void playShuffle(std::string_view category, std::string_view defaultKey,
                      const std::vector<std::string>& paths) override;
+    void playSingle(std::string_view category, std::string_view defaultKey,
+                    const std::optional<std::string>& path, const SoundOrigin& origin) override;
+    void playShuffle(std::string_view category, std::string_view defaultKey,
+                     const std::vector<std::string>& paths, const SoundOrigin& origin) override;
 
     // A path other than the last one heard for the key, when there is one: the one drawn
     // ahead for the key when it still qualifies.
@@ -66,8 +74,9 @@ class SoundPlayer final : public SoundRequests {
         SoundPlayer* player;
     };
     bool fileExists(const std::string& path) const;
-    // Muted, or inside the cooldown; says which in the debug log.
-    bool silenced(std::string_view category, TimePoint now) const;
+    // Held back by a rule; says which in the debug log.
+    bool held(std::string_view category, std::string_view defaultKey, const SoundOrigin& origin,
+              TimePoint now) const;
     bool playOrDefault(std::string_view category, std::string_view defaultKey,
                        const std::optional<std::string>& path, TimePoint now);
     // True when the sound started.
@@ -97,6 +106,8 @@ class SoundPlayer final : public SoundRequests {
     const Clock& clock_;
     Log& log_;
     RandomIndex random_;
+    std::unique_ptr<QuietPolicy> ownQuiet_;
+    const QuietPolicy& quiet_;
     std::shared_ptr<Token> token_;
 };
 

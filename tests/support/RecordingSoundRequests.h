@@ -20,12 +20,22 @@ class RecordingSoundRequests final : public SoundRequests {
   public:
     void playSingle(std::string_view category, std::string_view defaultKey,
                     const std::optional<std::string>& path) override {
-        requests.push_back({"single", std::string(category), std::string(defaultKey),
-                            path ? std::vector<std::string>{*path} : std::vector<std::string>{}});
+        playSingle(category, defaultKey, path, SoundOrigin{});
     }
     void playShuffle(std::string_view category, std::string_view defaultKey,
                      const std::vector<std::string>& paths) override {
+        playShuffle(category, defaultKey, paths, SoundOrigin{});
+    }
+    void playSingle(std::string_view category, std::string_view defaultKey,
+                    const std::optional<std::string>& path, const SoundOrigin& origin) override {
+        requests.push_back({"single", std::string(category), std::string(defaultKey),
+                            path ? std::vector<std::string>{*path} : std::vector<std::string>{}});
+        origins.push_back(origin);
+    }
+    void playShuffle(std::string_view category, std::string_view defaultKey,
+                     const std::vector<std::string>& paths, const SoundOrigin& origin) override {
         requests.push_back({"shuffle", std::string(category), std::string(defaultKey), paths});
+        origins.push_back(origin);
     }
     std::vector<std::string> keys() const {
         std::vector<std::string> out;
@@ -34,6 +44,7 @@ class RecordingSoundRequests final : public SoundRequests {
     }
 
     std::vector<SoundRequest> requests;
+    std::vector<SoundOrigin> origins;  // one per request
 };
 
 }  // namespace bellwick::test
