@@ -182,17 +182,19 @@ TEST_F(UnixAgentSocketTest, AConnectionOfAnotherUserSaysNothing) {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
         const int fd = connectUnix(socketPath());
         if (fd < 0) ::_exit(3);
+        // Reaching it is the connection; the app may hang up before the line is written,
+        // which is the point.
         const char line[] = "bellwick1 claude done project=intruder\n";
-        const bool sent = ::send(fd, line, sizeof line - 1, MSG_NOSIGNAL) == sizeof line - 1;
+        (void)::send(fd, line, sizeof line - 1, MSG_NOSIGNAL);
         // Wait for the app to hang up.
         char byte;
         (void)::read(fd, &byte, 1);
-        ::_exit(sent ? 0 : 4);
+        ::_exit(0);
     }
     ASSERT_GT(child, 0);
     int status = -1;
     ASSERT_TRUE(pumpUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "it could connect and write";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "it could connect";
     queue.pump(100ms);
     EXPECT_TRUE(heard.empty());
     ASSERT_FALSE(log.lines.empty());
