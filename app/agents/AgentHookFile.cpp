@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "agents/HookGroups.h"
+#include "agents/text/AgentFileText.h"
 
 namespace bellwick {
 
@@ -29,18 +30,42 @@ Document* eventMap(const AgentRow& row, Document& root) {
 
 std::optional<HookDocument> listOf(const HookDocument& hooks, const std::string& event) {
     auto it = hooks.find(event);
-    if (it == hooks.end() || !hookgroups::isListOfObjects(*it)) return std::nullopt;
+    if (it == hooks.end() || !it->is_array()) return std::nullopt;
     return *it;
+}
+
+// "a list", as a message names the type of a value.
+std::string typeName(const HookDocument& value) {
+    switch (value.type()) {
+        case HookDocument::value_t::object:
+            return "an object";
+        case HookDocument::value_t::array:
+            return "a list";
+        case HookDocument::value_t::string:
+            return "text";
+        case HookDocument::value_t::boolean:
+            return "true or false";
+        case HookDocument::value_t::null:
+            return "null";
+        default:
+            return "a number";  // the numbers kept as they were spelt too
+    }
+}
+
+std::string quoted(std::string_view key) {
+    return HookDocument(std::string(key))
+        .dump(-1, ' ', false, HookDocument::error_handler_t::replace);
 }
 
 }  // namespace
 
 AgentHookFile::AgentHookFile(const AgentRow& row, HookFile file, std::string shownName,
-                             HookDocument inherited)
+                             HookDocument inherited, CommentLossQuestion mayDropComments)
     : row_(row),
       file_(std::move(file)),
-      invalid_(InvalidAgentFile{shownName.empty() ? std::string(row.file) : std::move(shownName)}),
-      inherited_(std::move(inherited)) {}
+      shownName_(shownName.empty() ? std::string(row.file) : std::move(shownName)),
+      inherited_(std::move(inherited)),
+      mayDropComments_(std::move(mayDropComments)) {}
 
 std::string AgentHookFile::command(const AgentRow& row, const std::filesystem::path& tool,
                                    std::string_view word) {
@@ -77,9 +102,29 @@ std::string AgentHookFile::snippet(const AgentRow& row, const std::filesystem::p
     }
 }
 
+std::optional<UnexpectedAgentFileShape> AgentHookFile::unexpectedShape(const AgentRow& row,
+                                                                       const HookDocument& root) {
+    const std::string prefix = mapIsTheFile(row) ? "" : quoted("hooks") + " \u2192 ";
+    if (!mapIsTheFile(row)) {
+        auto hooks = root.find("hooks");
+        if (hooks == root.end()) return std::nullopt;
+        if (!hooks->is_object())
+            return UnexpectedAgentFileShape{{}, quoted("hooks"), typeName(*hooks), "an object"};
+    }
+    const HookDocument& hooks = mapIsTheFile(row) ? root : root.at("hooks");
+    for (const auto& hook : row.hooks) {
+        auto value = hooks.find(std::string(hook.event));
+        if (value != hooks.end() && !value->is_array())
+            return UnexpectedAgentFileShape{
+                {}, prefix + quoted(hook.event), typeName(*value), "a list"};
+    }
+    return std::nullopt;
+}
+
 HookDocument AgentHookFile::installedDocument(const AgentRow& row, HookDocument root,
                                               const std::filesystem::path& tool,
                                               const HookDocument& inherited) {
+    if (unexpectedShape(row, root)) return root;
     const HookDocument* found = eventMap(row, root);
     HookDocument hooks = found ? *found : HookDocument::object();
     if (row.ownsEveryEvent) {
@@ -143,18 +188,21 @@ HookResult AgentHookFile::install(const std::filesystem::path& tool) const {
             // Never replace what we could not read: the user's hooks would be lost.
             return PlatformError{contents.error, file_.path()};
         case Status::invalid:
-            return invalid_;
+            return InvalidAgentFile{shownName_};
         case Status::missing:
         case Status::empty:
         case Status::object:
+            if (auto shape = unexpectedShape(row_, contents.root)) {
+                shape->file = shownName_;
+                return *shape;
+            }
             break;
     }
     auto document = installedDocument(row_, contents.root, tool, inherited_);
     // An unchanged file is left alone, and so is its backup: that keeps the user's original.
     if (contents.status == Status::object && hookgroups::sameDocument(document, contents.root))
         return std::nullopt;
-    if (contents.status != Status::missing) (void)file_.backUp(contents.bytes);
-    return file_.write(document);
+    return replace(contents, document, true);
 }
 
 HookResult AgentHookFile::uninstall() const {
@@ -166,13 +214,37 @@ HookResult AgentHookFile::uninstall() const {
             return PlatformError{contents.error, file_.path()};
         case Status::empty:
         case Status::invalid:
-            return invalid_;
+            return InvalidAgentFile{shownName_};
         case Status::object:
             break;
     }
     auto document = uninstalledDocument(row_, contents.root, inherited_);
     if (!document || hookgroups::sameDocument(*document, contents.root)) return std::nullopt;
-    return file_.write(*document);
+    return replace(contents, *document, false);
+}
+
+HookResult AgentHookFile::replace(const HookFile::Contents& contents, const HookDocument& document,
+                                  bool backUp) const {
+    if (contents.status == Status::object && file_.syntax() != AgentFileSyntax::json) {
+        // Where the agent allows comments, the change is made in the file's own text.
+        if (auto text =
+                agentfile::edited(contents.bytes, file_.syntax(), contents.root, document)) {
+            if (backUp) (void)file_.backUp(contents.bytes);
+            return file_.writeText(*text);
+        }
+        if (!agentfile::comments(contents.bytes, file_.syntax()).empty()) {
+            const CommentLoss loss{std::string(row_.name), std::string(row_.displayName),
+                                   shownName_, shownName_ + ".bellwick.bak"};
+            if (!mayDropComments_) return CommentedAgentFile{shownName_, false};
+            if (!mayDropComments_(loss)) return CommentedAgentFile{shownName_, true};
+            // The comments live on in the backup only: without it, nothing is written.
+            if (auto error = file_.backUp(contents.bytes))
+                return PlatformError{error, file_.backupPath()};
+            return file_.write(document);
+        }
+    }
+    if (backUp && contents.status != Status::missing) (void)file_.backUp(contents.bytes);
+    return file_.write(document);
 }
 
 HookPresence AgentHookFile::presence() const {
@@ -184,7 +256,7 @@ HookPresence AgentHookFile::presence() const {
         case Status::unreadable:
             return {false, PlatformError{contents.error, file_.path()}};
         case Status::invalid:
-            return {false, invalid_};
+            return {false, InvalidAgentFile{shownName_}};
         case Status::object:
             break;
     }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "agents/AgentTable.h"
+#include "agents/CommentLoss.h"
 #include "agents/HookError.h"
 #include "agents/HookFile.h"
 
@@ -27,9 +28,12 @@ using HookDocument = nlohmann::ordered_json;
 class AgentHookFile {
   public:
     // A file that holds no JSON object is an InvalidAgentFile of `shownName`, the file as the
-    // user knows it (the row's file when empty).
+    // user knows it (the row's file when empty). Where the file's syntax allows comments, a
+    // change is made in its own text; one that cannot be made so and would drop comments is
+    // put to `mayDropComments` first.
     AgentHookFile(const AgentRow& row, HookFile file, std::string shownName = {},
-                  HookDocument inherited = HookDocument::object());
+                  HookDocument inherited = HookDocument::object(),
+                  CommentLossQuestion mayDropComments = {});
 
     const HookFile& file() const { return file_; }
 
@@ -52,8 +56,15 @@ class AgentHookFile {
     // The JSON install() adds, pretty-printed; empty when it cannot be serialised.
     static std::string snippet(const AgentRow& row, const std::filesystem::path& tool);
 
-    // The document steps of install() and uninstall(), on a parsed root object. Uninstalling
-    // gives none when there is no "hooks" object to edit.
+    // Where the root holds a value of another type than the agent reads where the hooks go:
+    // "hooks" that is not an object, or a hooked event that is not a list (its members may be of
+    // any type). install() then leaves the file as it is. The file name is left empty.
+    static std::optional<UnexpectedAgentFileShape> unexpectedShape(const AgentRow& row,
+                                                                   const HookDocument& root);
+
+    // The document steps of install() and uninstall(), on a parsed root object; a root of an
+    // unexpected shape is installed as it is. Uninstalling gives none when there is no "hooks"
+    // object to edit, and leaves values of the wrong type alone.
     static HookDocument installedDocument(const AgentRow& row, HookDocument root,
                                           const std::filesystem::path& tool,
                                           const HookDocument& inherited = HookDocument::object());
@@ -64,10 +75,16 @@ class AgentHookFile {
     static bool hasOwnGroups(const AgentRow& row, const HookDocument& root);
 
   private:
+    // Writes the document over the contents read, backing them up first when asked to (and
+    // always before comments are dropped).
+    HookResult replace(const HookFile::Contents& contents, const HookDocument& document,
+                       bool backUp) const;
+
     const AgentRow& row_;
     HookFile file_;
-    HookError invalid_;
+    std::string shownName_;
     HookDocument inherited_;
+    CommentLossQuestion mayDropComments_;
 };
 
 }  // namespace bellwick

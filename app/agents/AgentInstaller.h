@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "agents/CommentLoss.h"
 #include "agents/HookError.h"
 #include "agents/HookTool.h"
 #include "platform/FileLocations.h"
@@ -24,6 +25,8 @@ struct AgentPorts {
     Log* log = nullptr;
     // The value of an environment variable, none when it is unset; empty: none is read.
     std::function<std::optional<std::string>(std::string_view name)> environment = {};
+    // Asked before a change to an agent's file would drop its comments; empty: refused.
+    CommentLossQuestion mayDropComments = {};
 };
 
 // One agent's registration with the hook tool, as its row describes it: what the switch, the

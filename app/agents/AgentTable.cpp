@@ -232,7 +232,10 @@ constexpr AgentRow rows[] = {
       "Only these two hooks are written to ~/.gemini/settings.json, and they're removed again "
       "when you turn this off:"},
      "Couldn't sync Gemini CLI hooks",
-     agentSettingsFailure},
+     agentSettingsFailure,
+     {},
+     {},
+     AgentFileSyntax::commentedJson},
     {"qwen",
      "Qwen Code",
      "~/.qwen/settings.json",
@@ -252,7 +255,10 @@ constexpr AgentRow rows[] = {
       "Only these two hooks are written to ~/.qwen/settings.json, and they're removed again when "
       "you turn this off:"},
      "Couldn't sync Qwen Code hooks",
-     agentSettingsFailure},
+     agentSettingsFailure,
+     {},
+     {},
+     AgentFileSyntax::commentedJsonAfterBom},
     {"copilot",
      "GitHub Copilot CLI",
      "~/.copilot/hooks/bellwick.json",

@@ -18,6 +18,16 @@ enum class AgentFileKind {
     hookScript,       // an executable of Bellwick's own, named after the event it runs on
 };
 
+// How an agent reads its shared file.
+enum class AgentFileSyntax {
+    json,  // strict JSON
+    // JSON once its "//" and "/* */" comments are blanked out, as strip-json-comments 3 does
+    // (Gemini CLI): no trailing commas, no byte order mark.
+    commentedJson,
+    // The same after one leading byte order mark is dropped (Qwen Code).
+    commentedJsonAfterBom,
+};
+
 // What the launch sync trusts when an agent's switch and its file disagree.
 enum class AgentSync {
     // The switch: while it is on, the entries are written again at launch.
@@ -93,6 +103,9 @@ struct AgentRow {
     // per event, the list of `file` replaces the base file's.
     std::string_view olderFile = {};
     std::string_view baseFile = {};
+    // How the agent reads `file`; where it allows comments, Bellwick edits the hooks in the
+    // file's own text and so keeps them.
+    AgentFileSyntax syntax = AgentFileSyntax::json;
 };
 
 // Claude Code, Codex, Gemini CLI, Qwen Code, GitHub Copilot CLI, OpenCode, Factory Droid,

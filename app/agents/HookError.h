@@ -21,6 +21,25 @@ struct InvalidAgentFile {
     bool operator==(const InvalidAgentFile&) const = default;
 };
 
+// An agent's file with a value where the hooks go that is of another type than the agent reads
+// there: `value` holds `found` where `expected` belongs ("\"hooks\" → \"Stop\"", "an object",
+// "a list"). The file is the user's to mend; Bellwick leaves it as it is.
+struct UnexpectedAgentFileShape {
+    std::string file;
+    std::string value;
+    std::string found;
+    std::string expected;
+    bool operator==(const UnexpectedAgentFileShape&) const = default;
+};
+
+// An agent's file whose comments Bellwick could keep only by leaving the file as it is, which it
+// did: the user declined to have them dropped (`declined`), or could not be asked.
+struct CommentedAgentFile {
+    std::string file;
+    bool declined = false;
+    bool operator==(const CommentedAgentFile&) const = default;
+};
+
 // A file of the name Bellwick's own file takes that is someone else's, and stays; `file` as the
 // user knows it.
 struct OccupiedAgentFile {
@@ -41,6 +60,8 @@ class HookError {
   public:
     HookError(MissingHookTool e) : value_(e) {}
     HookError(InvalidAgentFile e) : value_(std::move(e)) {}
+    HookError(UnexpectedAgentFileShape e) : value_(std::move(e)) {}
+    HookError(CommentedAgentFile e) : value_(std::move(e)) {}
     HookError(OccupiedAgentFile e) : value_(std::move(e)) {}
     HookError(PlatformError e) : value_(std::move(e)) {}
 
@@ -49,6 +70,17 @@ class HookError {
 
     bool missingTool() const { return std::holds_alternative<MissingHookTool>(value_); }
     const InvalidAgentFile* invalidFile() const { return std::get_if<InvalidAgentFile>(&value_); }
+    const UnexpectedAgentFileShape* unexpectedShape() const {
+        return std::get_if<UnexpectedAgentFileShape>(&value_);
+    }
+    const CommentedAgentFile* commentedFile() const {
+        return std::get_if<CommentedAgentFile>(&value_);
+    }
+    // The user chose this outcome a moment ago: nothing to tell them.
+    bool declinedByUser() const {
+        const auto* commented = commentedFile();
+        return commented && commented->declined;
+    }
     const OccupiedAgentFile* occupiedFile() const {
         return std::get_if<OccupiedAgentFile>(&value_);
     }
@@ -57,7 +89,9 @@ class HookError {
     bool operator==(const HookError&) const = default;
 
   private:
-    std::variant<MissingHookTool, InvalidAgentFile, OccupiedAgentFile, PlatformError> value_;
+    std::variant<MissingHookTool, InvalidAgentFile, UnexpectedAgentFileShape, CommentedAgentFile,
+                 OccupiedAgentFile, PlatformError>
+        value_;
 };
 
 // None on success.

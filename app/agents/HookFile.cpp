@@ -1,6 +1,7 @@
 #include "agents/HookFile.h"
 
 #include "agents/HookGroups.h"
+#include "agents/text/AgentFileText.h"
 
 namespace bellwick {
 namespace fs = std::filesystem;
@@ -10,7 +11,8 @@ namespace {
 constexpr unsigned newFileMode = 0600;
 }  // namespace
 
-HookFile::HookFile(Files& files, fs::path path) : files_(files), path_(std::move(path)) {}
+HookFile::HookFile(Files& files, fs::path path, AgentFileSyntax syntax)
+    : files_(files), path_(std::move(path)), syntax_(syntax) {}
 
 fs::path HookFile::backupPath() const {
     auto name = path_.filename();
@@ -43,7 +45,7 @@ HookFile::Contents HookFile::read() const {
         contents.status = Contents::Status::empty;
         return contents;
     }
-    if (auto root = hookgroups::parseObject(contents.bytes)) {
+    if (auto root = agentfile::parse(contents.bytes, syntax_)) {
         contents.status = Contents::Status::object;
         contents.root = std::move(*root);
     } else {
@@ -62,14 +64,18 @@ std::error_code HookFile::backUp(const std::string& bytes) const {
 }
 
 HookResult HookFile::write(const nlohmann::ordered_json& root) const {
+    auto bytes = hookgroups::serialise(root);
+    if (!bytes) return PlatformError{std::make_error_code(std::errc::illegal_byte_sequence), path_};
+    *bytes += '\n';
+    return writeText(*bytes);
+}
+
+HookResult HookFile::writeText(const std::string& bytes) const {
     if (!path_.is_absolute())
         return PlatformError{std::make_error_code(std::errc::no_such_file_or_directory), path_};
     const auto folder = path_.parent_path();
     if (auto error = files_.createDirectories(folder)) return PlatformError{error, folder};
-    auto bytes = hookgroups::serialise(root);
-    if (!bytes) return PlatformError{std::make_error_code(std::errc::illegal_byte_sequence), path_};
-    *bytes += '\n';
-    if (auto error = files_.writeAtomically(path_, *bytes, {.newMode = newFileMode}))
+    if (auto error = files_.writeAtomically(path_, bytes, {.newMode = newFileMode}))
         return PlatformError{error, path_};
     return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "agents/AgentTable.h"
 #include "agents/HookError.h"
 #include "platform/Files.h"
 
@@ -23,9 +24,12 @@ class HookFile {
         std::error_code error;                                           // why it could not be read
     };
 
-    HookFile(Files& files, std::filesystem::path path);
+    // `syntax`: how the agent reads the file, and so what counts as its object.
+    HookFile(Files& files, std::filesystem::path path,
+             AgentFileSyntax syntax = AgentFileSyntax::json);
 
     const std::filesystem::path& path() const { return path_; }
+    AgentFileSyntax syntax() const { return syntax_; }
     // The file name with "bellwick.bak" appended as a further extension.
     std::filesystem::path backupPath() const;
 
@@ -38,10 +42,13 @@ class HookFile {
 
     // Creates the folder, serialises and replaces the file atomically, keeping its mode.
     HookResult write(const nlohmann::ordered_json& root) const;
+    // The same with the file's whole text.
+    HookResult writeText(const std::string& bytes) const;
 
   private:
     Files& files_;
     std::filesystem::path path_;
+    AgentFileSyntax syntax_;
 };
 
 }  // namespace bellwick

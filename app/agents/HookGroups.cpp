@@ -66,15 +66,16 @@ bool nestsTooDeep(std::string_view bytes, bool comments) {
 bool isEscapable(char c) { return c == '"' || c == '\\' || c == '$' || c == '`'; }
 
 bool isOwnEntry(const json& entry) {
+    if (!entry.is_object()) return false;
     auto it = entry.find("command");
     return it != entry.end() && it->is_string() && isOwnCommand(it->get_ref<const std::string&>());
 }
 
-// The group's "hooks" list of objects when it has one.
+// The group's "hooks" list when it has one.
 const json* entriesOf(const json& group) {
     if (!group.is_object()) return nullptr;
     auto hooks = group.find("hooks");
-    if (hooks == group.end() || !isListOfObjects(*hooks)) return nullptr;
+    if (hooks == group.end() || !hooks->is_array()) return nullptr;
     return &*hooks;
 }
 
@@ -145,40 +146,40 @@ class SpellingKeeper final : public nlohmann::json_sax<json> {
     std::string key_;
 };
 
-void write(const json& value, int indent, std::string& out) {
-    const std::string inner(static_cast<std::size_t>(indent) + 2, ' ');
-    if (value.is_object() && !value.empty()) {
-        out += "{\n";
-        bool first = true;
-        for (const auto& [key, member] : value.items()) {
-            if (!first) out += ",\n";
-            first = false;
+void write(const json& value, const Layout& layout, const std::string& indent, std::string& out) {
+    const bool open = (value.is_object() || value.is_array()) && !value.empty();
+    if (!open) {
+        if (value.is_binary()) {
+            const auto& text = value.get_binary();
+            out.append(text.begin(), text.end());
+        } else {
+            out += value.dump(-1, ' ', false, json::error_handler_t::strict);
+        }
+        return;
+    }
+    const std::string inner = indent + layout.unit;
+    out += value.is_object() ? '{' : '[';
+    bool first = true;
+    for (const auto& [key, member] : value.items()) {
+        if (!first) out += ',';
+        if (layout.compact) {
+            if (!first) out += ' ';
+        } else {
+            out += layout.newline;
             out += inner;
+        }
+        first = false;
+        if (value.is_object()) {
             out += json(key).dump(-1, ' ', false, json::error_handler_t::strict);
             out += ": ";
-            write(member, indent + 2, out);
         }
-        out += '\n';
-        out.append(static_cast<std::size_t>(indent), ' ');
-        out += '}';
-    } else if (value.is_array() && !value.empty()) {
-        out += "[\n";
-        bool first = true;
-        for (const auto& element : value) {
-            if (!first) out += ",\n";
-            first = false;
-            out += inner;
-            write(element, indent + 2, out);
-        }
-        out += '\n';
-        out.append(static_cast<std::size_t>(indent), ' ');
-        out += ']';
-    } else if (value.is_binary()) {
-        const auto& text = value.get_binary();
-        out.append(text.begin(), text.end());
-    } else {
-        out += value.dump(-1, ' ', false, json::error_handler_t::strict);
+        write(member, layout, inner, out);
     }
+    if (!layout.compact) {
+        out += layout.newline;
+        out += indent;
+    }
+    out += value.is_object() ? '}' : ']';
 }
 
 }  // namespace
@@ -218,13 +219,8 @@ bool isOwnCommand(std::string_view text) {
     return std::find(ownWords().begin(), ownWords().end(), words) != ownWords().end();
 }
 
-bool isListOfObjects(const json& value) {
-    return value.is_array() &&
-           std::all_of(value.begin(), value.end(), [](const json& e) { return e.is_object(); });
-}
-
 bool holdsOwnEntry(const json& value) {
-    return isListOfObjects(value) && std::any_of(value.begin(), value.end(), groupHoldsOwnEntry);
+    return value.is_array() && std::any_of(value.begin(), value.end(), groupHoldsOwnEntry);
 }
 
 json ownGroup(const std::string& command) {
@@ -257,7 +253,7 @@ json mergedHookGroups(const std::optional<json>& existing, json group) {
 
 void dropOwnEntries(json& hooks, const std::string& event) {
     auto it = hooks.find(event);
-    if (it == hooks.end() || !isListOfObjects(*it)) return;
+    if (it == hooks.end() || !it->is_array()) return;
     auto kept = withoutOwnEntries(*it);
     if (kept.empty())
         hooks.erase(it);
@@ -280,10 +276,10 @@ std::optional<json> parseObject(std::string_view bytes, bool comments) {
     }
 }
 
-std::optional<std::string> serialise(const json& document) {
+std::optional<std::string> serialise(const json& document, const Layout& layout) {
     try {
         std::string out;
-        write(document, 0, out);
+        write(document, layout, layout.indent, out);
         return out;
     } catch (const json::exception&) {
         return std::nullopt;

@@ -26,26 +26,24 @@ std::string command(const std::filesystem::path& tool, std::string_view agent,
 // tool is not one.
 bool isOwnCommand(std::string_view text);
 
-// A list whose every element is an object; only such a value counts as a list of groups.
-bool isListOfObjects(const json& value);
-
-// A list of objects with a group whose "hooks" list of objects holds an own entry: an object
-// whose "command" is an own command.
+// A list with a group (an object member) whose "hooks" list holds an own entry: an object whose
+// "command" is an own command. Members of other types are the user's and count for nothing.
 bool holdsOwnEntry(const json& value);
 
 // {"hooks": [{"type": "command", "command": command}]}
 json ownGroup(const std::string& command);
 
-// The list of objects without its own entries. A group keeps its place and its other entries;
-// it goes only when own entries were all it held.
+// The list without its own entries. A group keeps its place and its other entries; it goes only
+// when own entries were all it held. Members that are not objects, in the list or in a group's
+// "hooks", stay where they are.
 json withoutOwnEntries(const json& groups);
 
 // The list without own entries, then the fresh own group (which may have a matcher or named
 // entries).
 json mergedHookGroups(const std::optional<json>& existing, json group);
 
-// Drops the own entries of one event of a "hooks" object: the key goes when no group remains.
-// Values that are not lists of objects stay as they are.
+// Drops the own entries of one event of a "hooks" object: the key goes when nothing remains.
+// Values that are not lists stay as they are.
 void dropOwnEntries(json& hooks, const std::string& event);
 
 // The document of a file's bytes when they hold a JSON object; none otherwise. Nesting
@@ -55,9 +53,19 @@ void dropOwnEntries(json& hooks, const std::string& event);
 // read, never written back).
 std::optional<json> parseObject(std::string_view bytes, bool comments = false);
 
+// How serialise() lays a value out: a member or an element a line, each level one `unit` further
+// in than the one around it, the value's own level at `indent` (its first line is not indented);
+// or all on one line, with ", " and ": ".
+struct Layout {
+    std::string indent;
+    std::string unit = "  ";
+    std::string newline = "\n";
+    bool compact = false;
+};
+
 // Pretty-printed in the document's key order, numbers as they were read, unicode as is; none
 // when a string is not UTF-8.
-std::optional<std::string> serialise(const json& document);
+std::optional<std::string> serialise(const json& document, const Layout& layout = {});
 
 // Whether two documents mean the same, whatever the order of their keys.
 bool sameDocument(const json& a, const json& b);

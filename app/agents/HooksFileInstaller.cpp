@@ -6,7 +6,8 @@ HooksFileInstaller::HooksFileInstaller(const AgentRow& row, AgentPorts ports)
     : AgentInstaller(row, std::move(ports)) {}
 
 AgentHookFile HooksFileInstaller::hooksFile() const {
-    return AgentHookFile(row(), HookFile(ports().files, filePath()));
+    return AgentHookFile(row(), HookFile(ports().files, filePath(), row().syntax), {},
+                         HookDocument::object(), ports().mayDropComments);
 }
 
 std::string HooksFileInstaller::hookCommand(std::string_view word) const {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -25,6 +26,10 @@ class Defaults {
     // Sets and removes keys as one atomic update of the stored form.
     virtual void update(const std::vector<std::pair<std::string, DefaultsValue>>& values,
                         const std::vector<std::string>& removals = {}) = 0;
+
+    // Why the last update could not be stored, if it could not: the values stay in effect,
+    // and the next update writes them all again.
+    virtual std::error_code lastWriteError() const { return {}; }
 
     bool contains(std::string_view key) const { return value(key).has_value(); }
     void set(std::string key, DefaultsValue v) { update({{std::move(key), std::move(v)}}); }

@@ -133,6 +133,15 @@ void SettingsStore::save() {
     }
     std::erase_if(values, [this](const auto& v) { return keptAsStored_.contains(v.first); });
     defaults_.update(values);
+    if (auto error = defaults_.lastWriteError(); error != saveError_) {
+        saveError_ = error;
+        saveFailureObservers_.notify(saveError_);
+    }
+}
+
+Subscription SettingsStore::subscribeToSaveFailures(
+    std::function<void(const std::error_code&)> observer) {
+    return saveFailureObservers_.add(std::move(observer));
 }
 
 void SettingsStore::saveNow() {

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "platform/AppPresence.h"
@@ -214,6 +215,12 @@ class SettingsStore {
     void save();
     void saveNow();
     bool hasPendingSave() const;
+    // Why the last save could not be stored; none once one was. The settings stay in effect,
+    // and the next change saves them all again.
+    std::error_code saveError() const { return saveError_; }
+    // Told when saving starts to fail (with the reason), when the reason changes, and when a
+    // save works again (with no error).
+    Subscription subscribeToSaveFailures(std::function<void(const std::error_code&)> observer);
 
     void replaceSoundPath(const std::string& oldPath, const std::optional<std::string>& newPath);
     void resetToDefaults();
@@ -261,6 +268,8 @@ class SettingsStore {
     TaskHandle saveWorkItem_;
     bool savePending_ = false;
     ObserverList<> changeObservers_;
+    std::error_code saveError_;
+    ObserverList<std::error_code> saveFailureObservers_;
 };
 
 }  // namespace bellwick

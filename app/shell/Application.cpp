@@ -2,6 +2,7 @@
 
 #include "agents/AgentInstallers.h"
 #include "agents/SupportedAgents.h"
+#include "platform/FailureReason.h"
 #include "qt/Version.h"
 
 namespace bellwick {
@@ -69,8 +70,9 @@ void Application::syncAgents() {
             const std::string description = error->description();
             context_.log.write("Bellwick: " + std::string(row.displayName) +
                                " hooks not synced, the switch stays on: " + description);
-            showFailure("alert." + std::string(row.name) + "HookSync", row.syncFailure,
-                        description);
+            if (!error->declinedByUser())
+                showFailure("alert." + std::string(row.name) + "HookSync", row.syncFailure,
+                            description);
         }
         if (row.sync != AgentSync::adoptFile) continue;
         // Later changes are background work: a failed sync is logged, not put in front of the
@@ -102,13 +104,18 @@ void Application::shutDown() {
     if (terminated_) return;
     terminated_ = true;
     agentFileWatches_.clear();
-    context_.store().saveNow();
+    SettingsStore& store = context_.store();
+    store.saveNow();
     stopSlot(monitors_.batteryMonitor);
     stopSlot(monitors_.cpuMonitor);
     stopSlot(monitors_.wifiMonitor);
     stopSlot(monitors_.usbMonitor);
     stopSlot(monitors_.agentMonitor);
-    context_.log.write("Bellwick: settings saved, monitors stopped; quitting");
+    if (auto error = store.saveError())
+        context_.log.write("Bellwick: settings not saved (" + failureReason(error) +
+                           "), monitors stopped; quitting");
+    else
+        context_.log.write("Bellwick: settings saved, monitors stopped; quitting");
 }
 
 void Application::showFailure(std::string id, std::string_view message,

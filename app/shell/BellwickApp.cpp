@@ -10,11 +10,14 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "platform/linux/files/SystemLog.h"
+#include "platform/linux/session/QtMainQueue.h"
 #include "qt/Symbols.h"
 #include "settings/SettingsStore.h"
 #include "shell/Application.h"
 #include "shell/CommandLine.h"
 #include "shell/Services.h"
+#include "shell/SessionBus.h"
 #include "shell/SingleInstance.h"
 #include "shell/TerminationSignals.h"
 #include "shell/TrayIcon.h"
@@ -65,19 +68,34 @@ int BellwickApp::run(int argc, char** argv) {
     QApplication::setWindowIcon(loadTrayIcon());
     ContrastStyle::install();
 
+    // A queue and a log of its own: the app's services are built only once this is the one
+    // Bellwick of the session.
+    QtMainQueue busQueue;
+    SystemLog busLog;
+    SessionBus sessionBus(busQueue, busLog, [](int status) { QCoreApplication::exit(status); });
     // The command line's methods are there before the name, so that whoever sees the name can
-    // call them; calls wait in the event loop until the services below are built.
+    // call them; calls wait in the event loop until the services below are built. So again on
+    // a bus that came back.
     Services* running = nullptr;
     AppCommands commands({[&]() -> SettingsStore& { return running->store(); },
                           [&]() -> AgentInstallers& { return running->agents(); },
                           [&]() -> SoundRequests& { return running->soundPlayer(); }});
     CommandService commandService(commands);
-    commandService.registerOn(QDBusConnection::sessionBus());
+    commandService.registerOn(sessionBus.connection());
+    const Subscription commandsRejoin = sessionBus.addRejoin(
+        "answering the command line again", [&commandService](QDBusConnection& bus) {
+            if (commandService.registerOn(bus)) return BusReconnect::Attempt{};
+            return BusReconnect::Attempt{BusReconnect::Outcome::later,
+                                         "the command line's methods could not be registered"};
+        });
     SingleInstance instance;
-    if (instance.claim() == SingleInstance::Outcome::forwarded) return 0;
+    if (instance.claim(sessionBus.connection()) == SingleInstance::Outcome::forwarded) return 0;
+    const Subscription nameRejoin =
+        sessionBus.addRejoin(std::string("holds ") + SingleInstance::serviceName + " again",
+                             [&instance](QDBusConnection& bus) { return instance.retake(bus); });
 
     TerminationSignals terminationSignals([](int) { QCoreApplication::quit(); });
-    Services services([] { QCoreApplication::quit(); });
+    Services services([] { QCoreApplication::quit(); }, &sessionBus);
     running = &services;
     Application application(services.context());
     servicesAtExit = &services;

@@ -28,12 +28,14 @@
 #include "qt/ShortTime.h"
 #include "qt/UiServices.h"
 #include "settings/SettingsStore.h"
+#include "shell/SessionBus.h"
 #include "sounds/PreviewPlayer.h"
 #include "sounds/SoundLibrary.h"
 #include "sounds/SoundPlayer.h"
 #include "sounds/SoundsAhead.h"
 #include "sounds/quiet/QuietPolicy.h"
 #include "sounds/quiet/QuietSchedule.h"
+#include "ui/sheets/CommentLossAlert.h"
 
 namespace bellwick {
 namespace {
@@ -88,6 +90,7 @@ struct Services::Parts {
     std::unique_ptr<AgentInstallers> agents;
     std::unique_ptr<LinuxMonitorAdapters> monitorAdapters;
     std::unique_ptr<DBusAgentBus> agentBus;
+    Subscription agentBusRejoin;
     std::unique_ptr<UnixAgentSocket> agentSocket;
     std::unique_ptr<RemoteHeard> remoteHeard;
     std::unique_ptr<HeardAgentBus> heardSocket;
@@ -95,7 +98,8 @@ struct Services::Parts {
     std::unique_ptr<UiServices> ui;
 };
 
-Services::Services(std::function<void()> quit) : parts_(std::make_unique<Parts>()) {
+Services::Services(std::function<void()> quit, SessionBus* sessionBus)
+    : sessionBus_(sessionBus), parts_(std::make_unique<Parts>()) {
     assert(!currentServices);
     currentServices = this;
     Parts& p = *parts_;
@@ -112,6 +116,7 @@ Services::Services(std::function<void()> quit) : parts_(std::make_unique<Parts>(
         [this]() -> UiServices& { return ui(); },
         {},
         [this] { return &quietSchedule(); },
+        sessionBus,
     });
 }
 
@@ -132,7 +137,8 @@ AgentInstallers& Services::agents() {
     Parts& p = *parts_;
     if (!p.agents)
         p.agents = std::make_unique<AgentInstallers>(
-            agentTable(), AgentPorts{p.locations, p.files, &p.log, XdgFileLocations::variable});
+            agentTable(), AgentPorts{p.locations, p.files, &p.log, XdgFileLocations::variable,
+                                     CommentLossAlert::question(p.alerts)});
     return *p.agents;
 }
 
@@ -285,6 +291,15 @@ AppMonitors Services::buildMonitors() {
     // The same events from this desktop's bus, and from the socket that other machines and
     // containers reach.
     p.agentBus = std::make_unique<DBusAgentBus>();
+    if (SessionBus* bus = sessionBus_) {
+        DBusAgentBus& agentBus = *p.agentBus;
+        agentBus.setLostHandler([bus] { bus->lost("the agents' connection was closed"); });
+        p.agentBusRejoin = bus->addRejoin("listening for agents again", [&agentBus](auto&) {
+            if (agentBus.reconnect()) return BusReconnect::Attempt{};
+            return BusReconnect::Attempt{BusReconnect::Outcome::later,
+                                         "the agents' connection could not be made"};
+        });
+    }
     if (const auto path = UnixAgentSocket::defaultPath()) {
         p.agentSocket = std::make_unique<UnixAgentSocket>(*path, p.mainQueue, p.clock, &p.log);
         // Its events say which machine they came from: `bellwick remote list` tells when each

@@ -23,7 +23,8 @@ struct UiServices;
 // of the core reach it.
 class Services {
   public:
-    explicit Services(std::function<void()> quit);
+    // With `sessionBus`, the agents' connection comes back with it.
+    explicit Services(std::function<void()> quit, SessionBus* sessionBus = nullptr);
     ~Services();
     Services(const Services&) = delete;
     Services& operator=(const Services&) = delete;
@@ -50,6 +51,7 @@ class Services {
     struct Parts;
     AppMonitors buildMonitors();
 
+    SessionBus* sessionBus_;
     std::unique_ptr<Parts> parts_;
     std::unique_ptr<ShellContext> context_;
 };

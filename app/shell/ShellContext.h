@@ -15,6 +15,7 @@ namespace bellwick {
 
 class AgentInstallers;
 class QuietSchedule;
+class SessionBus;
 struct UiServices;
 
 // A long-lived watcher that the application owns, starts once at launch and stops at shutdown.
@@ -58,6 +59,9 @@ struct ShellContext {
     // Why and until when Bellwick is quiet, for the tray; built on first use. Empty: the tray
     // has no timed mute to offer.
     std::function<QuietSchedule*()> quiet = {};
+    // The app's own connection to the session bus, which comes back after the bus restarts;
+    // none: Qt's default connection, and nothing comes back.
+    SessionBus* sessionBus = nullptr;
 };
 
 }  // namespace bellwick

@@ -11,31 +11,52 @@ namespace bellwick {
 SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {}
 
 SingleInstance::~SingleInstance() {
-    if (!registered_) return;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    bus.unregisterObject(QString::fromLatin1(objectPath));
-    bus.unregisterService(QString::fromLatin1(serviceName));
+    if (!registered_ || !registered_->isConnected()) return;
+    registered_->unregisterObject(QString::fromLatin1(objectPath));
+    registered_->unregisterService(QString::fromLatin1(serviceName));
 }
 
-SingleInstance::Outcome SingleInstance::claim() {
-    QDBusConnection bus = QDBusConnection::sessionBus();
+SingleInstance::Registration SingleInstance::registerOn(QDBusConnection& bus) {
+    const QString path = QString::fromLatin1(objectPath);
+    // The object is there before the name, so a caller that sees the name can call it.
+    bus.registerObject(path, this, QDBusConnection::ExportScriptableSlots);
+    auto reply = bus.interface()->registerService(QString::fromLatin1(serviceName),
+                                                  QDBusConnectionInterface::DontQueueService,
+                                                  QDBusConnectionInterface::DontAllowReplacement);
+    if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
+        registered_ = bus;
+        return Registration::registered;
+    }
+    bus.unregisterObject(path);
+    return reply.isValid() ? Registration::taken : Registration::failed;
+}
+
+BusReconnect::Attempt SingleInstance::retake(QDBusConnection& bus) {
+    switch (registerOn(bus)) {
+        case Registration::registered:
+            return {};
+        case Registration::failed:
+            return {BusReconnect::Outcome::later,
+                    "the bus refused the name: " + bus.lastError().message().toStdString()};
+        case Registration::taken:
+            break;
+    }
+    const auto owner = bus.interface()->serviceOwner(QString::fromLatin1(serviceName));
+    return {BusReconnect::Outcome::never,
+            "another Bellwick" + (owner.isValid() ? " (" + owner.value().toStdString() + ")" : "") +
+                " holds " + serviceName + " now"};
+}
+
+SingleInstance::Outcome SingleInstance::claim(QDBusConnection bus) {
     if (!bus.isConnected() || !bus.interface()) return Outcome::noBus;
     const QString path = QString::fromLatin1(objectPath);
     const QString name = QString::fromLatin1(serviceName);
     // An instance that is just quitting may still hold the name for a moment; its Reopen then
     // fails and the name soon comes free.
     for (int attempt = 0; attempt < 10; ++attempt) {
-        // The object is there before the name, so a caller that sees the name can call it.
-        bus.registerObject(path, this, QDBusConnection::ExportScriptableSlots);
-        auto reply =
-            bus.interface()->registerService(name, QDBusConnectionInterface::DontQueueService,
-                                             QDBusConnectionInterface::DontAllowReplacement);
-        if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
-            registered_ = true;
-            return Outcome::primary;
-        }
-        bus.unregisterObject(path);
-        if (!reply.isValid()) return Outcome::noBus;
+        const auto registration = registerOn(bus);
+        if (registration == Registration::registered) return Outcome::primary;
+        if (registration == Registration::failed) return Outcome::noBus;
         auto call = QDBusMessage::createMethodCall(
             name, path, QStringLiteral("com.bellwick.Bellwick"), QStringLiteral("Reopen"));
         const QDBusMessage answer = bus.call(call, QDBus::Block, 5000);

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QObject>
 #include <functional>
+#include <optional>
+
+#include "shell/BusReconnect.h"
 
 namespace bellwick {
 
@@ -23,15 +27,21 @@ class SingleInstance final : public QObject {
     explicit SingleInstance(QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    Outcome claim();
+    Outcome claim(QDBusConnection bus);
+    // On the connection made after the bus came back: the name again, or why it cannot be had
+    // (another Bellwick took it meanwhile).
+    BusReconnect::Attempt retake(QDBusConnection& bus);
     void setReopenHandler(std::function<void()> handler) { onReopen_ = std::move(handler); }
 
   public slots:
     Q_SCRIPTABLE void Reopen();
 
   private:
+    enum class Registration { registered, taken, failed };
+    Registration registerOn(QDBusConnection& bus);
+
     std::function<void()> onReopen_;
-    bool registered_ = false;
+    std::optional<QDBusConnection> registered_;
 };
 
 }  // namespace bellwick

@@ -7,8 +7,10 @@
 #include <QScreen>
 
 #include "agents/EveryAgentSwitch.h"
+#include "platform/FailureReason.h"
 #include "qt/Symbols.h"
 #include "shell/MenuCheckStyle.h"
+#include "shell/SessionBus.h"
 #include "shell/TrayHostWatch.h"
 #include "shell/TrayIcon.h"
 #include "shell/XEmbedTrayWatch.h"
@@ -84,13 +86,19 @@ TrayController::TrayController(UpdateController& updater, ShellContext& context)
         if (!item->isSeparator() && item->icon().isNull()) item->setIcon(blankSymbolIcon());
 
     // The item goes up once a panel can host it (see TrayHostWatch).
-    auto ready = [this](TrayHost host) { trayHostWaitEnded(host); };
-    if (context_.waitForTrayHost)
-        context_.waitForTrayHost(ready);
-    else
-        hostWatch_ = new TrayHostWatch(context_.mainQueue, TrayHostWatch::watcherWait, ready,
-                                       QDBusConnection::sessionBus(),
-                                       XEmbedTrayWatch::applicationDisplay(), this);
+    if (context_.waitForTrayHost) {
+        context_.waitForTrayHost([this](TrayHost host) { trayHostWaitEnded(host, false); });
+    } else if (SessionBus* bus = context_.sessionBus) {
+        waitForTrayHost(bus->connection(), false);
+        // On a bus that came back the old item is gone with the connection it was on.
+        busRejoin_ = bus->addRejoin("waiting for the panel to put the tray item up again",
+                                    [this](QDBusConnection& connection) {
+                                        waitForTrayHost(connection, true);
+                                        return BusReconnect::Attempt{};
+                                    });
+    } else {
+        waitForTrayHost(QDBusConnection::sessionBus(), false);
+    }
 
     refreshMenu();
     openSettingsObservation_ =
@@ -99,6 +107,9 @@ TrayController::TrayController(UpdateController& updater, ShellContext& context)
     storeObservation_ = context_.store().subscribeToChanges([this] { refreshMenu(); });
     if (QuietSchedule* quiet = context_.quiet ? context_.quiet() : nullptr)
         quietObservation_ = quiet->observe([this] { refreshMenu(); });
+    saveFailureObservation_ = context_.store().subscribeToSaveFailures(
+        [this](const std::error_code& error) { saveFailureChanged(error); });
+    if (auto error = context_.store().saveError()) saveFailureChanged(error);
 }
 
 TrayController::~TrayController() {
@@ -122,6 +133,7 @@ void TrayController::createTrayItem() {
     QIcon icon = loadTrayIcon();
     if (icon.isNull()) icon = panelSymbolIcon("face.smiling");
     trayItem_->setIcon(icon);
+    trayItem_->setToolTip(toolTip());
     trayItem_->setContextMenu(&menu_);
     // A panel opens a StatusNotifierItem's menu on any click; XEmbed trays only do it for the
     // context click.
@@ -133,9 +145,27 @@ void TrayController::createTrayItem() {
     trayItem_->show();
 }
 
-void TrayController::trayHostWaitEnded(TrayHost host) {
+void TrayController::waitForTrayHost(QDBusConnection bus, bool again) {
+    if (again) {
+        delete trayItem_;
+        trayItem_ = nullptr;
+    }
+    delete hostWatch_;
+    hostWatch_ = new TrayHostWatch(
+        context_.mainQueue, TrayHostWatch::watcherWait,
+        [this, again](TrayHost host) { trayHostWaitEnded(host, again); }, std::move(bus),
+        XEmbedTrayWatch::applicationDisplay(), this);
+}
+
+void TrayController::trayHostWaitEnded(TrayHost host, bool again) {
     // Created even without a host: an XEmbed tray that comes later still gets the icon.
     createTrayItem();
+    if (again) {
+        context_.log.write(host == TrayHost::none
+                               ? "Bellwick: tray item up again, with no panel to show it yet"
+                               : "Bellwick: tray item up again");
+        return;
+    }
     if (host != TrayHost::none) return;
     context_.log.write(
         "Bellwick: no tray found (no StatusNotifierItem host, no XEmbed system tray); running "
@@ -147,6 +177,45 @@ void TrayController::trayHostWaitEnded(TrayHost host) {
     settingsView_->showNote(
         QStringLiteral("Bellwick runs without a tray icon here: this desktop shows none. To open "
                        "these settings again, start Bellwick from the applications menu."));
+}
+
+std::string TrayController::saveFailureText(const std::error_code& error) {
+    return "Bellwick couldn't save your settings: " + failureReason(error);
+}
+
+Alert TrayController::saveFailureAlert(const std::error_code& error) {
+    Alert alert;
+    alert.id = saveFailureAlertId;
+    alert.message = saveFailureText(error);
+    alert.informativeText =
+        "Your changes stay in effect while Bellwick runs. It tries to save them again at your "
+        "next change.";
+    return alert;
+}
+
+// A failed save matters more than why Bellwick is quiet.
+QString TrayController::toolTip() const {
+    if (const auto error = context_.store().saveError())
+        return QString::fromStdString(saveFailureText(error));
+    QuietSchedule* quiet = context_.quiet ? context_.quiet() : nullptr;
+    const auto reason = quiet ? quiet->quietReason() : std::nullopt;
+    return reason ? QStringLiteral("Quiet: ") + QString::fromStdString(*reason)
+                  : QStringLiteral("Bellwick");
+}
+
+void TrayController::saveFailureChanged(const std::error_code& error) {
+    if (trayItem_) trayItem_->setToolTip(toolTip());
+    if (!error) {
+        saveFailureShown_ = false;
+        return;
+    }
+    if (saveFailureShown_) return;
+    saveFailureShown_ = true;
+    // Not from inside the save, which may run at quit, when no alert can wait for the user.
+    std::weak_ptr<bool> alive = alive_;
+    context_.mainQueue.post([this, alive, error] {
+        if (auto a = alive.lock(); a && *a) context_.alerts.run(saveFailureAlert(error));
+    });
 }
 
 void TrayController::setMuteSymbol(std::string_view symbol) {
@@ -178,11 +247,8 @@ void TrayController::refreshQuiet() {
     timedMuteMenuItem_->setText(end ? QStringLiteral("Muted until ") + QString::fromStdString(*end)
                                     : timedMuteTitle);
     if (!trayItem_) return;
-    const auto reason = quiet ? quiet->quietReason() : std::nullopt;
-    const QString tip = reason ? QStringLiteral("Quiet: ") + QString::fromStdString(*reason)
-                               : QStringLiteral("Bellwick");
     // Each new tooltip is a signal to the panel.
-    if (trayItem_->toolTip() != tip) trayItem_->setToolTip(tip);
+    if (const QString tip = toolTip(); trayItem_->toolTip() != tip) trayItem_->setToolTip(tip);
 }
 
 void TrayController::toggleMute() {
@@ -208,6 +274,7 @@ void TrayController::toggleAgents() {
     if (!context_.agents) return;
     EveryAgentSwitch every(context_.agents(), context_.store());
     for (const auto& failure : every.toggle()) {
+        if (failure.error.declinedByUser()) continue;  // the user's answer a moment ago
         Alert alert;
         alert.id = "alert." + std::string(failure.agent.name) + "SettingsUpdate";
         alert.message = std::string(failure.agent.switchFailure);

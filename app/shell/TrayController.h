@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAction>
+#include <QDBusConnection>
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
@@ -8,7 +9,9 @@
 #include <QWidget>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <system_error>
 
 #include "settings/Setting.h"
 #include "shell/MenuCheckStyle.h"
@@ -25,6 +28,11 @@ class TrayController final : public QObject {
   public:
     // Set once the settings window was opened with the note that there is no tray.
     static constexpr std::string_view noTrayNoteShownKey = "noTrayNoteShown";
+    static constexpr const char* saveFailureAlertId = "alert.settingsSave";
+
+    // What the user is told when the settings cannot be saved.
+    static std::string saveFailureText(const std::error_code& error);
+    static Alert saveFailureAlert(const std::error_code& error);
 
     TrayController(UpdateController& updater, ShellContext& context);
     ~TrayController() override;
@@ -54,9 +62,12 @@ class TrayController final : public QObject {
   private:
     QAction* makeToggleItem(const QString& title, std::string_view symbol, int position);
     void createTrayItem();
-    void trayHostWaitEnded(TrayHost host);
+    void waitForTrayHost(QDBusConnection bus, bool again);
+    void trayHostWaitEnded(TrayHost host, bool again);
     void setMuteSymbol(std::string_view symbol);
     void refreshQuiet();
+    void saveFailureChanged(const std::error_code& error);
+    QString toolTip() const;
 
     UpdateController& updater_;
     ShellContext& context_;
@@ -77,6 +88,9 @@ class TrayController final : public QObject {
     Subscription openSettingsObservation_;
     Subscription storeObservation_;
     Subscription quietObservation_;
+    Subscription saveFailureObservation_;
+    Subscription busRejoin_;
+    bool saveFailureShown_ = false;  // the alert of the failure that lasts now
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

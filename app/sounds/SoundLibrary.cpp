@@ -17,8 +17,11 @@ std::string lowered(std::string text) {
     return text;
 }
 
+// A file, or a link to anything but a folder (the link is the sound): a FIFO or a device
+// with a sound's name is no sound an import made.
 bool isSoundFile(const DirectoryEntry& entry) {
     if (entry.kind == FileKind::directory) return false;
+    if (entry.kind != FileKind::regular && !entry.symlink) return false;
     auto ext = lowered(entry.path.extension().string());
     return ext == ".wav" || ext == ".mp3" || ext == ".m4a";
 }
@@ -33,8 +36,19 @@ SoundList scan(const Files& files, const fs::path& directory) {
     return found;
 }
 
-// A folder of Bellwick's own, with what it holds; a link in it goes, never what it points at.
+bool isSymlink(const Files& files, const fs::path& path) {
+    for (const auto& entry : files.list(path.parent_path()).entries)
+        if (entry.path.filename() == path.filename()) return entry.symlink;
+    return false;
+}
+
+// A folder of Bellwick's own, with what it holds; a link goes, never what it points at, even
+// when the folder itself is one.
 void removeFolder(Files& files, const fs::path& folder) {
+    if (isSymlink(files, folder)) {
+        (void)files.remove(folder);
+        return;
+    }
     for (const auto& entry : files.list(folder).entries) {
         if (entry.kind == FileKind::directory && !entry.symlink)
             removeFolder(files, entry.path);
@@ -58,6 +72,7 @@ SoundLibrary::SoundLibrary(SoundLibraryPorts ports)
       defaults_(ports.defaults),
       files_(ports.files),
       mainQueue_(ports.mainQueue),
+      log_(ports.log),
       resources_(std::move(ports.resources)),
       mainThread_(std::this_thread::get_id()),
       token_(std::make_shared<Token>(Token{this})) {
@@ -191,7 +206,7 @@ void SoundLibrary::reload() {
     });
 }
 
-ImportResult SoundLibrary::importSound(const fs::path& source) {
+ImportResult SoundLibrary::importSound(const fs::path& source, NameTaken ifTaken) {
     if (directory_.empty())
         return {std::nullopt, std::make_error_code(std::errc::no_such_file_or_directory)};
     if (source.filename().empty())
@@ -202,14 +217,32 @@ ImportResult SoundLibrary::importSound(const fs::path& source) {
     static std::atomic<unsigned> imports{0};
     auto partial = directory_ / (".importing-" + std::to_string(imports++));
     auto error = files_.copy(source, partial, std::nullopt);
-    if (!error) error = files_.rename(partial, destination, IfExists::replace);
+    if (!error && ifTaken == NameTaken::replace)
+        error = files_.rename(partial, destination, IfExists::replace);
+    // Kept beside whatever has the name by the time the copy is whole, never over it.
+    for (int n = 2; !error && ifTaken == NameTaken::keepBoth; ++n) {
+        error = files_.rename(partial, destination, IfExists::fail);
+        if (error != std::errc::file_exists || n > 99) break;
+        error = {};
+        destination = directory_ / numberedName(source.filename(), n);
+    }
     if (error) {
         (void)files_.remove(partial);
+        log_.write("Bellwick: could not import " + source.string() + " into " +
+                   directory_.string() + ": " + error.message());
         return {std::nullopt, error};
     }
     showAdded(destination);
     reload();
     return {destination, {}};
+}
+
+bool SoundLibrary::nameTaken(const fs::path& fileName) const {
+    return !directory_.empty() && files_.exists(directory_ / fileName);
+}
+
+fs::path SoundLibrary::numberedName(const fs::path& fileName, int n) {
+    return fileName.stem().string() + " " + std::to_string(n) + fileName.extension().string();
 }
 
 void SoundLibrary::showAdded(const fs::path& sound) {
@@ -297,8 +330,7 @@ std::optional<fs::path> SoundLibrary::restoreCustomSound(const fs::path& kept,
     fs::path back = sound;
     for (int n = 2; files_.rename(kept, back, IfExists::fail); ++n) {
         if (n > 99) return std::nullopt;
-        back = directory_ /
-               (sound.stem().string() + " " + std::to_string(n) + sound.extension().string());
+        back = directory_ / numberedName(sound.filename(), n);
     }
     (void)files_.remove(kept.parent_path());
     showAdded(back);
@@ -317,10 +349,15 @@ void SoundLibrary::resetLibrary() {
     // sound kept as a symlink points at.
     if (!directory_.empty())
         for (const auto& entry : files_.list(directory_).entries)
-            if (isSoundFile(entry)) (void)files_.remove(entry.path);
+            if (isSoundFile(entry))
+                if (auto error = files_.remove(entry.path))
+                    log_.write("Bellwick: could not delete the custom sound " +
+                               entry.path.string() + ": " + error.message());
     setCustomSounds({});
     setRemovedKeys({});
     defaults_.remove(std::string(removedKeysKey));
+    // A sound that could not be deleted is still there, and still listed.
+    reload();
 }
 
 }  // namespace bellwick

@@ -25,6 +25,10 @@ class SettingsStore;
 
 using SoundList = std::vector<std::filesystem::path>;
 
+// What an import does when a custom sound has the imported file's name: replace that sound
+// (whose path the triggers keep), or keep both, the new one as "<name> 2" (3, …).
+enum class NameTaken { replace, keepBoth };
+
 // A sound copied into the library, or why it could not be.
 struct ImportResult {
     std::optional<std::filesystem::path> sound;
@@ -87,7 +91,12 @@ class SoundLibrary {
     void reload();
     // A sound of the same name is replaced only once the copy is whole; a failed import leaves
     // the library as it was.
-    ImportResult importSound(const std::filesystem::path& source);
+    ImportResult importSound(const std::filesystem::path& source,
+                             NameTaken ifTaken = NameTaken::replace);
+    // Whether a custom sound (or anything else) has this file name in the library's folder.
+    bool nameTaken(const std::filesystem::path& fileName) const;
+    // "<stem> <n><extension>": the name a sound kept beside another of its name gets.
+    static std::filesystem::path numberedName(const std::filesystem::path& fileName, int n);
     std::optional<std::filesystem::path> renameCustomSound(const std::filesystem::path& sound,
                                                            std::string_view newName);
     void deleteCustomSound(const std::filesystem::path& sound);
@@ -122,6 +131,7 @@ class SoundLibrary {
     Defaults& defaults_;
     Files& files_;
     MainQueue& mainQueue_;
+    Log& log_;
     Resources resources_;
     std::thread::id mainThread_;
 

@@ -113,14 +113,12 @@ TEST_F(ClaudeCodeHooksTest, InstallMergesOwnGroupsLastAndKeepsEverythingElse) {
                              s}},
                            {"Notification", {n}}}}};
          }},
-        {"hooks a list", R"({"hooks": [1, 2], "x": null})",
+        {"members that are no groups stay in place",
+         R"({"hooks": {"Stop": [5, {"hooks": []}, null, {"hooks": [3, {"type": "command", "command": "\"/o/.bellwick/bin/bellwick-hook\" claude done"}]}], "Notification": []}})",
          [](auto& s, auto& n) {
-             return json{{"x", nullptr}, {"hooks", {{"Stop", {s}}, {"Notification", {n}}}}};
-         }},
-        {"event not a list of objects",
-         R"({"hooks": {"Stop": [{"hooks": []}, 5], "Notification": "x"}})",
-         [](auto& s, auto& n) {
-             return json{{"hooks", {{"Stop", {s}}, {"Notification", {n}}}}};
+             return json{{"hooks",
+                          {{"Stop", {5, {{"hooks", json::array()}}, nullptr, {{"hooks", {3}}}, s}},
+                           {"Notification", {n}}}}};
          }},
         {"own group under another event untouched",
          R"({"hooks": {"PreToolUse": [{"hooks": [{"type": "command", "command": "\"/h/.bellwick/bin/bellwick-hook\" claude done"}]}]}})",
@@ -358,7 +356,12 @@ TEST_F(ClaudeCodeHooksTest, IsInstalledLooksForOwnEntriesUnderStopAndNotificatio
          false},
         {R"({"hooks":[{"hooks":[{"command":"\"/h/.bellwick/bin/bellwick-hook\" claude done"}]}]})",
          false},
+        // Members of other types beside the group are the user's, and count for nothing.
         {R"({"hooks":{"Stop":[{"hooks":[{"command":"\"/h/.bellwick/bin/bellwick-hook\" claude done"}]}, 3]}})",
+         true},
+        {R"({"hooks":{"Stop":[3, {"hooks":["x", {"command":"\"/h/.bellwick/bin/bellwick-hook\" claude done"}]}]}})",
+         true},
+        {R"({"hooks":{"Stop":{"hooks":[{"command":"\"/h/.bellwick/bin/bellwick-hook\" claude done"}]}}})",
          false},
     };
     for (const auto& [bytes, expected] : cases) {

@@ -1,12 +1,16 @@
 // Random configuration files through every agent's installer, on a temp HOME, against an
 // independent model of what must survive: the user's content in its order, only Bellwick's
-// entries touched, twice the same as once, unreadable files never replaced, links kept.
+// entries touched, values of the wrong type left alone, twice the same as once, unreadable
+// files never replaced, links kept, and comments kept where the agent allows them (or asked
+// about, where one would go).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "AgentTestHome.h"
@@ -27,7 +31,14 @@ struct Installers {
     explicit Installers(AgentTestHome& home) : home(home) {}
     AgentTestHome& home;
     ScriptedFiles files;
-    AgentInstallers agents{agentTable(), AgentPorts{home.locations, files}};
+    // The question before comments are dropped: how many times it came, and the answer.
+    int asked = 0;
+    bool answer = true;
+    AgentInstallers agents{
+        agentTable(), AgentPorts{home.locations, files, nullptr, {}, [this](const CommentLoss&) {
+                                     ++asked;
+                                     return answer;
+                                 }}};
 };
 
 // One hooked event of an agent that keeps its hooks in a shared settings file.
@@ -54,6 +65,8 @@ struct Agent {
     std::string (*ownFile)(const fs::path& tool);
     std::optional<MapFile> map = std::nullopt;  // the event map is the file itself
     bool keepsForeignFile = false;              // an own file the user's may be in the way of
+    bool comments = false;                      // the agent reads comments, and a byte order mark
+    bool byteOrderMark = false;                 // is dropped before
     HookResult install(Installers& i) const { return i.agents[agent(name)].install(); }
     HookResult uninstall(Installers& i) const { return i.agents[agent(name)].uninstall(); }
 };
@@ -74,12 +87,19 @@ const Agent agents[] = {
      {{"AfterAgent", "done", "*", "bellwick-done", 5000},
       {"Notification", "notification", "*", "bellwick-needs-you", 5000}},
      false,
-     nullptr},
+     nullptr,
+     std::nullopt,
+     false,
+     true},
     {"qwen",
      ".qwen/settings.json",
      {{"Stop", "done"}, {"Notification", "notification", "permission_prompt"}},
      false,
-     nullptr},
+     nullptr,
+     std::nullopt,
+     false,
+     true,
+     true},
     {"copilot",
      ".copilot/hooks/bellwick.json",
      {},
@@ -152,9 +172,9 @@ void checkInstalled(const json& original, const json& installed, const Agent& ag
     const json before = hooksOf(original);
     const json& after = installed.at("hooks");
     for (const auto& hook : agent.hooks) {
-        json expected = before.contains(hook.event) && listOfObjects(before[hook.event])
+        json expected = before.contains(hook.event) && before[hook.event].is_array()
                             ? foreign(before[hook.event])
-                        : inherited.contains(hook.event) && listOfObjects(inherited[hook.event])
+                        : inherited.contains(hook.event) && inherited[hook.event].is_array()
                             ? foreign(inherited[hook.event])
                             : json::array();
         expected.push_back(ownGroup(agent, hook, tool));
@@ -164,7 +184,7 @@ void checkInstalled(const json& original, const json& installed, const Agent& ag
     const auto events = ownEvents(agent);
     for (auto& [event, value] : before.items()) {
         if (events.count(event)) continue;
-        if (agent.removesEverywhere && listOfObjects(value) && foreign(value) != value) {
+        if (agent.removesEverywhere && value.is_array() && foreign(value) != value) {
             auto kept = foreign(value);
             if (kept.empty())
                 ASSERT_FALSE(after.contains(event)) << event;
@@ -296,8 +316,8 @@ json removedMap(const json& original, const Agent& agent, const json& inherited)
     json map = hooksOf(foreignContent({{"hooks", original}}, ownEvents(agent), false));
     for (const auto& hook : agent.hooks) {
         const std::string event = hook.event;
-        const bool own = original.contains(event) && listOfObjects(original[event]);
-        const bool base = inherited.contains(event) && listOfObjects(inherited[event]);
+        const bool own = original.contains(event) && original[event].is_array();
+        const bool base = inherited.contains(event) && inherited[event].is_array();
         if (!base) continue;
         if (own && map.contains(event) &&
             nlohmann::json(map[event]) == nlohmann::json(inherited[event]))
@@ -307,6 +327,105 @@ json removedMap(const json& original, const Agent& agent, const json& inherited)
     }
     return map;
 }
+
+// What removal alone leaves of a hook map: its foreign content, where a hooked event's list that
+// lost Bellwick's entries and is back to the inherited one goes.
+json uninstalledMap(const json& original, const Agent& agent, const json& inherited) {
+    json map = hooksOf(foreignContent({{"hooks", original}}, ownEvents(agent), false));
+    for (const auto& hook : agent.hooks) {
+        const std::string event = hook.event;
+        if (original.contains(event) && original[event].is_array() && inherited.contains(event) &&
+            foreign(original[event]) != original[event] && map.contains(event) &&
+            nlohmann::json(map[event]) == nlohmann::json(inherited[event]))
+            map.erase(event);
+    }
+    return map;
+}
+
+// Comments of the user's put into a JSON text between its tokens, each one unique, so that the
+// text after a change can be searched for them in order. Outside the "hooks" member they survive
+// every change of Bellwick's; inside it, where Bellwick's entries go, they may not.
+class Commenter {
+  public:
+    Commenter(HookFileGenerator& gen, bool intoHooks) : gen_(gen), intoHooks_(intoHooks) {}
+
+    std::string operator()(const std::string& text) {
+        std::string out;
+        bool inString = false;
+        bool escaped = false;
+        int depth = 0;
+        std::string key;           // the string just read
+        bool hooksMember = false;  // between the root's "hooks" key and the end of its value
+        for (char c : text) {
+            out += c;
+            if (inString) {
+                if (escaped)
+                    escaped = false;
+                else if (c == '\\')
+                    escaped = true;
+                else if (c == '"')
+                    inString = false;
+                else
+                    key += c;
+                continue;
+            }
+            if (c == '"') {
+                inString = true;
+                key.clear();
+                continue;
+            }
+            if (c == ':' && depth == 1) hooksMember = key == "hooks";
+            if (c == '{' || c == '[') ++depth;
+            if (c == '}' || c == ']') --depth;
+            if ((c == ',' && depth == 1) || depth == 0) hooksMember = false;
+            if ((c == '{' || c == '[' || c == ',' || c == ':') && (!hooksMember || intoHooks_) &&
+                gen_.chance(0.25))
+                out += next();
+        }
+        if (gen_.chance(0.3)) out += next();
+        if (!gen_.chance(0.2)) return out;
+        // One before the text, first in order.
+        auto first = next();
+        std::rotate(comments_.begin(), comments_.end() - 1, comments_.end());
+        return first + out;
+    }
+
+    // The file was written anew without them.
+    void forget() { comments_.clear(); }
+
+    // Each is found in `text`, in order.
+    bool allIn(const std::string& text) const {
+        std::size_t at = 0;
+        for (const auto& comment : comments_) {
+            at = text.find(comment, at);
+            if (at == std::string::npos) return false;
+            at += comment.size();
+        }
+        return true;
+    }
+    bool noneIn(const std::string& text) const {
+        return std::none_of(comments_.begin(), comments_.end(), [&](const std::string& c) {
+            return text.find(c) != std::string::npos;
+        });
+    }
+
+  private:
+    std::string next() {
+        const std::string name = "c" + std::to_string(comments_.size()) + "~";
+        static const char* words[] = {" note", " \"q\"", " // ", " ünï 🎵", " {[,:]}", " \\"};
+        std::string comment = gen_.chance(0.5) ? "// " + name + gen_.pick(words) + "\n"
+                                               : "/* " + name + gen_.pick(words) + " */";
+        comments_.push_back(comment);
+        return comment;
+    }
+
+    HookFileGenerator& gen_;
+    bool intoHooks_;
+    std::vector<std::string> comments_;
+};
+
+// A file the agent reads with its comments and, where it drops one, a byte order mark.
+json readBack(const std::string& text) { return json::parse(text, nullptr, true, true); }
 
 // `canBeMissing`: the round may start without the file.
 void settingsFileRound(Installers& installers, const Agent& agent, HookFileGenerator& gen,
@@ -323,6 +442,9 @@ void settingsFileRound(Installers& installers, const Agent& agent, HookFileGener
     // The shape the model reads: the event map under "hooks".
     auto settings = [&](const json& root) { return agent.map ? json{{"hooks", root}} : root; };
     std::string bytes = gen.chance(0.5) ? original.dump() : original.dump(gen.below(5));
+    // The user's comments where the agent allows them: outside the hooks, or anywhere.
+    const bool safeComments = gen.chance(0.5);
+    Commenter commenter(gen, !safeComments);
 
     const int kind = missing ? 12 : gen.below(12);
     if (kind < 3) {
@@ -341,11 +463,60 @@ void settingsFileRound(Installers& installers, const Agent& agent, HookFileGener
         return;
     }
 
+    if (agent.comments && !missing && gen.chance(0.6)) {
+        bytes = commenter(bytes);
+        if (agent.byteOrderMark && gen.chance(0.3)) bytes = "\xEF\xBB\xBF" + bytes;
+    }
     if (!missing) round.write(bytes);
-    ASSERT_EQ(agent.install(installers), std::nullopt);
+    // Comments kept in the text, each in its place; or, where one would go, the user asked once:
+    // a no leaves the file as it is, a yes keeps it in the backup.
+    const auto commentsFollow = [&](const std::string& before, const HookResult& result) {
+        const int asked = std::exchange(installers.asked, 0);
+        if (asked == 0) {
+            EXPECT_EQ(result, std::nullopt);
+            EXPECT_TRUE(commenter.allIn(round.read())) << before << "\n" << round.read();
+            return !result;
+        }
+        EXPECT_EQ(asked, 1);
+        EXPECT_FALSE(safeComments) << "a comment outside the hooks is always kept: " << before;
+        if (!installers.answer) {
+            EXPECT_TRUE(result && result->declinedByUser());
+            EXPECT_EQ(round.read(), before);
+            return false;
+        }
+        EXPECT_EQ(result, std::nullopt);
+        EXPECT_EQ(readText(round.backup()), before);
+        EXPECT_TRUE(commenter.noneIn(round.read()));
+        commenter.forget();
+        return true;
+    };
+    if (unexpectedShape(settings(original), ownEvents(agent), false)) {
+        // Hooks of a type the agent does not read there: install leaves the file as it is, and
+        // removal takes only Bellwick's entries from the lists beside them.
+        files.writes.clear();
+        const auto refused = agent.install(installers);
+        ASSERT_TRUE(refused && refused->unexpectedShape()) << bytes;
+        EXPECT_EQ(round.read(), bytes);
+        EXPECT_TRUE(files.writes.empty());
+        EXPECT_FALSE(fs::exists(round.backup()));
+        EXPECT_EQ(installers.asked, 0);
+        installers.answer = gen.chance(0.7);
+        if (!commentsFollow(bytes, agent.uninstall(installers))) return;
+        round.expectLinkKept();
+        const json left = settings(readBack(round.read()));
+        if (agent.map) {
+            EXPECT_EQ(hooksOf(left), uninstalledMap(original, agent, inherited));
+        } else {
+            EXPECT_EQ(left, foreignContent(original, ownEvents(agent), agent.removesEverywhere));
+        }
+        return;
+    }
+    installers.answer = gen.chance(0.7);
+    const auto installed = agent.install(installers);
+    if (!commentsFollow(bytes, installed) || ::testing::Test::HasFailure()) return;
     round.expectLinkKept();
     const auto once = round.read();
-    checkInstalled(settings(original), settings(json::parse(once)), agent, tool, inherited);
+    checkInstalled(settings(original), settings(readBack(once)), agent, tool, inherited);
     const bool changed = !missing && once != bytes;
     EXPECT_EQ(fs::exists(round.backup()), changed) << "a backup only before a change";
     if (changed) {
@@ -359,14 +530,16 @@ void settingsFileRound(Installers& installers, const Agent& agent, HookFileGener
     ASSERT_EQ(stampOf(round.path()), stamp);
     ASSERT_EQ(round.read(), once);
 
-    ASSERT_EQ(agent.uninstall(installers), std::nullopt);
+    installers.answer = gen.chance(0.7);
+    const auto removed = agent.uninstall(installers);
+    if (!commentsFollow(once, removed) || ::testing::Test::HasFailure()) return;
     round.expectLinkKept();
     if (agent.map) {
         // A list carried over lands where the map has room: its keys' order is Droid's business.
         ASSERT_EQ(nlohmann::json(json::parse(round.read())),
                   nlohmann::json(removedMap(original, agent, inherited)));
     } else {
-        ASSERT_EQ(json::parse(round.read()),
+        ASSERT_EQ(readBack(round.read()),
                   foreignContent(original, ownEvents(agent), agent.removesEverywhere));
     }
 }

@@ -115,6 +115,9 @@ class HookFileGenerator {
         if (own)
             g["hooks"].insert(g["hooks"].begin() + below(int(g["hooks"].size()) + 1), entry(true));
         if (g["hooks"].empty()) g["hooks"].push_back(entry(false));
+        // A member that is no entry at all, beside the entries.
+        if (chance(0.08))
+            g["hooks"].insert(g["hooks"].begin() + below(int(g["hooks"].size()) + 1), value(0));
         static const char* matchers[] = {"Bash|Edit", "*", "permission_prompt"};
         if (chance(0.4)) g["matcher"] = chance(0.6) ? pick(matchers) : text();
         return g;
@@ -124,7 +127,9 @@ class HookFileGenerator {
         if (chance(0.1)) return value(2);
         json list = json::array();
         for (int i = below(5); i > 0; --i) list.push_back(group());
-        if (chance(0.05)) list.push_back(below(3));
+        // Members of the list that are no groups, anywhere in it.
+        for (int i = chance(0.1) ? 1 + below(2) : 0; i > 0; --i)
+            list.insert(list.begin() + below(int(list.size()) + 1), value(1));
         return list;
     }
 
@@ -166,11 +171,12 @@ inline bool ownEntry(const json& entry) {
     return false;
 }
 
-// The list without own entries; a group goes only when nothing else was in it.
+// The list without own entries; a group goes only when nothing else was in it. Members that are
+// not objects stay in their places, in the list and in a group's "hooks".
 inline json foreign(const json& list) {
     json out = json::array();
     for (auto& g : list) {
-        if (!g.contains("hooks") || !listOfObjects(g["hooks"])) {
+        if (!g.is_object() || !g.contains("hooks") || !g["hooks"].is_array()) {
             out.push_back(g);
             continue;
         }
@@ -192,19 +198,28 @@ inline json hooksOf(const json& root) {
     return root.contains("hooks") && root["hooks"].is_object() ? root["hooks"] : json::object();
 }
 
+// Where install() must leave the file as it is: "hooks" that is not an object, or a hooked event
+// (in the event map, which may be the file itself) that is not a list.
+inline bool unexpectedShape(const json& root, const std::set<std::string>& ownEvents,
+                            bool mapIsTheFile) {
+    if (!mapIsTheFile && root.contains("hooks") && !root["hooks"].is_object()) return true;
+    const json& map = mapIsTheFile ? root : hooksOf(root);
+    for (const auto& event : ownEvents)
+        if (map.contains(event) && !map[event].is_array()) return true;
+    return false;
+}
+
 // What uninstall() after install() leaves: the original's foreign content. `ownEvents` are the
-// hooked events; `removesEverywhere`: own groups under the other events go as well.
+// hooked events; `removesEverywhere`: own groups under the other events go as well. Values of
+// other types than lists, and "hooks" that is not an object, stay as they are.
 inline json foreignContent(const json& original, const std::set<std::string>& ownEvents,
                            bool removesEverywhere) {
+    if (original.contains("hooks") && !original["hooks"].is_object()) return original;
     json root = original;
     json hooks = hooksOf(original);
     for (auto it = hooks.begin(); it != hooks.end();) {
         const bool ownEvent = ownEvents.count(it.key()) > 0;
-        if (ownEvent && !listOfObjects(*it)) {
-            it = hooks.erase(it);
-            continue;
-        }
-        if ((ownEvent || removesEverywhere) && listOfObjects(*it)) {
+        if ((ownEvent || removesEverywhere) && it->is_array()) {
             *it = foreign(*it);
             if (it->empty()) {
                 it = hooks.erase(it);

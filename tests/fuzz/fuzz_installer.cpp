@@ -1,6 +1,7 @@
 // Loading and merging of agent configuration files on arbitrary bytes, all in memory: every
 // shared settings file's shape, Droid's hook map (with the bytes' "hooks" as the map under
-// it), and the files of Bellwick's own found holding those bytes.
+// it), Gemini CLI's and Qwen Code's settings with comments edited in their own text, and the
+// files of Bellwick's own found holding those bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "agents/OwnAgentFile.h"
 #include "agents/OwnHooksFileInstaller.h"
 #include "agents/PiExtensionInstaller.h"
+#include "agents/text/AgentFileText.h"
 #include "support/MemoryFiles.h"
 
 namespace {
@@ -35,27 +37,50 @@ struct Shape {
     std::function<json(const json&, const json&)> installed;
     std::function<std::optional<json>(const json&, const json&)> uninstalled;
     std::function<bool(const json&)> hasOwnGroups;
+    std::function<bool(const json&)> unexpected;
     std::vector<const char*> ownEvents;
     bool mapIsTheFile = false;
 };
 
 Shape shapeOf(const AgentRow& row, std::vector<const char*> events) {
-    return {[&row](const json& root, const json& inherited) {
-                return AgentHookFile::installedDocument(row, root, tool, inherited);
-            },
-            [&row](const json& root, const json& inherited) {
-                return AgentHookFile::uninstalledDocument(row, root, inherited);
-            },
-            [&row](const json& root) { return AgentHookFile::hasOwnGroups(row, root); }, events,
-            row.kind == AgentFileKind::hookMapFile};
+    return {
+        [&row](const json& root, const json& inherited) {
+            return AgentHookFile::installedDocument(row, root, tool, inherited);
+        },
+        [&row](const json& root, const json& inherited) {
+            return AgentHookFile::uninstalledDocument(row, root, inherited);
+        },
+        [&row](const json& root) { return AgentHookFile::hasOwnGroups(row, root); },
+        [&row](const json& root) { return AgentHookFile::unexpectedShape(row, root).has_value(); },
+        events,
+        row.kind == AgentFileKind::hookMapFile};
+}
+
+// Hooks of a type the agent does not read there: nothing is added, and removal leaves every
+// value of the wrong type as it was.
+void exerciseUnexpected(const Shape& shape, const json& original, const json& inherited) {
+    require(shape.installed(original, inherited) == original);
+    auto removed = shape.uninstalled(original, inherited);
+    const auto hooks = original.find("hooks");
+    if (!shape.mapIsTheFile && hooks != original.end() && !hooks->is_object()) {
+        require(!removed);
+        return;
+    }
+    require(removed.has_value());
+    const json& before = shape.mapIsTheFile ? original : *hooks;
+    const json& after = shape.mapIsTheFile ? *removed : removed->at("hooks");
+    for (const char* event : shape.ownEvents)
+        if (before.contains(event) && !before[event].is_array())
+            require(after.at(event) == before[event]);
 }
 
 void exercise(const Shape& shape, const json& original, const json& inherited) {
+    if (shape.unexpected(original)) return exerciseUnexpected(shape, original, inherited);
     const json installed = shape.installed(original, inherited);
     require(shape.hasOwnGroups(installed));
     for (const char* event : shape.ownEvents) {
         const json& groups = (shape.mapIsTheFile ? installed : installed.at("hooks")).at(event);
-        require(hookgroups::isListOfObjects(groups) &&
+        require(groups.is_array() && groups.back().is_object() &&
                 hookgroups::holdsOwnEntry(json::array({groups.back()})));
         for (std::size_t i = 0; i + 1 < groups.size(); ++i)
             require(!hookgroups::holdsOwnEntry(json::array({groups[i]})));
@@ -70,6 +95,25 @@ void exercise(const Shape& shape, const json& original, const json& inherited) {
     auto removed = shape.uninstalled(installed, inherited);
     require(removed && !shape.hasOwnGroups(*removed));
     (void)shape.uninstalled(original, inherited);
+}
+
+// An agent that reads comments: its hooks changed in the bytes' own text, where that can be
+// done, hold exactly the document the change makes, with every comment still there; and so
+// does their removal from that text.
+void exerciseText(const Shape& shape, AgentFileSyntax syntax, std::string_view bytes,
+                  const json& original) {
+    if (shape.unexpected(original)) return;
+    const auto comments = agentfile::comments(bytes, syntax);
+    const json installed = shape.installed(original, json::object());
+    const auto text = agentfile::edited(bytes, syntax, original, installed);
+    if (!text) return;
+    require(agentfile::parse(*text, syntax) == installed);
+    require(agentfile::comments(*text, syntax) == comments);
+    const auto removed = shape.uninstalled(installed, json::object());
+    if (!removed) return;
+    const auto back = agentfile::edited(*text, syntax, installed, *removed);
+    require(!back || (agentfile::parse(*back, syntax) == *removed &&
+                      agentfile::comments(*back, syntax) == comments));
 }
 
 // Nothing of the disk is touched: the own files live in a folder in memory.
@@ -136,6 +180,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         exercise(shapes[4], json::object(), inherited);
         if (hooks != settings->end() && hooks->is_object()) exercise(shapes[4], *hooks, inherited);
     }
+    // Gemini CLI's and Qwen Code's reader, and edits in their files' own text.
+    for (std::size_t i : {2, 3})
+        if (auto commented = agentfile::parse(bytes, agent(i == 2 ? "gemini" : "qwen").syntax))
+            exerciseText(shapes[i], agent(i == 2 ? "gemini" : "qwen").syntax, bytes, *commented);
     auto document = hookgroups::parseObject(bytes);
     if (!document) return 0;
     for (const auto& shape : shapes) exercise(shape, *document, json::object());

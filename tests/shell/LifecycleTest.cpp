@@ -124,6 +124,31 @@ TEST_F(LifecycleTest, QuittingHalfASecondAfterAChangeStoresItAndStopsMonitorsInO
     EXPECT_EQ(lines[1].rfind("Bellwick: ", 0), 0u);
 }
 
+TEST_F(LifecycleTest, TheQuitLineSaysWhetherTheSettingsWereSaved) {
+    struct Quit {
+        std::error_code error;
+        const char* line;
+    };
+    const Quit quits[] = {
+        {{}, "Bellwick: settings saved, monitors stopped; quitting"},
+        {std::make_error_code(std::errc::permission_denied),
+         "Bellwick: settings not saved (permission denied), monitors stopped; quitting"},
+        {std::make_error_code(std::errc::no_space_on_device),
+         "Bellwick: settings not saved (the disk is full), monitors stopped; quitting"},
+    };
+    for (const auto& quit : quits) {
+        SCOPED_TRACE(quit.line);
+        defaults.writeError = quit.error;
+        application().launch();
+        queue.runPending();
+        log.lines.clear();
+        application().shutDown();
+        ASSERT_FALSE(log.lines.empty());
+        EXPECT_EQ(log.lines.back(), quit.line);
+        restart();
+    }
+}
+
 TEST_F(LifecycleTest, ReopenOpensTheSettingsWindowOnlyWhenNoneIsVisible) {
     defaults.values["agentAnnouncementShown"] = true;
     application().launch();

@@ -108,7 +108,7 @@ std::optional<std::string> startWithPipe(std::optional<ChildProcess>& child,
 
 }  // namespace
 
-PrivateDesktop::PrivateDesktop(bool withXDisplay, QSize screen) {
+bool PrivateDesktop::startBus() {
     const auto config = dir_.write(
         "bus.conf", "<busconfig><type>session</type><listen>unix:path=" + (dir_ / "bus").string() +
                         "</listen><auth>EXTERNAL</auth>"
@@ -119,11 +119,33 @@ PrivateDesktop::PrivateDesktop(bool withXDisplay, QSize screen) {
                                  {"/usr/bin/dbus-daemon", "--config-file=" + config.string(),
                                   "--nofork", "--nopidfile", "--print-address=3"},
                                  dir_ / "dbus.log");
-    if (!address) {
-        error_ = "dbus-daemon did not start";
+    if (!address) return false;
+    // Without the daemon's guid, as a desktop session gives it: a bus started anew at the same
+    // place is the same address.
+    busAddress_ = "unix:path=" + (dir_ / "bus").string();
+    static std::atomic<int> counter{0};
+    bus_.emplace(QDBusConnection::connectToBus(QString::fromStdString(busAddress_),
+                                               QStringLiteral("desktop-%1").arg(++counter)));
+    return bus_->isConnected();
+}
+
+bool PrivateDesktop::killBus(bool again) {
+    if (bus_) QDBusConnection::disconnectFromBus(bus_->name());
+    bus_.reset();
+    if (busDaemon_) {
+        busDaemon_->signal(SIGKILL);
+        busDaemon_->waitForExit(std::chrono::seconds(5));
+        busDaemon_.reset();
+    }
+    std::filesystem::remove(dir_ / "bus");
+    return !again || startBus();
+}
+
+PrivateDesktop::PrivateDesktop(bool withXDisplay, QSize screen) {
+    if (!startBus()) {
+        error_ = bus_ ? "cannot connect to the private bus" : "dbus-daemon did not start";
         return;
     }
-    busAddress_ = *address;
     if (withXDisplay) {
         const std::string size =
             std::to_string(screen.width()) + "x" + std::to_string(screen.height()) + "x24";
@@ -142,10 +164,6 @@ PrivateDesktop::PrivateDesktop(bool withXDisplay, QSize screen) {
         error_ = "cannot start programs in a network namespace of their own (unshare --net)";
         return;
     }
-    static std::atomic<int> counter{0};
-    bus_.emplace(QDBusConnection::connectToBus(QString::fromStdString(busAddress_),
-                                               QStringLiteral("desktop-%1").arg(++counter)));
-    if (!bus_->isConnected()) error_ = "cannot connect to the private bus";
 }
 
 PrivateDesktop::~PrivateDesktop() {

@@ -51,6 +51,9 @@ class PrivateDesktop {
     QDBusConnection& bus() { return *bus_; }
     // Kills the X server, as a crashed or ended display session does.
     void killDisplay();
+    // Kills the session bus (SIGKILL, as a crashed one); with `again`, starts a new one at the
+    // same address and connects bus() to it. False when the new one did not start.
+    bool killBus(bool again);
     const TempDir& dir() const { return dir_; }
 
     // The command line that starts a program in this session: in a network namespace of its
@@ -61,6 +64,8 @@ class PrivateDesktop {
     std::map<std::string, std::string> environment(const std::filesystem::path& home) const;
 
   private:
+    bool startBus();
+
     TempDir dir_;
     std::optional<ChildProcess> busDaemon_;
     std::optional<ChildProcess> xServer_;

@@ -267,6 +267,55 @@ TEST_F(TrayTest, AnInstallerThatFailsKeepsItsAgentsSwitchAndTheItemRemembersTheR
         << "what could not come back stays remembered";
 }
 
+TEST_F(TrayTest, ASaveThatFailsIsShownOnceInTheTooltipAndAnAlertUntilOneWorksAgain) {
+    auto& tray = controller();
+    trayHostReady(TrayHost::statusNotifier);
+    ASSERT_NE(tray.trayItem(), nullptr);
+    struct Save {
+        std::errc error;  // errc{}: the save works
+        const char* toolTip;
+        std::size_t alerts;  // shown so far
+    };
+    const std::string failing = "Bellwick couldn't save your settings: ";
+    const Save saves[] = {
+        {std::errc{}, "Bellwick", 0},
+        {std::errc::permission_denied, "permission denied", 1},
+        {std::errc::permission_denied, "permission denied", 1},
+        {std::errc::no_space_on_device, "the disk is full", 1},  // still the same failure
+        {std::errc{}, "Bellwick", 1},
+        {std::errc::read_only_file_system, "the disk is read-only", 2},  // a new one
+    };
+    int step = 0;
+    for (const auto& save : saves) {
+        SCOPED_TRACE(step++);
+        defaults.writeError =
+            save.error == std::errc{} ? std::error_code{} : std::make_error_code(save.error);
+        store().cooldownSeconds = store().cooldownSeconds() + 1;  // a change: saved in a second
+        queue.advanceSeconds(1);
+        queue.runPending();
+        const std::string expected =
+            save.error == std::errc{} ? save.toolTip : failing + save.toolTip;
+        EXPECT_EQ(tray.trayItem()->toolTip().toStdString(), expected);
+        ASSERT_EQ(alerts.shown.size(), save.alerts);
+    }
+    EXPECT_EQ(alerts.ids(), (std::vector<std::string>(2, TrayController::saveFailureAlertId)));
+    EXPECT_EQ(alerts.shown[0].message, failing + "permission denied");
+    EXPECT_EQ(alerts.shown[0].informativeText,
+              "Your changes stay in effect while Bellwick runs. It tries to save them again at "
+              "your next change.");
+    EXPECT_EQ(alerts.shown[1].message, failing + "the disk is read-only");
+}
+
+TEST_F(TrayTest, ATrayItemThatComesAfterAFailedSaveShowsItInItsTooltip) {
+    defaults.writeError = std::make_error_code(std::errc::no_space_on_device);
+    store().saveNow();
+    auto& tray = controller();
+    trayHostReady(TrayHost::statusNotifier);
+    ASSERT_NE(tray.trayItem(), nullptr);
+    EXPECT_EQ(tray.trayItem()->toolTip(),
+              QString("Bellwick couldn't save your settings: the disk is full"));
+}
+
 TEST_F(TrayTest, AgentsTabIsNewUntilShown) {
     auto& c = controller();
     c.showSettingsWindow();

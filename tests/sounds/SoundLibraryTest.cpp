@@ -2,7 +2,10 @@
 #include <fstream>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include "sounds/SoundsFixture.h"
+#include "support/Unprivileged.h"
 
 namespace bellwick::test {
 namespace {
@@ -63,6 +66,37 @@ TEST_F(SoundLibraryTest, ImportingOverAnExistingNameKeepsOneEntryWithTheNewConte
     EXPECT_FALSE(library->importSound(temp / "nowhere.mp3").sound);
 }
 
+TEST_F(SoundLibraryTest, KeepBothAddsANumberAndNeitherAnswerMovesTheTriggers) {
+    build();
+    auto beep = scanning([&] { return library->importSound(temp.write("a/beep.wav", "a")).sound; });
+    ASSERT_TRUE(beep);
+    store->usbPlugSoundPaths = {beep->string()};
+    struct Import {
+        const char* from;
+        NameTaken ifTaken;
+        const char* lands;  // the sound it becomes
+        const char* beepHolds;
+    };
+    const Import imports[] = {
+        {"b/beep.wav", NameTaken::keepBoth, "beep 2.wav", "a"},
+        {"c/beep.wav", NameTaken::keepBoth, "beep 3.wav", "a"},
+        {"d/beep.wav", NameTaken::replace, "beep.wav", "d"},
+        {"e/fresh.wav", NameTaken::keepBoth, "fresh.wav", "d"},  // a free name is its own
+    };
+    for (const auto& i : imports) {
+        SCOPED_TRACE(i.from);
+        const auto source = temp.write(i.from, fs::path(i.from).parent_path().string());
+        auto result = scanning([&] { return library->importSound(source, i.ifTaken); });
+        ASSERT_EQ(result.sound, customDir() / i.lands);
+        EXPECT_EQ(contents(*result.sound), fs::path(i.from).parent_path().string());
+        EXPECT_EQ(contents(*beep), i.beepHolds);
+        EXPECT_EQ(store->usbPlugSoundPaths(), PathList{beep->string()})
+            << "the trigger keeps the sound it named";
+    }
+    EXPECT_EQ(customNames(),
+              (std::vector<std::string>{"beep 2.wav", "beep 3.wav", "beep.wav", "fresh.wav"}));
+}
+
 // What the custom folder holds on disk, hidden files included.
 std::vector<std::string> namesIn(const fs::path& folder) {
     std::vector<std::string> names;
@@ -100,6 +134,46 @@ TEST_F(SoundLibraryTest, AFailedImportKeepsTheSoundOfThatNameAndSaysWhy) {
         EXPECT_EQ(customNames(), std::vector<std::string>{"beep.wav"});
         EXPECT_EQ(counting.posts, before) << "nothing changed, so nothing is announced";
     }
+}
+
+TEST_F(SoundLibraryTest, OnAFullDiskAnImportFailsWholeKeepsTheOldSoundAndIsLogged) {
+    struct Import {
+        const char* name;
+        std::size_t bytes;
+        bool fits;
+    };
+    const Import imports[] = {
+        {"big.wav", std::size_t{512} * 1024, false},
+        {"beep.wav", std::size_t{512} * 1024, false},  // over the sound of that name
+        {"small.mp3", std::size_t{4} * 1024, true},
+    };
+    for (const auto& i : imports)
+        temp.write(std::string("in/") + i.name, std::string(i.bytes, 'x'));
+    auto problem = runUnprivileged({.owned = temp.path(), .smallDisk = customDir()}, [&] {
+        temp.write("home/.local/share/Bellwick/CustomSounds/beep.wav", "old");
+        build();
+        for (const auto& i : imports) {
+            SCOPED_TRACE(i.name);
+            int before = counting.posts;
+            auto result = library->importSound(temp / "in" / i.name);
+            EXPECT_EQ(result.sound.has_value(), i.fits);
+            if (i.fits) {
+                settle(before + 1);
+                EXPECT_EQ(contents(customDir() / i.name).size(), i.bytes);
+                continue;
+            }
+            EXPECT_EQ(result.error, std::errc::no_space_on_device);
+            auto lines = log.snapshot();
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.back(), "Bellwick: could not import " +
+                                        (temp / "in" / i.name).string() + " into " +
+                                        customDir().string() + ": No space left on device");
+        }
+        EXPECT_EQ(contents(customDir() / "beep.wav"), "old");
+        EXPECT_EQ(namesIn(customDir()), (std::vector<std::string>{"beep.wav", "small.mp3"}))
+            << "no partial copy is left behind";
+    });
+    EXPECT_EQ(problem, "");
 }
 
 TEST_F(SoundLibraryTest, NamesUpToTheFileSystemsLimitImport) {
@@ -308,13 +382,15 @@ TEST_F(SoundLibraryTest, TheResetDeletesTheSoundsAndNothingElse) {
         for (auto* name : {"a.wav", "B.MP3", ".hidden.m4a", "notes.txt", "sub/c.mp3"})
             home.write((fs::relative(folder, home.path()) / name).string(), "x");
         fs::create_directories(folder / "folder.mp3");
+        ASSERT_EQ(::mkfifo((folder / "fifo.wav").c_str(), 0600), 0);
         const auto outside = home.write("Music/own.mp3", "mine");
         fs::create_symlink(outside, folder / "link.mp3");
 
         build();
         store->setResetParticipants({[&] { library->resetLibrary(); }, {}});
         store->resetToDefaults();
-        EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"folder.mp3", "notes.txt", "sub"}));
+        EXPECT_EQ(namesIn(folder),
+                  (std::vector<std::string>{"fifo.wav", "folder.mp3", "notes.txt", "sub"}));
         EXPECT_TRUE(fs::exists(folder / "sub/c.mp3"));
         EXPECT_EQ(contents(outside), "mine") << "a linked sound goes, not what it points at";
         EXPECT_EQ(fs::is_symlink(customDir()), linked);
@@ -322,6 +398,51 @@ TEST_F(SoundLibraryTest, TheResetDeletesTheSoundsAndNothingElse) {
         library.reset();
         store.reset();
     }
+}
+
+TEST_F(SoundLibraryTest, AFolderOfItsOwnThatIsALinkIsNeverEmptied) {
+    // Where deleted sounds wait for an undo: emptied at every start and by the reset.
+    const auto aside = *locations.support / "Bellwick/RemovedSounds";
+    const auto elsewhere = temp.write("home/Music/kept/0/mine.mp3", "mine").parent_path();
+    fs::create_directories(aside.parent_path());
+    fs::create_directory_symlink(elsewhere.parent_path(), aside);
+    build();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(aside))) << "the link goes";
+    EXPECT_EQ(contents(elsewhere / "mine.mp3"), "mine") << "what it points at stays";
+
+    fs::create_directory_symlink(elsewhere.parent_path(), aside);
+    store->setResetParticipants({[&] { library->resetLibrary(); }, {}});
+    store->resetToDefaults();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(aside)));
+    EXPECT_EQ(contents(elsewhere / "mine.mp3"), "mine");
+}
+
+TEST_F(SoundLibraryTest, ASoundTheResetCannotDeleteStaysListedAndIsLogged) {
+    const auto sound = temp.write("home/.local/share/Bellwick/CustomSounds/kept.wav", "k");
+    temp.write("home/.local/share/Bellwick/CustomSounds/gone.mp3", "g");
+    auto result = runUnprivileged({.owned = temp.path()}, [&] {
+        build();
+        ASSERT_EQ(customNames(), (std::vector<std::string>{"gone.mp3", "kept.wav"}));
+        // A folder the user made read-only: nothing in it can be deleted.
+        fs::permissions(customDir(), fs::perms::owner_read | fs::perms::owner_exec);
+        store->setResetParticipants({[&] { library->resetLibrary(); }, {}});
+        int before = counting.posts;
+        store->resetToDefaults();
+        settle(before + 1);
+        fs::permissions(customDir(), fs::perms::owner_all);
+        EXPECT_EQ(customNames(), (std::vector<std::string>{"gone.mp3", "kept.wav"}))
+            << "the list shows what is still there";
+        EXPECT_EQ(contents(sound), "k");
+        auto lines = log.snapshot();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& line) {
+                                    return line.starts_with(
+                                               "Bellwick: could not delete the custom sound ") &&
+                                           line.find("Permission denied") != std::string::npos;
+                                }),
+                  2);
+    });
+    EXPECT_EQ(result, "");
 }
 
 TEST_F(SoundLibraryTest, TheLastScanWins) {

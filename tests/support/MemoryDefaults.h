@@ -21,9 +21,12 @@ class MemoryDefaults final : public Defaults {
         for (auto& k : removals) values.erase(k);
         ++updates;
     }
+    std::error_code lastWriteError() const override { return writeError; }
 
     std::map<std::string, DefaultsValue> values;
     int updates = 0;
+    // What every update fails with from now on; its values stay in effect all the same.
+    std::error_code writeError;
 };
 
 }  // namespace bellwick::test

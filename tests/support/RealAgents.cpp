@@ -105,8 +105,10 @@ std::vector<RealAgent> makeAgents() {
         "gemini/node_modules/.bin/gemini",
         {},
         [](const FileLocations& locations, Files& files) {
+            // With comments, as Gemini CLI allows them: Bellwick's hooks go in around them.
             writeFile(locations.home() / ".gemini/settings.json",
-                      R"({"security": {"auth": {"selectedType": "gemini-api-key"}}})");
+                      "// the user's own\n{\n  \"security\": {\"auth\": {\"selectedType\": "
+                      "\"gemini-api-key\"}} /* from the environment */\n}\n");
             return install("gemini", locations, files);
         },
         {{"GEMINI_API_KEY", "dummy"},
@@ -130,8 +132,10 @@ std::vector<RealAgent> makeAgents() {
         "qwen/node_modules/.bin/qwen",
         {},
         [](const FileLocations& locations, Files& files) {
+            // With comments and a byte order mark, as Qwen Code allows them.
             writeFile(locations.home() / ".qwen/settings.json",
-                      R"({"security": {"auth": {"selectedType": "openai"}}})");
+                      "\xEF\xBB\xBF{\n  // the user's own\n  \"security\": {\"auth\": "
+                      "{\"selectedType\": \"openai\"}}\n}\n");
             return install("qwen", locations, files);
         },
         {{"OPENAI_API_KEY", "dummy"},

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -19,6 +21,7 @@
 #include "support/ui/RecordingAlerts.h"
 #include "support/ui/UiTestServices.h"
 #include "support/ui/WidgetApplication.h"
+#include "ui/sheets/ReplaceSheet.h"
 
 namespace bellwick::test {
 
@@ -74,6 +77,26 @@ class UiFixture : public ::testing::Test {
     }
 
     UiServices& services() { return ui->services(); }
+
+    // The question asked when an imported file has a custom sound's name, if it is up.
+    static ReplaceSheet* replaceSheet() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* sheet = qobject_cast<ReplaceSheet*>(w); sheet && sheet->isVisible())
+                return sheet;
+        return nullptr;
+    }
+    // Answers it with one of its buttons, "Apply to all" ticked or not, and lets what follows
+    // (the next question, or the import) run. False when no question is up.
+    static bool answerReplace(QPushButton& (ReplaceSheet::*button)(), bool applyToAll = false) {
+        auto* sheet = replaceSheet();
+        if (!sheet) return false;
+        if (applyToAll && sheet->applyToAll()) sheet->applyToAll()->setChecked(true);
+        (sheet->*button)().click();
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        return true;
+    }
 
     TempDir temp;
     PosixFiles files;

@@ -7,6 +7,7 @@
 #include "ui/sheets/AudioFileDialog.h"
 #include "ui/sheets/DisclaimerSheet.h"
 #include "ui/sheets/ImportFailureAlert.h"
+#include "ui/sheets/ReplaceSheet.h"
 
 namespace bellwick {
 
@@ -18,17 +19,21 @@ void CustomSoundImport::run(UiServices& services, QWidget* parent, bool multiple
             auto chosen = AudioFileDialog::run(services, {guard, multiple});
             if (chosen.empty() || !guard) return;
             if (!multiple) chosen.resize(1);
-            std::vector<std::filesystem::path> added;
-            std::vector<ImportFailure> failures;
-            for (const auto& file : chosen) {
-                auto result = services.library.importSound(file);
-                if (result.sound)
-                    added.push_back(*result.sound);
-                else
-                    failures.push_back({file, result.error});
-            }
-            if (!added.empty() && guard) imported(added);
-            ImportFailureAlert::show(services.alerts, guard, failures);
+            ReplaceSheet::askAbout(services.library, guard, chosen,
+                                   [&services, guard, imported](const ImportPlan& plan) {
+                                       std::vector<std::filesystem::path> added;
+                                       std::vector<ImportFailure> failures;
+                                       for (const auto& file : plan.entries()) {
+                                           auto result = services.library.importSound(
+                                               file.source, file.ifTaken());
+                                           if (result.sound)
+                                               added.push_back(*result.sound);
+                                           else
+                                               failures.push_back({file.source, result.error});
+                                       }
+                                       if (!added.empty() && guard) imported(added);
+                                       ImportFailureAlert::show(services.alerts, guard, failures);
+                                   });
         });
 }
 

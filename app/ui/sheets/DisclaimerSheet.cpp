@@ -1,50 +1,27 @@
 #include "ui/sheets/DisclaimerSheet.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
-#include <algorithm>
 
 #include "platform/Defaults.h"
-#include "ui/controls/TextStyle.h"
 
 namespace bellwick {
 
 DisclaimerSheet::DisclaimerSheet(std::function<void()> onAccept, QWidget* parent)
-    : QDialog(parent), onAccept_(std::move(onAccept)) {
-    setObjectName(QStringLiteral("disclaimerSheet"));
-    setWindowTitle(QStringLiteral("Before You Add Custom Sounds"));
-    setWindowModality(Qt::WindowModal);
-    setAttribute(Qt::WA_DeleteOnClose);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(16);
-
-    auto* headline = new QLabel(QStringLiteral("Before You Add Custom Sounds"), this);
-    QFont headlineFont = font();
-    headlineFont.setBold(true);
-    headlineFont.setPointSizeF(headlineFont.pointSizeF() > 0 ? headlineFont.pointSizeF() * 1.1
-                                                             : 11.0);
-    headline->setFont(headlineFont);
-    layout->addWidget(headline);
-
-    auto* body = new QLabel(
+    : TextSheet(QStringLiteral("disclaimerSheet"), QStringLiteral("Before You Add Custom Sounds"),
+                parent),
+      onAccept_(std::move(onAccept)) {
+    heading()->setWordWrap(false);
+    addText(
         QStringLiteral("You are solely responsible for any audio files you add to Bellwick. "
                        "Make sure they do not infringe copyrights, trademarks, or other "
                        "third-party rights.\n\nBellwick and its developers are not liable for any "
-                       "legal issues caused by user-added sounds."),
-        this);
-    body->setWordWrap(true);
-    body->setFont(TextStyle::footnote(this));
-    TextStyle::secondary(body);
-    layout->addWidget(body);
+                       "legal issues caused by user-added sounds."));
 
-    auto* buttons = new QHBoxLayout;
+    auto* buttons = addButtonRow();
     buttons->addStretch(1);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     // "&&": a lone "&" would be taken as a shortcut marker and vanish.
@@ -54,7 +31,6 @@ DisclaimerSheet::DisclaimerSheet(std::function<void()> onAccept, QWidget* parent
     agree->setDefault(true);
     buttons->addWidget(cancel);
     buttons->addWidget(agree);
-    layout->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(agree, &QPushButton::clicked, this, [this] {
         if (onAccept_) onAccept_();
@@ -62,23 +38,6 @@ DisclaimerSheet::DisclaimerSheet(std::function<void()> onAccept, QWidget* parent
 
     agree->setFocus();
     fitToText();
-}
-
-void DisclaimerSheet::fitToText() {
-    // Styles size a button to its text with a few pixels to spare, and draw the default one's
-    // thicker frame into them: the text would touch the border.
-    const int padding = fontMetrics().averageCharWidth();
-    for (auto* button : findChildren<QPushButton*>())
-        button->setMinimumWidth(button->sizeHint().width() + 2 * padding);
-    // A top-level layout does not size a wrapped label by its width; ask for the height the
-    // whole text needs at this width, so no font cuts it off.
-    const int width = std::max(380, layout()->minimumSize().width());
-    setFixedSize(width, layout()->totalHeightForWidth(width));
-}
-
-void DisclaimerSheet::changeEvent(QEvent* event) {
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) fitToText();
 }
 
 bool DisclaimerSheet::acknowledged(const Defaults& defaults) {

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QDialog>
 #include <functional>
 #include <string_view>
+
+#include "ui/sheets/TextSheet.h"
 
 namespace bellwick {
 
@@ -10,7 +11,7 @@ class Defaults;
 
 // The note shown before the first custom sound is added. "I Understand & Agree" (the default
 // button, taken by Return) calls the presenter's action; "Cancel" and Esc only close it.
-class DisclaimerSheet final : public QDialog {
+class DisclaimerSheet final : public TextSheet {
     Q_OBJECT
 
   public:
@@ -28,12 +29,7 @@ class DisclaimerSheet final : public QDialog {
     static void runAfterAcknowledgement(Defaults& defaults, QWidget* parent,
                                         std::function<void()> then);
 
-  protected:
-    void changeEvent(QEvent* event) override;
-
   private:
-    void fitToText();
-
     std::function<void()> onAccept_;
 };
 

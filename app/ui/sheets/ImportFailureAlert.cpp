@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include "platform/FailureReason.h"
+
 namespace bellwick {
 
 Alert ImportFailureAlert::of(const std::vector<ImportFailure>& failures) {
@@ -11,14 +13,14 @@ Alert ImportFailureAlert::of(const std::vector<ImportFailure>& failures) {
     alert.id = id;
     if (failures.size() == 1) {
         alert.message = "Couldn't import “" + failures.front().source.filename().string() + "”";
-        alert.informativeText = failures.front().error.message();
+        alert.informativeText = sentence(failureReason(failures.front().error));
         return alert;
     }
     alert.message = "Couldn't import " + std::to_string(failures.size()) + " sounds";
     for (const auto& failure : failures) {
         if (!alert.informativeText.empty()) alert.informativeText += '\n';
         alert.informativeText +=
-            failure.source.filename().string() + ": " + failure.error.message();
+            failure.source.filename().string() + ": " + failureReason(failure.error);
     }
     return alert;
 }

@@ -87,7 +87,8 @@ AgentPanel::AgentPanel(const AgentRow& row, UiServices& services, TabPage& page,
 void AgentPanel::appeared() {
     // An agent whose switch is the truth is synced at launch only; the others follow their files.
     if (row_.sync != AgentSync::keepSwitch)
-        if (auto error = installer_.syncWithSettings(services_.store))
+        if (auto error = installer_.syncWithSettings(services_.store);
+            error && !error->declinedByUser())
             showError_(error->description());
     installed_ = installer_.isInstalled();
     snippet_->setText(QString::fromStdString(installer_.hooksSnippet()));
@@ -95,7 +96,9 @@ void AgentPanel::appeared() {
 }
 
 void AgentPanel::switchTo(bool on) {
-    if (HookResult error = switchAgent(installer_, services_.store, on))
+    // The user's own answer to a question needs no alert after it.
+    if (HookResult error = switchAgent(installer_, services_.store, on);
+        error && !error->declinedByUser())
         showError_(error->description());
     installed_ = installer_.isInstalled();
     refresh();

@@ -26,6 +26,7 @@
 #include "ui/sheets/DisclaimerSheet.h"
 #include "ui/sheets/ImportFailureAlert.h"
 #include "ui/sheets/RenameSheet.h"
+#include "ui/sheets/ReplaceSheet.h"
 #include "ui/tabs/AccessibleSoundList.h"
 #include "ui/tabs/SoundListView.h"
 #include "ui/tabs/UndoBar.h"
@@ -182,11 +183,15 @@ void SoundsTab::addSound() {
     DisclaimerSheet::runAfterAcknowledgement(services_.defaults, this, [self] {
         if (!self) return;
         auto files = AudioFileDialog::run(self->services_, AudioFileRequest{self->window(), true});
-        if (!files.empty()) self->importInBackground(std::move(files));
+        if (files.empty()) return;
+        ReplaceSheet::askAbout(self->services_.library, self, files,
+                               [self](const ImportPlan& plan) {
+                                   if (self) self->importInBackground(plan.entries());
+                               });
     });
 }
 
-void SoundsTab::importInBackground(std::vector<std::filesystem::path> files) {
+void SoundsTab::importInBackground(std::vector<ImportPlan::Entry> files) {
     // Copying can take a while for long recordings; the window keeps painting meanwhile. The
     // library hands each new sound to the main thread itself; the next file waits until the
     // main thread has taken it in, so twenty quick copies do not arrive as one long burst.
@@ -201,10 +206,10 @@ void SoundsTab::importInBackground(std::vector<std::filesystem::path> files) {
         std::vector<std::filesystem::path> added;
         std::vector<ImportFailure> failures;
         for (const auto& file : files) {
-            if (auto result = library.importSound(file); result.sound)
+            if (auto result = library.importSound(file.source, file.ifTaken()); result.sound)
                 added.push_back(*result.sound);
             else
-                failures.push_back({file, result.error});
+                failures.push_back({file.source, result.error});
             std::unique_lock lock(pace->mutex);
             if (pace->stopping) break;
             pace->taken = false;

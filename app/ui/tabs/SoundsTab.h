@@ -13,6 +13,7 @@
 
 #include "qt/UiServices.h"
 #include "settings/Setting.h"
+#include "sounds/ImportPlan.h"
 #include "ui/tabs/SoundListModel.h"
 
 class QLabel;
@@ -53,7 +54,7 @@ class SoundsTab final : public QWidget {
     void remove(const SoundListModel::Sound& sound);
     // After a rename, an import or an undo: the sounds in sight, selected.
     void showChanged(const std::vector<std::filesystem::path>& sounds);
-    void importInBackground(std::vector<std::filesystem::path> files);
+    void importInBackground(std::vector<ImportPlan::Entry> files);
 
     UiServices& services_;
     SoundListModel model_;

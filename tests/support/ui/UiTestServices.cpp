@@ -1,5 +1,7 @@
 #include "support/ui/UiTestServices.h"
 
+#include "ui/sheets/CommentLossAlert.h"
+
 namespace bellwick::test {
 
 UiTestServices::UiTestServices(SettingsStore& store, MainQueue& queue, AlertPresenter& alerts,
@@ -13,7 +15,8 @@ UiTestServices::UiTestServices(SettingsStore& store, MainQueue& queue, AlertPres
     library = std::make_unique<SoundLibrary>(SoundLibraryPorts{
         store, store.defaults(), locations, files, queue, store.resources(), log, {}});
     preview = std::make_unique<PreviewPlayer>(audio);
-    agents = std::make_unique<AgentInstallers>(agentRows, AgentPorts{locations, files, &log});
+    agents = std::make_unique<AgentInstallers>(
+        agentRows, AgentPorts{locations, files, &log, {}, CommentLossAlert::question(alerts)});
     services_ = std::unique_ptr<UiServices>(
         new UiServices{store,
                        store.defaults(),

@@ -254,6 +254,7 @@ TEST_F(SoundSelectionBlockTest, ImportingANameThatExistsReplacesTheSoundAndSelec
     auto& picker = *usbPlugBlock().soundPicker();
     ui->chosenFiles = {temp.write("Downloads/Honk.mp3", "new")};
     picker.addButton().click();
+    ASSERT_TRUE(answerReplace(&ReplaceSheet::replaceButton));
     const auto imported = (customDir() / "Honk.mp3").string();
     EXPECT_EQ(store->usbPlugSoundPaths.get(), PathList{imported});
     EXPECT_EQ(picker.popup().currentText(), "Honk");
@@ -264,6 +265,29 @@ TEST_F(SoundSelectionBlockTest, ImportingANameThatExistsReplacesTheSoundAndSelec
     // The new sound is played at once.
     ASSERT_NE(ui->audio.last(), nullptr);
     EXPECT_EQ(ui->audio.last()->request.file, imported);
+}
+
+TEST_F(SoundSelectionBlockTest, KeepBothSelectsTheNewSoundAndLeavesTheOtherTriggersOnTheOld) {
+    services().defaults.set(std::string(DisclaimerSheet::acknowledgedKey), true);
+    const auto honk = temp.write("home/.local/share/Bellwick/CustomSounds/Honk.mp3", "old");
+    services().library.reload();
+    settle(counting.posts + 1);
+    store->cpuSoundPaths = {honk.string()};
+    store->usbPlugSoundMode = SoundSelectionMode::single;
+    auto& picker = *usbPlugBlock().soundPicker();
+    ui->chosenFiles = {temp.write("Downloads/Honk.mp3", "new")};
+    picker.addButton().click();
+    ASSERT_TRUE(replaceSheet());
+    EXPECT_FALSE(replaceSheet()->applyToAll()) << "one file: no answer for all";
+    ASSERT_TRUE(answerReplace(&ReplaceSheet::keepBothButton));
+    const auto kept = (customDir() / "Honk 2.mp3").string();
+    EXPECT_EQ(store->usbPlugSoundPaths.get(), PathList{kept});
+    EXPECT_EQ(picker.popup().currentText(), "Honk 2");
+    EXPECT_EQ(store->cpuSoundPaths.get(), PathList{honk.string()});
+    std::ifstream in(honk);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+    ASSERT_NE(ui->audio.last(), nullptr);
+    EXPECT_EQ(ui->audio.last()->request.file, kept) << "the new one is played";
 }
 
 TEST_F(SoundSelectionBlockTest, AnImportThatFailsKeepsTheSoundAndTheChoiceAndSaysWhy) {
@@ -278,13 +302,14 @@ TEST_F(SoundSelectionBlockTest, AnImportThatFailsKeepsTheSoundAndTheChoiceAndSay
                    std::make_error_code(std::errc::no_space_on_device));
     ui->chosenFiles = {temp.write("Downloads/Honk.mp3", "new")};
     picker.addButton().click();
+    ASSERT_TRUE(answerReplace(&ReplaceSheet::replaceButton));
     QApplication::processEvents();
     EXPECT_EQ(store->usbPlugSoundPaths.get(), PathList{honk.string()});
     std::ifstream in(honk);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_EQ(alerts.shown[0].message, "Couldn't import “Honk.mp3”");
-    EXPECT_EQ(alerts.shown[0].informativeText, "No space left on device");
+    EXPECT_EQ(alerts.shown[0].informativeText, "The disk is full.");
     EXPECT_TRUE(ui->audio.plays.empty());
 }
 

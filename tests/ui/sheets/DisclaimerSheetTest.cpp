@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "SheetFonts.h"
 #include "support/ui/WidgetApplication.h"
 
 namespace bellwick::test {
@@ -33,36 +34,20 @@ TEST(DisclaimerSheetTest, TheAgreeButtonReadsWithItsAmpersandAndTakesNoShortcut)
 
 // Every line of the text inside the sheet, at the default font and at a large one.
 TEST(DisclaimerSheetTest, TheWholeTextShowsAtTheDefaultAndALargerFont) {
-    ensureWidgetApplication();
-    const QFont before = QApplication::font();
-    for (double scale : {1.0, 1.6}) {
-        QFont font = before;
-        font.setPointSizeF(before.pointSizeF() * scale);
-        QApplication::setFont(font);
-        DisclaimerSheet sheet([] {}, nullptr);
-        sheet.setAttribute(Qt::WA_DeleteOnClose, false);
-        sheet.show();
-        QApplication::processEvents();
-        for (auto* label : sheet.findChildren<QLabel*>()) {
-            SCOPED_TRACE(label->text().left(20).toStdString() + " at x" + std::to_string(scale));
-            const int needed = label->wordWrap() ? label->heightForWidth(label->width())
-                                                 : label->sizeHint().height();
-            EXPECT_GE(label->height(), needed);
-            EXPECT_TRUE(
-                sheet.rect().contains(QRect(label->mapTo(&sheet, QPoint()), label->size())));
-        }
-        auto* agree = agreeButton(sheet);
-        ASSERT_TRUE(agree);
-        EXPECT_GE(agree->width(), agree->sizeHint().width()) << "x" << scale;
-        // Room between the text and the border, on both sides: a character's width at least.
-        const QFontMetrics metrics(agree->font());
-        EXPECT_GE(
-            agree->width() - metrics.horizontalAdvance(QStringLiteral("I Understand & Agree")),
-            2 * metrics.averageCharWidth() + 8)
-            << "x" << scale;
-        EXPECT_GE(agree->y(), sheet.findChildren<QLabel*>().last()->geometry().bottom());
-    }
-    QApplication::setFont(before);
+    atDefaultAndLargerFont<DisclaimerSheet>(
+        [] { return std::make_unique<DisclaimerSheet>([] {}, nullptr); },
+        [](DisclaimerSheet& sheet, double scale) {
+            auto* agree = agreeButton(sheet);
+            ASSERT_TRUE(agree);
+            EXPECT_GE(agree->width(), agree->sizeHint().width()) << "x" << scale;
+            // Room between the text and the border, on both sides: a character's width at least.
+            const QFontMetrics metrics(agree->font());
+            EXPECT_GE(
+                agree->width() - metrics.horizontalAdvance(QStringLiteral("I Understand & Agree")),
+                2 * metrics.averageCharWidth() + 8)
+                << "x" << scale;
+            EXPECT_GE(agree->y(), sheet.findChildren<QLabel*>().last()->geometry().bottom());
+        });
 }
 
 }  // namespace

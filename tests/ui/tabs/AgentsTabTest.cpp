@@ -118,6 +118,82 @@ TEST_F(AgentsTabTest, InvalidClaudeSettingsGiveTheAlertAndTheSwitchStaysOff) {
     EXPECT_EQ(readFile(claudeFile()), "{ \"hooks\": ") << "the user's file is left alone";
 }
 
+// Hooks of a type the agent does not read there are the user's to mend: the switch says where,
+// and stays off.
+TEST_F(AgentsTabTest, HooksOfAnUnexpectedShapeGiveTheAlertAndTheSwitchStaysOff) {
+    const struct {
+        int index;
+        const char* file;
+        const char* bytes;
+        const char* text;
+    } cases[] = {
+        {0, ".claude/settings.json", R"({"hooks": "on"})",
+         "Your ~/.claude/settings.json has an unexpected shape: \"hooks\" is text, where an "
+         "object belongs. Bellwick left the file as it is. Fix or remove that value, then try "
+         "again."},
+        {2, ".gemini/settings.json", "{\n  // mine\n  \"hooks\": {\"AfterAgent\": {}}\n}\n",
+         "Your ~/.gemini/settings.json has an unexpected shape: \"hooks\" \u2192 \"AfterAgent\" "
+         "is an object, where a list belongs. Bellwick left the file as it is. Fix or remove "
+         "that value, then try again."},
+    };
+    build();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        alerts.shown.clear();
+        write(home() / c.file, c.bytes);
+        AgentPanel& agent = tab().agent(c.index);
+        click(agent);
+        ASSERT_EQ(alerts.shown.size(), 1u);
+        EXPECT_EQ(alerts.shown[0].message, "Couldn't update agent settings");
+        EXPECT_EQ(alerts.shown[0].informativeText, c.text);
+        EXPECT_FALSE(agent.toggle().isChecked());
+        EXPECT_FALSE((*store.*agent.row().agentSwitch)());
+        EXPECT_TRUE(shown(agent.snippetSection()));
+        EXPECT_EQ(readFile(home() / c.file), c.bytes);
+        EXPECT_FALSE(fs::exists(home() / (std::string(c.file) + ".bellwick.bak")));
+    }
+}
+
+// Comments are kept in the file's own text; where a change would drop one (here, inside
+// Bellwick's group of an earlier home folder), the switch asks first, once, and keeps a backup.
+TEST_F(AgentsTabTest, ACommentTheSwitchWouldDropIsAskedAboutFirst) {
+    const std::string commented =
+        "{\n  // mine\n  \"hooks\": {\"AfterAgent\": [{\n    // Bellwick's\n    \"hooks\": "
+        "[{\"type\": \"command\", \"command\": \"\\\"/old/.bellwick/bin/bellwick-hook\\\" gemini "
+        "done\"}]\n  }]}\n}\n";
+    const fs::path file = home() / ".gemini/settings.json";
+    const fs::path backup = file.string() + ".bellwick.bak";
+    build();
+    AgentPanel& gemini = tab().agent(2);
+    for (const bool rewrite : {false, true}) {
+        SCOPED_TRACE(rewrite ? "rewrite" : "keep");
+        alerts.shown.clear();
+        write(file, commented);
+        alerts.answers = {rewrite ? 0u : 1u};
+        click(gemini);
+        ASSERT_EQ(alerts.shown.size(), 1u) << "the question, and no alert after it";
+        const Alert& question = alerts.shown[0];
+        EXPECT_EQ(question.id, "alert.geminiCommentLoss");
+        EXPECT_EQ(question.message, "Rewrite ~/.gemini/settings.json without its comments?");
+        EXPECT_EQ(question.informativeText,
+                  "Gemini CLI allows comments in this file, but Bellwick can't change its hooks "
+                  "there and keep them. The file as it is now, comments and all, is kept as "
+                  "~/.gemini/settings.json.bellwick.bak.");
+        EXPECT_EQ(question.buttons,
+                  (std::vector<std::string>{"Rewrite Without Comments", "Cancel"}));
+        EXPECT_EQ(gemini.toggle().isChecked(), rewrite);
+        EXPECT_EQ(store->geminiAgentEnabled.get(), rewrite);
+        if (rewrite) {
+            EXPECT_EQ(readFile(backup), commented);
+            EXPECT_EQ(readFile(file).find("//"), std::string::npos);
+            EXPECT_TRUE(shown(gemini.connectedLabel()));
+        } else {
+            EXPECT_EQ(readFile(file), commented);
+            EXPECT_FALSE(fs::exists(backup));
+        }
+    }
+}
+
 TEST_F(AgentsTabTest, AToolThatCannotBeMovedIntoPlaceGivesTheAlertAndChangesNothing) {
     const auto tool = home() / ".bellwick/bin/bellwick-hook";
     write(tool, "the tool of last time");

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <fstream>
+#include <map>
 
 #include "../Screenshots.h"
 #include "../WidgetActions.h"
@@ -172,6 +173,7 @@ TEST_F(SoundsTabTest, FilesThatCouldNotBeImportedAreNamedInOneAlertWithWhy) {
     ui->chosenFiles = {temp.write("in/Beep.wav", "RIFF new"), temp / "in/gone.mp3",
                        temp.write("in/Fine.mp3", "ID3 fine")};
     tab().addSoundButton().click();
+    ASSERT_TRUE(answerReplace(&ReplaceSheet::replaceButton));
     ASSERT_TRUE(importFinished());
     settleLibrary();
     QApplication::processEvents();
@@ -179,10 +181,106 @@ TEST_F(SoundsTabTest, FilesThatCouldNotBeImportedAreNamedInOneAlertWithWhy) {
     ASSERT_EQ(alerts.ids(), std::vector<std::string>{"alert.soundImport"});
     EXPECT_EQ(alerts.shown[0].message, "Couldn't import 2 sounds");
     EXPECT_EQ(alerts.shown[0].informativeText,
-              "Beep.wav: No space left on device\ngone.mp3: No such file or directory");
+              "Beep.wav: the disk is full\ngone.mp3: the file or folder no longer exists");
     std::ifstream kept(customDir() / "Beep.wav");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "ID3 Beep.wav");
     EXPECT_EQ(rows().mid(rows().indexOf("# Custom")), (QStringList{"# Custom", "Beep", "Fine"}));
+}
+
+// Two files named as a custom sound, which a trigger uses, and one free name, answered in
+// each way the question allows; each case with names of its own.
+TEST_F(SoundsTabTest, ATakenNameIsAskedAboutAndTheAnswersDecideWhatIsReplacedOrKept) {
+    using Answer = QPushButton& (ReplaceSheet::*)();
+    struct Step {
+        Answer button;
+        bool applyToAll;
+    };
+    struct Case {
+        const char* name;  // of the sound there, and of two of the chosen files
+        std::vector<Step> steps;
+        std::map<std::string, std::string> afterwards;  // file name: bytes
+    };
+    const Answer replace = &ReplaceSheet::replaceButton, keepBoth = &ReplaceSheet::keepBothButton,
+                 cancel = &ReplaceSheet::cancelButton;
+    const Case cases[] = {
+        {"Replace then Keep Both",
+         {{replace, false}, {keepBoth, false}},
+         {{".wav", "A"}, {" 2.wav", "B"}, {".mp3", "F"}}},
+        {"Keep Both for all",
+         {{keepBoth, true}},
+         {{".wav", "old"}, {" 2.wav", "A"}, {" 3.wav", "B"}, {".mp3", "F"}}},
+        {"Replace for all", {{replace, true}}, {{".wav", "B"}, {".mp3", "F"}}},
+        {"Cancel", {{cancel, false}}, {{".wav", "old"}}},
+    };
+    build();
+    defaults->set("customSoundDisclaimerAcknowledged", true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = c.name;
+        const auto sound = customDir() / (name + ".wav");
+        fs::create_directories(customDir());
+        std::ofstream(sound) << "old";
+        store->usbPlugSoundPaths = {sound.string()};
+        ui->chosenFiles = {temp.write("a/" + name + ".wav", "A"),
+                           temp.write("in/" + name + ".mp3", "F"),
+                           temp.write("b/" + name + ".wav", "B")};
+        tab().addSoundButton().click();
+
+        auto* first = replaceSheet();
+        ASSERT_TRUE(first) << "asked before anything is copied";
+        EXPECT_EQ(first->windowTitle().toStdString(), "Replace \u201C" + name + ".wav\u201D?");
+        EXPECT_TRUE(first->keepBothButton().isDefault());
+        ASSERT_TRUE(first->applyToAll()) << "the second file clashes with the first";
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_TRUE(answerReplace(c.steps[i].button, c.steps[i].applyToAll));
+            if (i + 1 < c.steps.size()) {
+                ASSERT_TRUE(replaceSheet());
+                EXPECT_FALSE(replaceSheet()->applyToAll()) << "the last question is alone";
+            }
+        }
+        EXPECT_FALSE(replaceSheet());
+        ASSERT_TRUE(importFinished());
+        settleLibrary();
+        std::map<std::string, std::string> afterwards;
+        for (auto& entry : fs::directory_iterator(customDir())) {
+            const std::string file = entry.path().filename();
+            if (!file.starts_with(name)) continue;
+            std::ifstream in(entry.path());
+            afterwards[file.substr(name.size())] =
+                std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        EXPECT_EQ(afterwards, c.afterwards);
+        EXPECT_EQ(store->usbPlugSoundPaths.get(), PathList{sound.string()})
+            << "the trigger keeps the sound it named";
+        EXPECT_TRUE(alerts.shown.empty());
+    }
+}
+
+TEST_F(SoundsTabTest, TheQuestionAnswersFromTheKeyboard) {
+    struct Key {
+        Qt::Key key;
+        const char* lands;  // the new file's name, none when nothing was imported
+    };
+    const Key keys[] = {{Qt::Key_Return, "Beep 2.wav"}, {Qt::Key_Escape, nullptr}};
+    build();
+    defaults->set("customSoundDisclaimerAcknowledged", true);
+    addCustom({"Beep.wav"});
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.key);
+        ui->chosenFiles = {temp.write("in/Beep.wav", "RIFF new")};
+        tab().addSoundButton().click();
+        ASSERT_TRUE(replaceSheet());
+        EXPECT_FALSE(replaceSheet()->applyToAll());
+        QTest::keyClick(replaceSheet(), k.key);
+        QApplication::processEvents();
+        flushDeletes();
+        EXPECT_FALSE(replaceSheet());
+        ASSERT_TRUE(importFinished());
+        settleLibrary();
+        EXPECT_EQ(fs::exists(customDir() / "Beep 2.wav"), k.lands != nullptr);
+        if (k.lands) fs::remove(customDir() / k.lands);
+    }
 }
 
 class RenameTest : public SoundsTabTest {

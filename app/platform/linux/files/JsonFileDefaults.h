@@ -43,7 +43,7 @@ class JsonFileDefaults final : public Defaults {
     // Where an unreadable file was moved at construction, if it was.
     const std::optional<std::filesystem::path>& setAside() const { return setAside_; }
     // The outcome of the last write; updates stay in memory when writes fail.
-    std::error_code lastWriteError() const { return lastWriteError_; }
+    std::error_code lastWriteError() const override { return lastWriteError_; }
 
   private:
     void load();

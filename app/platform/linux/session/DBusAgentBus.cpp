@@ -98,14 +98,41 @@ int onSignal(sd_bus_message* message, void* userdata, sd_bus_error*) {
 
 DBusAgentBus::DBusAgentBus() : bus_(openBus(nullptr)) { watch(); }
 
-DBusAgentBus::DBusAgentBus(const std::string& address) : bus_(openBus(&address)) { watch(); }
+DBusAgentBus::DBusAgentBus(const std::string& address)
+    : address_(address), bus_(openBus(&address)) {
+    watch();
+}
 
 DBusAgentBus::~DBusAgentBus() {
     removeAllObservers();
+    close();
+}
+
+void DBusAgentBus::close() {
     notifier_.reset();
     more_.reset();
+    for (auto& [name, observed] : observed_) observed->match = sd_bus_slot_unref(observed->match);
     // Closing drops the matches on the bus too; nothing waits on a bus that does not read.
     if (bus_) sd_bus_close_unref(bus_);
+    bus_ = nullptr;
+}
+
+bool DBusAgentBus::connected() const { return bus_ && sd_bus_is_open(bus_) > 0; }
+
+bool DBusAgentBus::reconnect() {
+    close();
+    bus_ = openBus(address_ ? &*address_ : nullptr);
+    watch();
+    if (!notifier_) return false;
+    for (auto& [name, observed] : observed_) {
+        auto parts = split(name);
+        if (sd_bus_match_signal(bus_, &observed->match, nullptr, objectPath,
+                                parts->interface.c_str(), parts->member.c_str(), onSignal,
+                                &observed->handlers) < 0)
+            return false;
+    }
+    more_->start(0);
+    return true;
 }
 
 void DBusAgentBus::watch() {
@@ -126,6 +153,7 @@ void DBusAgentBus::readBatch() {
         if (progress < 0) {
             // The bus went away; nothing more will arrive on this connection.
             notifier_->setEnabled(false);
+            if (onLost_) onLost_();
             return;
         }
         if (progress == 0) return;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,14 @@ class DBusAgentBus final : public AgentBus {
     bool addObserver(const std::string& name, Handler handler) override;
     void removeAllObservers() override;
 
+    bool connected() const;
+    // Called once when the connection closes (the bus went away); nothing arrives after it
+    // until reconnect().
+    void setLostHandler(std::function<void()> handler) { onLost_ = std::move(handler); }
+    // A new connection to the same bus, with every observation set up again on it. False
+    // when the bus is not there (yet), or would not take an observation.
+    bool reconnect();
+
   private:
     struct Observed {
         sd_bus_slot* match = nullptr;
@@ -51,11 +60,14 @@ class DBusAgentBus final : public AgentBus {
 
     void watch();
     void readBatch();
+    void close();
 
+    std::optional<std::string> address_;  // none: the user's session bus
     sd_bus* bus_ = nullptr;
     std::unique_ptr<QSocketNotifier> notifier_;
     std::unique_ptr<QTimer> more_;
     std::map<std::string, std::unique_ptr<Observed>> observed_;
+    std::function<void()> onLost_;
 };
 
 }  // namespace bellwick

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "platform/linux/files/JsonFileDefaults.h"
@@ -12,6 +13,7 @@
 #include "support/CapturingLog.h"
 #include "support/RecordingAppPresence.h"
 #include "support/TempDir.h"
+#include "support/Unprivileged.h"
 #include "support/VirtualQueue.h"
 
 namespace bellwick {
@@ -164,6 +166,66 @@ TEST_F(StoreOnDisk, BadStoredDataLoadsTheFallbacks) {
     store->saveNow();
     EXPECT_EQ(document()["globalVolume"], 0.7);
     EXPECT_EQ(files.read(*defaults->setAside()).bytes, "\x01garbage");
+}
+
+// Fills the disk a folder is on, as far as a file can go.
+void fill(const fs::path& folder) {
+    std::ofstream out(folder / "filler", std::ios::binary);
+    const std::string block(4096, '\0');
+    while (out.write(block.data(), static_cast<std::streamsize>(block.size())) && out.flush()) {
+    }
+}
+
+TEST_F(StoreOnDisk, ASaveThatFailsSaysWhyKeepsTheSettingsAndTheNextChangeSavesThemAll) {
+    struct Broken {
+        const char* what;
+        bool smallDisk;
+        std::errc error;
+    };
+    const Broken cases[] = {
+        {"the config folder made read-only", false, std::errc::permission_denied},
+        {"a full disk", true, std::errc::no_space_on_device},
+    };
+    const auto folder = file().parent_path();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        test::Confinement confinement{.owned = home.path()};
+        if (c.smallDisk) confinement.smallDisk = folder;
+        auto problem = test::runUnprivileged(confinement, [&] {
+            store = start();
+            std::vector<std::error_code> told;
+            auto observation =
+                store->subscribeToSaveFailures([&](const auto& error) { told.push_back(error); });
+            const auto before = files.read(file()).bytes;
+            if (c.smallDisk)
+                fill(folder);
+            else
+                fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+            store->cooldownSeconds = 3.5;
+            queue.advanceSeconds(1);
+            store->globalVolume = 0.25;
+            queue.advanceSeconds(1);
+            EXPECT_EQ(store->saveError(), std::make_error_code(c.error));
+            EXPECT_EQ(told, std::vector<std::error_code>{std::make_error_code(c.error)})
+                << "told once while it lasts";
+            EXPECT_EQ(store->cooldownSeconds(), 3.5) << "the setting stays in effect";
+            EXPECT_EQ(files.read(file()).bytes, before) << "the file stays whole";
+
+            fs::permissions(folder, fs::perms::owner_all);
+            fs::remove(folder / "filler");
+            store->showInDock = true;
+            queue.advanceSeconds(1);
+            EXPECT_FALSE(store->saveError());
+            EXPECT_EQ(told.size(), 2u);
+            EXPECT_EQ(document()["cooldownSeconds"], 3.5) << "the earlier changes come along";
+            EXPECT_EQ(document()["globalVolume"], 0.25);
+            EXPECT_EQ(document()["showInDock"], true);
+            store.reset();
+        });
+        EXPECT_EQ(problem, "");
+    }
 }
 
 }  // namespace
