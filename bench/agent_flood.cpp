@@ -32,6 +32,7 @@
 #include "BenchProcesses.h"
 #include "GuardedMain.h"
 #include "SinkInputCounter.h"
+#include "support/AgentsOnlyDefaults.h"
 #include "support/MonitorRecorder.h"
 #include "support/ToneFiles.h"
 #include "support/UnixClient.h"
@@ -336,25 +337,18 @@ static int runBenchmark(int argc, char** argv) {
     fs::create_directories(home / ".config/bellwick");
     const std::string tone = (sounds / "Tone.wav").string();
     const std::string hush = (sounds / "Hush.wav").string();
-    // No cooldown, so that every request that gets through replaces the playing sound; only
-    // the agents, so that no other monitor plays or probes the network.
-    const nlohmann::json defaults = {{"claudeAgentEnabled", true},
-                                     {"codexAgentEnabled", true},
-                                     {"agentAnnouncementShown", true},
-                                     {"cooldownSeconds", 0.0},
-                                     {"globalVolume", 1.0},
-                                     {"batteryEnabled", false},
-                                     {"cpuEnabled", false},
-                                     {"wifiEnabled", false},
-                                     {"usbEnabled", false},
-                                     {"claudeNeedsYouSoundMode", "shuffle"},
-                                     {"claudeNeedsYouSoundPaths", {tone}},
-                                     {"claudeDoneSoundMode", "shuffle"},
-                                     {"claudeDoneSoundPaths", {hush}},
-                                     {"codexDoneSoundMode", "shuffle"},
-                                     {"codexDoneSoundPaths", {hush}},
-                                     {"codexNeedsYouSoundMode", "shuffle"},
-                                     {"codexNeedsYouSoundPaths", {hush}}};
+    // No cooldown, so that every request that gets through replaces the playing sound.
+    nlohmann::json defaults = test::agentsOnlyDefaults();
+    defaults.update({{"claudeAgentEnabled", true},
+                     {"codexAgentEnabled", true},
+                     {"claudeNeedsYouSoundMode", "shuffle"},
+                     {"claudeNeedsYouSoundPaths", {tone}},
+                     {"claudeDoneSoundMode", "shuffle"},
+                     {"claudeDoneSoundPaths", {hush}},
+                     {"codexDoneSoundMode", "shuffle"},
+                     {"codexDoneSoundPaths", {hush}},
+                     {"codexNeedsYouSoundMode", "shuffle"},
+                     {"codexNeedsYouSoundPaths", {hush}}});
     std::ofstream(home / ".config/bellwick/defaults.json") << defaults.dump(2);
     // Own entries in the Codex file keep the Codex agent on at launch.
     fs::create_directories(home / ".codex");

@@ -7,6 +7,7 @@ build_packages=(
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
   nlohmann-json3-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libpulse-dev libudev-dev libsystemd-dev libxcb1-dev libglib2.0-dev
+  libxcb-damage0-dev libxcb-xtest0-dev libpipewire-0.3-dev
   espeak-ng sox libsox-fmt-mp3 lame ffmpeg
   # The package that scripts/run.sh builds and installs; the manual page it ships; a colour
   # emoji font and Qt's Wayland platform, which the package recommends.
@@ -16,7 +17,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus-daemon dbus pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber pipewire-bin
   umockdev libumockdev-dev python3-dbusmock python3-gi gir1.2-umockdev-1.0 iproute2
-  xvfb xauth x11-utils at-spi2-core imagemagick libxcb-damage0-dev libxcb-xtest0-dev dpkg-dev fakeroot file desktop-file-utils lintian man-db
+  xvfb xauth x11-utils at-spi2-core imagemagick dpkg-dev fakeroot file desktop-file-utils lintian man-db
   clang-14 libfuzzer-14-dev libclang-rt-14-dev
   # scripts/lint.sh: the format and static checks over the tree.
   clang-format-14 clang-tidy-14

@@ -52,7 +52,7 @@ class Defaults {
         } else {
             auto v = value(key);
             if (!v) return std::nullopt;
-            if (auto* p = std::get_if<T>(&*v)) return *p;
+            if (auto* p = std::get_if<T>(&*v)) return std::move(*p);
             return std::nullopt;
         }
     }

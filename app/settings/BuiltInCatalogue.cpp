@@ -5,13 +5,13 @@
 #include <cctype>
 
 #include "settings/DefaultSoundNames.h"
+#include "settings/SoundRelocation.h"
 
 namespace fs = std::filesystem;
 
 namespace bellwick {
 namespace {
 
-constexpr std::string_view soundsSeparator = "/Sounds/";
 constexpr std::array<std::string_view, 3> catalogueExtensions{"wav", "mp3", "m4a"};
 
 bool isHidden(const fs::path& p) { return p.filename().string().starts_with('.'); }
@@ -40,18 +40,6 @@ std::string lowered(std::string_view text) {
     std::string out(text);
     for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
-}
-
-std::vector<std::string_view> splitAtSounds(std::string_view path) {
-    std::vector<std::string_view> pieces;
-    std::size_t start = 0;
-    for (auto at = path.find(soundsSeparator); at != std::string_view::npos;
-         at = path.find(soundsSeparator, start)) {
-        pieces.push_back(path.substr(start, at - start));
-        start = at + soundsSeparator.size();
-    }
-    pieces.push_back(path.substr(start));
-    return pieces;
 }
 
 }  // namespace
@@ -135,23 +123,7 @@ std::vector<std::string> defaultSoundPaths(const Files& files, const Resources& 
 std::vector<std::string> relocateSoundPaths(const Files& files,
                                             const std::vector<std::string>& paths,
                                             const std::vector<fs::path>& builtIns) {
-    std::vector<std::string> out;
-    out.reserve(paths.size());
-    for (const auto& path : paths) {
-        out.push_back(path);
-        if (files.exists(path)) continue;
-        auto pieces = splitAtSounds(path);
-        if (pieces.size() < 2) continue;
-        const auto tail = pieces.back();
-        for (const auto& builtIn : builtIns) {
-            const auto candidate = builtIn.string();
-            auto candidatePieces = splitAtSounds(candidate);
-            if (candidatePieces.size() < 2 || candidatePieces.back() != tail) continue;
-            out.back() = candidate;
-            break;
-        }
-    }
-    return out;
+    return SoundRelocation(files, builtIns).relocated(paths);
 }
 
 }  // namespace bellwick

@@ -20,7 +20,7 @@ void playTrigger(SoundRequests& player, std::string_view category, std::string_v
 void playTrigger(SoundRequests& player, const SettingsStore& store, const TriggerRow& row,
                  const SoundOrigin& origin) {
     const auto mode = (store.*row.mode).get();
-    const auto paths = (store.*row.paths).get();
+    const auto& paths = (store.*row.paths).get();
     playTrigger(player, row.category, row.defaultSoundKey, mode, paths, origin);
 }
 

@@ -3,13 +3,12 @@
 #include <exception>
 
 #include "settings/SettingsStore.h"
+#include "settings/SoundRelocation.h"
 #include "settings/StoreFields.h"
 #include "settings/TriggerTable.h"
 
 namespace bellwick {
 namespace {
-
-using BuiltInFiles = std::vector<std::filesystem::path>;
 
 constexpr std::string_view oldVoiceFolder = "/Cheeky Irish Man/";
 constexpr std::string_view newVoiceFolder = "/British Race Car Commentator/";
@@ -95,11 +94,13 @@ void SettingsStore::load() {
     agentsSwitchedOffFromTray.load(typed<StringList>(agentsSwitchedOffFromTray.key())
                                        .value_or(agentsSwitchedOffFromTray.get()));
 
-    const BuiltInFiles builtIns = allSoundFiles(loadBuiltInCatalogue(files_, resources_));
+    // One index of the built-ins for every list: a custom sound is then never looked up.
+    const SoundRelocation relocation(files_,
+                                     allSoundFiles(loadBuiltInCatalogue(files_, resources_)));
 
     if (auto thresholds = storedThresholds(defaults_, batteryThresholds.key())) {
         for (auto& t : *thresholds)
-            t.customSoundPaths = relocateSoundPaths(files_, t.customSoundPaths, builtIns);
+            t.customSoundPaths = relocation.relocated(std::move(t.customSoundPaths));
         batteryThresholds.load(std::move(*thresholds));
     } else {
         if (stored(batteryThresholds.key())) keepAsStored(batteryThresholds.key());
@@ -113,9 +114,10 @@ void SettingsStore::load() {
         }
         auto& pathsSetting = this->*row.paths;
         PathList paths;
-        if (stored(pathsSetting.key())) {
-            if (auto list = typed<StringList>(pathsSetting.key())) paths = *list;
-        } else if (auto legacy = row.legacyPathKey.empty()
+        // A stored value that is no list gives an empty one; only an absent key the legacy one.
+        if (auto list = typed<StringList>(pathsSetting.key())) {
+            paths = std::move(*list);
+        } else if (auto legacy = row.legacyPathKey.empty() || stored(pathsSetting.key())
                                      ? std::nullopt
                                      : defaults_.get<std::string>(row.legacyPathKey);
                    legacy && !legacy->empty()) {
@@ -126,7 +128,7 @@ void SettingsStore::load() {
         auto parsed = raw ? soundSelectionMode(*raw) : std::nullopt;
         if (raw && !parsed) keepAsStored(modeSetting.key());
         auto mode = parsed.value_or(modeForPathCount(paths.size()));
-        if (!paths.empty()) paths = relocateSoundPaths(files_, paths, builtIns);
+        if (!paths.empty()) paths = relocation.relocated(std::move(paths));
         if (paths.empty()) {
             paths = defaultSoundPaths(files_, resources_, row.defaultSoundKey);
             mode = SoundSelectionMode::shuffle;

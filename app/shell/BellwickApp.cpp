@@ -10,7 +10,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "platform/linux/files/JsonFileDefaults.h"
 #include "platform/linux/files/SystemLog.h"
+#include "platform/linux/files/XdgFileLocations.h"
 #include "platform/linux/session/QtMainQueue.h"
 #include "qt/Symbols.h"
 #include "settings/SettingsStore.h"
@@ -55,6 +57,10 @@ int BellwickApp::run(int argc, char** argv) {
     // them in their own mappings, so an evicted clip's memory goes back to the system instead
     // of staying in the heap (glibc otherwise raises the threshold after the first free).
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    // Parsed while Qt starts: with a thousand custom sounds in every trigger the file is the
+    // longest single piece of work before the tray item.
+    auto defaultsAhead =
+        JsonFileDefaults::readAhead(JsonFileDefaults::defaultFile(XdgFileLocations()));
     // Under the GTK platform theme, GTK's own accessibility bridge registers a second
     // "bellwick" beside Qt's. It stays: it is what lets a screen reader read GTK's file dialog.
     QApplication app(argc, argv);
@@ -95,7 +101,7 @@ int BellwickApp::run(int argc, char** argv) {
                              [&instance](QDBusConnection& bus) { return instance.retake(bus); });
 
     TerminationSignals terminationSignals([](int) { QCoreApplication::quit(); });
-    Services services([] { QCoreApplication::quit(); }, &sessionBus);
+    Services services([] { QCoreApplication::quit(); }, &sessionBus, std::move(defaultsAhead));
     running = &services;
     Application application(services.context());
     servicesAtExit = &services;

@@ -74,6 +74,7 @@ struct Services::Parts {
     MessageBoxAlerts alerts;
     AppNotifications notifications;
     XdgFileLocations locations;
+    std::future<DefaultsFileContents> defaultsAhead;
     std::unique_ptr<JsonFileDefaults> defaults;
     std::unique_ptr<XdgAutostartLoginItem> loginItem;
     std::unique_ptr<SettingsStore> store;
@@ -99,10 +100,15 @@ struct Services::Parts {
 };
 
 Services::Services(std::function<void()> quit, SessionBus* sessionBus)
+    : Services(std::move(quit), sessionBus, std::future<DefaultsFileContents>()) {}
+
+Services::Services(std::function<void()> quit, SessionBus* sessionBus,
+                   std::future<DefaultsFileContents> defaultsAhead)
     : sessionBus_(sessionBus), parts_(std::make_unique<Parts>()) {
     assert(!currentServices);
     currentServices = this;
     Parts& p = *parts_;
+    p.defaultsAhead = std::move(defaultsAhead);
     context_ = std::unique_ptr<ShellContext>(new ShellContext{
         [this]() -> SettingsStore& { return store(); },
         p.mainQueue,
@@ -145,8 +151,9 @@ AgentInstallers& Services::agents() {
 SettingsStore& Services::store() {
     Parts& p = *parts_;
     if (!p.store) {
-        p.defaults = std::make_unique<JsonFileDefaults>(
-            p.files, JsonFileDefaults::defaultFile(p.locations), &p.log);
+        p.defaults =
+            std::make_unique<JsonFileDefaults>(p.files, JsonFileDefaults::defaultFile(p.locations),
+                                               &p.log, std::move(p.defaultsAhead));
         const auto executable = XdgFileLocations::runningExecutable();
         p.loginItem =
             std::make_unique<XdgAutostartLoginItem>(p.files, p.locations.configHome(), executable);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <future>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@ class Audio;
 class RemoteHeard;
 class QuietPolicy;
 class QuietSchedule;
+struct DefaultsFileContents;
 struct UiServices;
 
 // The production wiring: the Linux adapters and the long-lived services, each created on
@@ -25,6 +27,9 @@ class Services {
   public:
     // With `sessionBus`, the agents' connection comes back with it.
     explicit Services(std::function<void()> quit, SessionBus* sessionBus = nullptr);
+    // defaultsAhead: the defaults file as read ahead (JsonFileDefaults::readAhead).
+    Services(std::function<void()> quit, SessionBus* sessionBus,
+             std::future<DefaultsFileContents> defaultsAhead);
     ~Services();
     Services(const Services&) = delete;
     Services& operator=(const Services&) = delete;

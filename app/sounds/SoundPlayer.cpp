@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <random>
 
 #include "settings/SettingsStore.h"
 #include "settings/TriggerTable.h"
@@ -17,13 +16,6 @@ bool contains(const std::vector<std::string>& list, const std::string& path) {
 
 }  // namespace
 
-RandomIndex systemRandomIndex() {
-    auto engine = std::make_shared<std::mt19937_64>(std::random_device{}());
-    return [engine](std::size_t bound) {
-        return std::uniform_int_distribution<std::size_t>(0, bound - 1)(*engine);
-    };
-}
-
 SoundPlayer::SoundPlayer(SoundPlayerPorts ports)
     : store_(ports.store),
       library_(ports.library),
@@ -33,6 +25,7 @@ SoundPlayer::SoundPlayer(SoundPlayerPorts ports)
       random_(ports.random ? std::move(ports.random) : systemRandomIndex()),
       ownQuiet_(ports.quiet ? nullptr : std::make_unique<QuietPolicy>(QuietPorts{ports.store})),
       quiet_(ports.quiet ? *ports.quiet : *ownQuiet_),
+      ready_(ports.store, ports.library),
       token_(std::make_shared<Token>(Token{this})) {}
 
 SoundPlayer::~SoundPlayer() = default;
@@ -67,82 +60,73 @@ void SoundPlayer::playSingle(std::string_view category, std::string_view default
 bool SoundPlayer::playOrDefault(std::string_view category, std::string_view defaultKey,
                                 const std::optional<std::string>& path, TimePoint now) {
     if (path && !path->empty() && fileExists(*path)) return start(*path, now, category);
-    auto candidates = defaultCandidates(defaultKey);
-    if (candidates.empty()) {
+    const auto candidates = ready_.defaults(defaultKey);
+    auto chosen = upcoming(candidates, defaultKey, nullptr);
+    if (!chosen) {
+        if (auto index = candidates.draw(random_, nullptr)) chosen = candidates.at(*index);
+    }
+    if (!chosen) {
         log_.write("Bellwick: No sound file found for " + std::string(category) + "/" +
                    std::string(defaultKey));
         return false;
     }
-    auto chosen = drawDefault(candidates, defaultKey);
-    drawNext(defaultKey, candidates, std::nullopt);
-    return start(chosen, now, category);
+    const bool started = start(*chosen, now, category);
+    drawNext(defaultKey, candidates, nullptr);
+    return started;
 }
 
 void SoundPlayer::playShuffle(std::string_view category, std::string_view defaultKey,
                               const std::vector<std::string>& paths, const SoundOrigin& origin) {
-    // Checked before any file-system work: a flood of requests inside the cooldown stays cheap.
+    // Checked before anything else: a flood of requests inside the cooldown stays cheap.
     auto now = clock_.now();
     if (held(category, defaultKey, origin, now)) return;
-    auto usable = usableShuffle(paths);
-    if (usable.empty()) {
+    const auto choices = ready_.forList(defaultKey, paths);
+    auto chosen = choosePath(choices, defaultKey);
+    if (!chosen) {
         playOrDefault(category, defaultKey, std::nullopt, now);
         return;
     }
     // Only a pick that started counts as the last one heard; the next is drawn either way, so
-    // a pick that would not start is not drawn again at once.
-    auto chosen = choosePath(usable, defaultKey);
-    if (usable.size() > 1) drawNext(defaultKey, usable, chosen);
-    if (start(chosen, now, category)) lastPathByName_[std::string(defaultKey)] = chosen;
+    // a pick that would not start is not drawn again at once. Drawn once the sound is on its
+    // way: preparing the next one wakes the audio engine's worker.
+    if (start(*chosen, now, category)) lastPathByName_[std::string(defaultKey)] = *chosen;
+    drawNext(defaultKey, choices, &*chosen);
 }
 
-std::vector<std::string> SoundPlayer::usableShuffle(const std::vector<std::string>& paths) const {
-    auto relocated =
-        relocateSoundPaths(store_.files(), paths, allSoundFiles(library_.bundledSounds()));
-    std::vector<std::string> usable;
-    for (auto& path : relocated)
-        if (!path.empty() && fileExists(path)) usable.push_back(std::move(path));
-    return usable;
+std::optional<std::string> SoundPlayer::upcoming(const SoundChoices& choices,
+                                                 std::string_view defaultKey,
+                                                 const std::string* avoid) const {
+    auto found = upcomingByName_.find(defaultKey);
+    if (found == upcomingByName_.end()) return std::nullopt;
+    const auto& [path, hint] = found->second;
+    if (avoid && path == *avoid) return std::nullopt;
+    auto index = choices.find(path, hint);
+    if (!index || !choices.usable(*index)) return std::nullopt;
+    return path;
 }
 
-std::vector<std::string> SoundPlayer::defaultCandidates(std::string_view defaultKey) const {
-    std::vector<std::string> candidates;
-    for (auto& candidate : defaultSoundPaths(store_.files(), store_.resources(), defaultKey))
-        if (!library_.isRemovedBuiltIn(candidate)) candidates.push_back(std::move(candidate));
-    return candidates;
-}
-
-// The pick drawn ahead when it is still one of the candidates, a fresh one otherwise.
-std::string SoundPlayer::drawDefault(const std::vector<std::string>& candidates,
-                                     std::string_view defaultKey) const {
-    auto upcoming = upcomingByName_.find(defaultKey);
-    if (upcoming != upcomingByName_.end() && contains(candidates, upcoming->second))
-        return upcoming->second;
-    return candidates[random_(candidates.size())];
-}
-
-std::string SoundPlayer::choosePath(const std::vector<std::string>& paths,
-                                    std::string_view defaultKey) const {
-    if (paths.size() == 1) return paths.front();
-    std::vector<std::string> candidates;
+std::optional<std::string> SoundPlayer::choosePath(const SoundChoices& choices,
+                                                   std::string_view defaultKey) const {
     auto last = lastPathByName_.find(defaultKey);
-    for (const auto& path : paths)
-        if (last == lastPathByName_.end() || path != last->second) candidates.push_back(path);
-    if (candidates.empty()) candidates = paths;
-    return drawDefault(candidates, defaultKey);
+    const std::string* avoid = last == lastPathByName_.end() ? nullptr : &last->second;
+    if (auto ahead = upcoming(choices, defaultKey, avoid)) return ahead;
+    // Every usable entry may be the last one heard; the draw then takes it once more.
+    auto index = choices.draw(random_, avoid);
+    if (!index) return std::nullopt;
+    return choices.at(*index);
 }
 
-void SoundPlayer::drawNext(std::string_view defaultKey, const std::vector<std::string>& paths,
-                           const std::optional<std::string>& chosen) {
-    std::vector<std::string> others;
-    for (const auto& path : paths)
-        if (!chosen || path != *chosen) others.push_back(path);
-    if (others.empty()) others = paths;
+void SoundPlayer::drawNext(std::string_view defaultKey, const SoundChoices& choices,
+                           const std::string* chosen) {
+    auto index = choices.draw(random_, chosen);
+    if (!index) return;
     const std::string key(defaultKey);
-    upcomingByName_[key] = others[random_(others.size())];
+    auto& next = upcomingByName_[key];
+    next = {choices.at(*index), *index};
     // A prepared trigger has its next sound prepared in place of the one just used.
     if (auto prepared = preparedByName_.find(key);
-        prepared != preparedByName_.end() && prepared->second != upcomingByName_[key]) {
-        prepared->second = upcomingByName_[key];
+        prepared != preparedByName_.end() && prepared->second != next.path) {
+        prepared->second = next.path;
         sendPrepared();
     }
 }
@@ -152,26 +136,23 @@ std::optional<std::string> SoundPlayer::nextPath(std::string_view defaultKey,
                                                  const std::vector<std::string>& paths) {
     const std::string key(defaultKey);
     if (mode == SoundSelectionMode::shuffle) {
-        auto usable = usableShuffle(paths);
-        if (usable.size() == 1) return usable.front();
-        if (!usable.empty()) {
-            auto last = lastPathByName_.find(defaultKey);
-            auto upcoming = upcomingByName_.find(defaultKey);
-            bool valid = upcoming != upcomingByName_.end() && contains(usable, upcoming->second) &&
-                         (last == lastPathByName_.end() || upcoming->second != last->second);
-            if (!valid)
-                drawNext(defaultKey, usable,
-                         last == lastPathByName_.end() ? std::nullopt
-                                                       : std::optional<std::string>(last->second));
-            return upcomingByName_[key];
+        const auto choices = ready_.forList(defaultKey, paths);
+        auto last = lastPathByName_.find(defaultKey);
+        const std::string* avoid = last == lastPathByName_.end() ? nullptr : &last->second;
+        if (auto ahead = upcoming(choices, defaultKey, avoid)) return ahead;
+        if (auto index = choices.draw(random_, avoid)) {
+            upcomingByName_[key] = {choices.at(*index), *index};
+            return choices.at(*index);
         }
     } else if (!paths.empty() && !paths.front().empty() && fileExists(paths.front())) {
         return paths.front();
     }
-    auto candidates = defaultCandidates(defaultKey);
-    if (candidates.empty()) return std::nullopt;
-    upcomingByName_[key] = drawDefault(candidates, defaultKey);
-    return upcomingByName_[key];
+    const auto candidates = ready_.defaults(defaultKey);
+    if (auto ahead = upcoming(candidates, defaultKey, nullptr)) return ahead;
+    auto index = candidates.draw(random_, nullptr);
+    if (!index) return std::nullopt;
+    upcomingByName_[key] = {candidates.at(*index), *index};
+    return candidates.at(*index);
 }
 
 void SoundPlayer::prepareAhead() {

@@ -12,16 +12,14 @@
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "settings/PlayRule.h"
+#include "sounds/ReadySounds.h"
+#include "sounds/SoundChoices.h"
 #include "sounds/quiet/QuietPolicy.h"
 
 namespace bellwick {
 
 class SettingsStore;
 class SoundLibrary;
-
-// A uniform integer in [0, bound); bound is at least one.
-using RandomIndex = std::function<std::size_t(std::size_t bound)>;
-RandomIndex systemRandomIndex();
 
 struct SoundPlayerPorts {
     SettingsStore& store;
@@ -57,9 +55,9 @@ class SoundPlayer final : public SoundRequests {
                      const std::vector<std::string>& paths, const SoundOrigin& origin) override;
 
     // A path other than the last one heard for the key, when there is one: the one drawn
-    // ahead for the key when it still qualifies.
-    std::string choosePath(const std::vector<std::string>& paths,
-                           std::string_view defaultKey) const;
+    // ahead for the key when it still qualifies. None when no entry is usable.
+    std::optional<std::string> choosePath(const SoundChoices& choices,
+                                          std::string_view defaultKey) const;
 
     // Has the sound that each enabled trigger plays next made ready by the audio port, so that
     // even the first sound after a quiet spell starts at once. Shuffle picks are drawn one
@@ -81,13 +79,12 @@ class SoundPlayer final : public SoundRequests {
                        const std::optional<std::string>& path, TimePoint now);
     // True when the sound started.
     bool start(const std::string& path, TimePoint now, std::string_view category);
-    std::vector<std::string> usableShuffle(const std::vector<std::string>& paths) const;
-    std::vector<std::string> defaultCandidates(std::string_view defaultKey) const;
-    std::string drawDefault(const std::vector<std::string>& candidates,
-                            std::string_view defaultKey) const;
-    // Draws the key's next pick among the paths other than `chosen`.
-    void drawNext(std::string_view defaultKey, const std::vector<std::string>& paths,
-                  const std::optional<std::string>& chosen);
+    // The pick drawn ahead for the key, when it is a usable entry other than `avoid`.
+    std::optional<std::string> upcoming(const SoundChoices& choices, std::string_view defaultKey,
+                                        const std::string* avoid) const;
+    // Draws the key's next pick among the usable entries other than `chosen`.
+    void drawNext(std::string_view defaultKey, const SoundChoices& choices,
+                  const std::string* chosen);
     std::optional<std::string> nextPath(std::string_view defaultKey, SoundSelectionMode mode,
                                         const std::vector<std::string>& paths);
     void sendPrepared();
@@ -95,8 +92,12 @@ class SoundPlayer final : public SoundRequests {
     std::shared_ptr<AudioPlayback> player_;
     std::optional<TimePoint> lastPlayTime_;  // none: the distant past
     std::map<std::string, std::string, std::less<>> lastPathByName_;
-    // The pick each key makes next, drawn a play ahead.
-    std::map<std::string, std::string, std::less<>> upcomingByName_;
+    // The pick each key makes next, drawn a play ahead, with where it was in its list.
+    struct Upcoming {
+        std::string path;
+        std::size_t index = 0;
+    };
+    std::map<std::string, Upcoming, std::less<>> upcomingByName_;
     // What each enabled trigger plays next, as handed to the audio port.
     std::map<std::string, std::string, std::less<>> preparedByName_;
     std::vector<std::string> sentPrepared_;
@@ -108,6 +109,7 @@ class SoundPlayer final : public SoundRequests {
     RandomIndex random_;
     std::unique_ptr<QuietPolicy> ownQuiet_;
     const QuietPolicy& quiet_;
+    ReadySounds ready_;
     std::shared_ptr<Token> token_;
 };
 

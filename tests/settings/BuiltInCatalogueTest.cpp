@@ -140,5 +140,31 @@ TEST(RelocateSoundPaths, RepointsOnlyMissingBuiltInPaths) {
     EXPECT_EQ(relocateSoundPaths(disk, in, {}), in);
 }
 
+TEST(RelocateSoundPaths, TheFirstBuiltInOfATailWinsAndPiecesAreCutFromTheLeft) {
+    SoundsTree current({"Valley Girl/x.mp3", "Meme/Bruh.mp3"});
+    const std::string here = current.path("Valley Girl/x.mp3");
+    const std::string gone = "/gone/Sounds/Valley Girl/x.mp3";
+    struct Case {
+        std::vector<std::filesystem::path> builtIns;
+        std::string path, expected;
+    };
+    const Case cases[] = {
+        {{here, gone}, gone, here},
+        {{gone, here}, gone, gone},
+        // "/Sounds/Sounds/" leaves "Sounds/Meme/Bruh.mp3", which no built-in ends in.
+        {{current.path("Meme/Bruh.mp3")},
+         "/x/Sounds/Sounds/Meme/Bruh.mp3",
+         "/x/Sounds/Sounds/Meme/Bruh.mp3"},
+        {{current.path("Meme/Bruh.mp3")},
+         "/x/Sounds/y/Sounds/Meme/Bruh.mp3",
+         current.path("Meme/Bruh.mp3")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(relocateSoundPaths(disk, {c.path}, c.builtIns),
+                  std::vector<std::string>{c.expected});
+    }
+}
+
 }  // namespace
 }  // namespace bellwick

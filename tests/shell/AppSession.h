@@ -15,20 +15,9 @@
 #include "PrivateDesktop.h"
 #include "TrayMenuReader.h"
 #include "X11Windows.h"
+#include "support/AgentsOnlyDefaults.h"
 
 namespace bellwick::test {
-
-// Defaults under which only the agents make sounds, each at once and at full volume: no
-// monitor plays or probes the network, no cooldown holds a sound, no announcement waits.
-inline nlohmann::json agentsOnlyDefaults() {
-    return {{"agentAnnouncementShown", true},
-            {"cooldownSeconds", 0.0},
-            {"globalVolume", 1.0},
-            {"batteryEnabled", false},
-            {"cpuEnabled", false},
-            {"wifiEnabled", false},
-            {"usbEnabled", false}};
-}
 
 // The real bellwick in a desktop of its own, with a temp HOME and a fake panel.
 class AppSession {

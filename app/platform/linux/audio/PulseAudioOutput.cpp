@@ -12,6 +12,8 @@ namespace {
 constexpr long firstBackoffMs = 100;
 constexpr long lastBackoffMs = 5000;
 constexpr std::size_t frameBytes = sizeof(std::int16_t) * AudioClip::channels;
+// The graph's cycle while a sound plays on PipeWire, in frames: pipewire-pulse's smallest.
+constexpr std::uint32_t pipeWireQuantum = 256;
 
 std::uint32_t bytesFor(double seconds) {
     return static_cast<std::uint32_t>(seconds * AudioClip::rate) * frameBytes;
@@ -183,22 +185,28 @@ pa_stream* PulseAudioOutput::newStreamLocked(const char* name, bool corked) {
     pa_proplist_sets(props, PA_PROP_MEDIA_NAME, name);
     // pipewire-pulse runs the graph at the smallest quantum its streams ask for, 1024 frames
     // otherwise, and a new stream waits for the cycle: a small one while a sound plays. It
-    // refills a stream only once per cycle, without the real-time priority a native client
-    // has, so the buffer is deeper there, or a loaded machine starves it (a whole clip is at
-    // hand, so depth costs no start-up time).
-    if (pipeWire_) pa_proplist_sets(props, "node.latency", "256/48000");
+    // takes that quantum from the buffer attributes below, not from node.latency (kept for
+    // other servers of the protocol).
+    if (pipeWire_)
+        pa_proplist_setf(props, "node.latency", "%u/%u", pipeWireQuantum, AudioClip::rate);
     auto* stream = pa_stream_new_with_proplist(context_, name, &format, nullptr, props);
     pa_proplist_free(props);
     if (!stream) return nullptr;
 
-    // Small buffers so the first sample reaches the sink within a few milliseconds.
+    // Small buffers so the first sample reaches the sink within a few milliseconds. With early
+    // requests pipewire-pulse sizes the quantum to the minimum request, so the buffer can stay
+    // deep: it refills a stream only once per cycle, without the real-time priority a native
+    // client has, and a loaded machine would starve a shallow one (a whole clip is at hand, so
+    // depth costs no start-up time).
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<std::uint32_t>(-1);
     attr.tlength = bytesFor(pipeWire_ ? 0.100 : 0.040);
     attr.prebuf = static_cast<std::uint32_t>(-1);
-    attr.minreq = bytesFor(pipeWire_ ? 0.020 : 0.010);
+    attr.minreq =
+        pipeWire_ ? pipeWireQuantum * static_cast<std::uint32_t>(frameBytes) : bytesFor(0.010);
     attr.fragsize = static_cast<std::uint32_t>(-1);
-    auto flags = PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_UNMUTED;
+    auto flags =
+        (pipeWire_ ? PA_STREAM_EARLY_REQUESTS : PA_STREAM_ADJUST_LATENCY) | PA_STREAM_START_UNMUTED;
     if (corked) flags |= PA_STREAM_START_CORKED;
     pa_stream_set_state_callback(stream, &PulseAudioOutput::streamState, this);
     if (pa_stream_connect_playback(stream, sink_ ? sink_->c_str() : nullptr, &attr,

@@ -7,10 +7,14 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <ctime>
+
+#include "platform/linux/files/DefaultsFileParser.h"
+#include "platform/linux/files/PosixFiles.h"
 
 namespace fs = std::filesystem;
 // Ordered, so a document kept as JSON reads back with its members in their order.
@@ -59,16 +63,18 @@ json toJson(const DefaultsValue& value) {
     return std::visit(Visitor{}, value);
 }
 
-std::optional<DefaultsValue> fromJson(const json& value) {
+// Strings are moved out of the member, which is left intact only when it is of another shape.
+std::optional<DefaultsValue> fromJson(json& value) {
     if (value.is_boolean()) return value.get<bool>();
     if (value.is_number()) return value.get<double>();
-    if (value.is_string()) return value.get<std::string>();
+    if (value.is_string()) return std::move(value.get_ref<std::string&>());
     if (value.is_array()) {
+        const bool strings = std::all_of(value.begin(), value.end(),
+                                         [](const json& element) { return element.is_string(); });
+        if (!strings) return std::nullopt;
         StringList list;
-        for (const auto& element : value) {
-            if (!element.is_string()) return std::nullopt;
-            list.push_back(element.get<std::string>());
-        }
+        list.reserve(value.size());
+        for (auto& element : value) list.push_back(std::move(element.get_ref<std::string&>()));
         return list;
     }
     if (isDataObject(value) && value[dataKey].is_string()) {
@@ -104,9 +110,10 @@ bool processGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 }  // namespace
 
-JsonFileDefaults::JsonFileDefaults(Files& files, fs::path file, Log* log)
+JsonFileDefaults::JsonFileDefaults(Files& files, fs::path file, Log* log,
+                                   std::future<DefaultsFileContents> ahead)
     : files_(files), file_(std::move(file)), log_(log) {
-    load();
+    load(std::move(ahead));
     removeStaleTempFiles();
 }
 
@@ -114,24 +121,40 @@ fs::path JsonFileDefaults::defaultFile(const FileLocations& locations) {
     return locations.configHome() / "bellwick" / "defaults.json";
 }
 
-void JsonFileDefaults::load() {
-    auto read = files_.read(file_);
-    if (read.status == FileRead::Status::missing) return;
-    if (read.status == FileRead::Status::unreadable) {
-        moveAside("could not be read (" + read.error.message() + ")");
+DefaultsFileContents JsonFileDefaults::readContents(const Files& files, const fs::path& file) {
+    DefaultsFileContents contents;
+    auto read = files.read(file);
+    contents.status = read.status;
+    contents.error = read.error;
+    if (read.status != FileRead::Status::ok) return contents;
+    auto members = DefaultsFileParser::parse(read.bytes, &fromJson);
+    if (!members) return contents;
+    contents.isObject = true;
+    contents.values = std::move(members->values);
+    contents.foreign = std::move(members->foreign);
+    return contents;
+}
+
+std::future<DefaultsFileContents> JsonFileDefaults::readAhead(fs::path file) {
+    return std::async(std::launch::async, [file = std::move(file)] {
+        PosixFiles files;
+        return readContents(files, file);
+    });
+}
+
+void JsonFileDefaults::load(std::future<DefaultsFileContents> ahead) {
+    auto contents = ahead.valid() ? ahead.get() : readContents(files_, file_);
+    if (contents.status == FileRead::Status::missing) return;
+    if (contents.status == FileRead::Status::unreadable) {
+        moveAside("could not be read (" + contents.error.message() + ")");
         return;
     }
-    auto document = json::parse(read.bytes, nullptr, false);
-    if (document.is_discarded() || !document.is_object()) {
+    if (!contents.isObject) {
         moveAside("is not a JSON object");
         return;
     }
-    for (auto& [key, member] : document.items()) {
-        if (auto v = fromJson(member))
-            values_.emplace(key, std::move(*v));
-        else
-            foreign_[key] = member;
-    }
+    values_ = std::move(contents.values);
+    foreign_ = std::move(contents.foreign);
 }
 
 void JsonFileDefaults::moveAside(std::string_view why) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <future>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -12,6 +13,16 @@
 #include "platform/Log.h"
 
 namespace bellwick {
+
+// What the defaults file held when it was read: its members as values, those of any other
+// shape as they stand, or why there are none.
+struct DefaultsFileContents {
+    FileRead::Status status = FileRead::Status::missing;
+    std::error_code error;  // why it could not be read
+    bool isObject = false;  // it parsed, as a JSON object
+    std::map<std::string, DefaultsValue, std::less<>> values;
+    nlohmann::ordered_json foreign = nlohmann::ordered_json::object();
+};
 
 // The user defaults as one JSON object in $XDG_CONFIG_HOME/bellwick/defaults.json:
 //
@@ -29,7 +40,15 @@ namespace bellwick {
 // unchanged, so a newer version's values survive an older one.
 class JsonFileDefaults final : public Defaults {
   public:
-    JsonFileDefaults(Files& files, std::filesystem::path file, Log* log = nullptr);
+    // ahead: the file as readAhead() found it, taken in place of reading it now.
+    JsonFileDefaults(Files& files, std::filesystem::path file, Log* log = nullptr,
+                     std::future<DefaultsFileContents> ahead = {});
+
+    // The file read and parsed; any thread.
+    static DefaultsFileContents readContents(const Files& files, const std::filesystem::path& file);
+    // The same on a thread of its own, so that a long file (a thousand custom sounds in every
+    // trigger) is parsed while the rest of the program starts.
+    static std::future<DefaultsFileContents> readAhead(std::filesystem::path file);
 
     static std::filesystem::path defaultFile(const FileLocations& locations);
 
@@ -46,7 +65,7 @@ class JsonFileDefaults final : public Defaults {
     std::error_code lastWriteError() const override { return lastWriteError_; }
 
   private:
-    void load();
+    void load(std::future<DefaultsFileContents> ahead);
     void moveAside(std::string_view why);
     void removeStaleTempFiles();
     void log(const std::string& line);
