@@ -43,7 +43,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt loads its plugins at run time, so shlibdeps cannot see them: the menu and window symbols are
 # SVGs, drawn by the svg icon engine and image format plugins of libqt6svg6. The xcb platform
 # plugin ships in libqt6gui6, which the binary links anyway.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6 (>= 6.4)")
+# The decoding helper opens flite's voice by name to speak the project's name.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6 (>= 6.4), libflite1")
 # The first-run announcement carries an emoji, which is left out without a colour emoji font.
 # Qt's Wayland platform is recommended, not required: without it Qt runs on X11 (XWayland on a
 # Wayland desktop), and the tray item is the same StatusNotifierItem on both.

@@ -39,6 +39,7 @@ AgentEventContext hookContext(std::string_view host, int parentPid,
                 boundedContextValue(text(document, "session_id"), AgentEventContext::sessionLimit);
             context.message =
                 boundedContextValue(text(document, "message"), AgentEventContext::messageLimit);
+            context.reminder = text(document, "notification_type") == "idle_prompt";
         }
     }
     context.project = boundedContextValue(lastName(folder), AgentEventContext::projectLimit);
@@ -57,6 +58,7 @@ AgentEventFields busFields(const AgentEventContext& context, std::string_view pi
     };
     for (const auto& text : agentContextTexts)
         add(text.key, boundedContextValue(context.*text.value, text.limit));
+    if (context.reminder) add("reminder", "1");
     if (!context.agentPid) return fields;
     add("pid", std::to_string(*context.agentPid));
     std::string line;

@@ -29,6 +29,9 @@ using Clock = std::chrono::steady_clock;
 
 // An agent that never closes our input must not hold its hook forever.
 constexpr auto kInputTime = std::chrono::seconds(2);
+// The input only for its context (the session, the folder), when the event is decided without
+// it: an agent writes it before it waits for us, so what is not there by then is gone without.
+constexpr auto kContextInputTime = std::chrono::milliseconds(100);
 // A local bus or socket answers in well under a millisecond; one that does not is given up on.
 constexpr auto kBusTime = std::chrono::milliseconds(150);
 
@@ -102,6 +105,9 @@ void run(int argc, char** argv) {
         return input;
     });
     if (!chosen) return;
+    if (!input && !isatty(STDIN_FILENO))
+        input = bellwick::HookInput::read(STDIN_FILENO, bellwick::HookInput::kCap,
+                                          Clock::now() + kContextInputTime);
     const auto context = eventContext(input);
 
     // Every way out shares one deadline: a hung peer costs no more than a hung bus did.

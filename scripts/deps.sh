@@ -39,6 +39,8 @@ theme_test_packages=(qt6-gtk-platformtheme gnome-themes-extra qt6ct adwaita-qt6)
 # The built-in voices: flite and Festival with its diphone voices make them, and the suite
 # hears them with pocketsphinx and its US English model.
 build_packages+=(flite festival festvox-kallpc16k festvox-kdlpc16k)
+# The decoding helper speaks the project's name with libflite, which it opens at run time.
+build_packages+=(flite1-dev libflite1)
 test_packages+=(libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us)
 
 packages=("${build_packages[@]}")

@@ -54,7 +54,7 @@ depends=$(field Depends)
 depends_names=$(awk -v RS='[,|]' 'NF { print $1 }' <<<"$depends")
 # shlibdeps ran (the linked libraries are there) and the run-time plugins are declared.
 for needed in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus6 libqt6svg6 \
-  libpulse0 libsystemd0 libudev1; do
+  libpulse0 libsystemd0 libudev1 libflite1; do
   grep -Fxq "$needed" <<<"$depends_names" || fail "Depends lacks $needed"
 done
 

@@ -86,7 +86,7 @@ std::string boundedContextValue(std::string_view raw, std::size_t limit) {
 AgentEventContext contextOf(const AgentEventFields& fields) {
     AgentEventContext context;
     std::array<bool, agentContextTexts.size()> seen{};
-    bool seenPid = false, seenAncestors = false;
+    bool seenPid = false, seenAncestors = false, seenReminder = false;
     for (const auto& [key, value] : fields) {
         for (std::size_t i = 0; i < agentContextTexts.size(); ++i) {
             const auto& text = agentContextTexts[i];
@@ -97,6 +97,8 @@ AgentEventContext contextOf(const AgentEventFields& fields) {
             context.agentPid = pidOf(value);
         else if (key == "ancestors" && !std::exchange(seenAncestors, true))
             context.agentAncestors = pidsOf(value);
+        else if (key == "reminder" && !std::exchange(seenReminder, true))
+            context.reminder = value == "1";
     }
     return context;
 }

@@ -28,6 +28,9 @@ struct AgentEventContext {
     // the event is weighed the shell that ran the tool has often ended, and with it the way up
     // through /proc.
     std::vector<int> agentAncestors;
+    // The agent says again that it still waits, a while after its turn ended (Claude Code's
+    // idle_prompt), rather than asking something new.
+    bool reminder = false;
 
     bool operator==(const AgentEventContext&) const = default;
 };
@@ -56,7 +59,8 @@ using AgentEventFields = std::vector<std::pair<std::string, std::string>>;
 
 // The context the fields give: each text value bounded as above; "pid" left out when it is not
 // a positive decimal number; "ancestors" holds decimal pids separated by spaces, read up to the
-// first that is not one. Unknown keys are ignored; of a key given twice the first counts.
+// first that is not one; "reminder" is one when it is "1". Unknown keys are ignored; of a key
+// given twice the first counts.
 AgentEventContext contextOf(const AgentEventFields& fields);
 
 }  // namespace bellwick

@@ -182,69 +182,77 @@ bool AgentHookFile::hasOwnGroups(const AgentRow& row, const HookDocument& root) 
 }
 
 HookResult AgentHookFile::install(const std::filesystem::path& tool) const {
-    auto contents = file_.read();
-    switch (contents.status) {
-        case Status::unreadable:
-            // Never replace what we could not read: the user's hooks would be lost.
-            return PlatformError{contents.error, file_.path()};
-        case Status::invalid:
-            return InvalidAgentFile{shownName_};
-        case Status::missing:
-        case Status::empty:
-        case Status::object:
-            if (auto shape = unexpectedShape(row_, contents.root)) {
-                shape->file = shownName_;
-                return *shape;
-            }
-            break;
-    }
-    auto document = installedDocument(row_, contents.root, tool, inherited_);
-    // An unchanged file is left alone, and so is its backup: that keeps the user's original.
-    if (contents.status == Status::object && hookgroups::sameDocument(document, contents.root))
-        return std::nullopt;
-    return replace(contents, document, true);
+    // Asked once, however often the file changes meanwhile.
+    std::optional<bool> dropComments;
+    return file_.retried([&]() -> HookResult {
+        auto contents = file_.read();
+        switch (contents.status) {
+            case Status::unreadable:
+                // Never replace what we could not read: the user's hooks would be lost.
+                return PlatformError{contents.error, file_.path()};
+            case Status::invalid:
+                return InvalidAgentFile{shownName_};
+            case Status::missing:
+            case Status::empty:
+            case Status::object:
+                if (auto shape = unexpectedShape(row_, contents.root)) {
+                    shape->file = shownName_;
+                    return *shape;
+                }
+                break;
+        }
+        auto document = installedDocument(row_, contents.root, tool, inherited_);
+        // An unchanged file is left alone, and so is its backup: that keeps the user's original.
+        if (contents.status == Status::object && hookgroups::sameDocument(document, contents.root))
+            return std::nullopt;
+        return replace(contents, document, true, dropComments);
+    });
 }
 
 HookResult AgentHookFile::uninstall() const {
-    auto contents = file_.read();
-    switch (contents.status) {
-        case Status::missing:
-            return std::nullopt;
-        case Status::unreadable:
-            return PlatformError{contents.error, file_.path()};
-        case Status::empty:
-        case Status::invalid:
-            return InvalidAgentFile{shownName_};
-        case Status::object:
-            break;
-    }
-    auto document = uninstalledDocument(row_, contents.root, inherited_);
-    if (!document || hookgroups::sameDocument(*document, contents.root)) return std::nullopt;
-    return replace(contents, *document, false);
+    std::optional<bool> dropComments;
+    return file_.retried([&]() -> HookResult {
+        auto contents = file_.read();
+        switch (contents.status) {
+            case Status::missing:
+                return std::nullopt;
+            case Status::unreadable:
+                return PlatformError{contents.error, file_.path()};
+            case Status::empty:
+            case Status::invalid:
+                return InvalidAgentFile{shownName_};
+            case Status::object:
+                break;
+        }
+        auto document = uninstalledDocument(row_, contents.root, inherited_);
+        if (!document || hookgroups::sameDocument(*document, contents.root)) return std::nullopt;
+        return replace(contents, *document, false, dropComments);
+    });
 }
 
 HookResult AgentHookFile::replace(const HookFile::Contents& contents, const HookDocument& document,
-                                  bool backUp) const {
+                                  bool backUp, std::optional<bool>& dropComments) const {
     if (contents.status == Status::object && file_.syntax() != AgentFileSyntax::json) {
         // Where the agent allows comments, the change is made in the file's own text.
         if (auto text =
                 agentfile::edited(contents.bytes, file_.syntax(), contents.root, document)) {
-            if (backUp) (void)file_.backUp(contents.bytes);
-            return file_.writeText(*text);
+            if (backUp) (void)file_.backUp(contents);
+            return file_.writeText(*text, contents);
         }
         if (!agentfile::comments(contents.bytes, file_.syntax()).empty()) {
             const CommentLoss loss{std::string(row_.name), std::string(row_.displayName),
                                    shownName_, shownName_ + ".bellwick.bak"};
             if (!mayDropComments_) return CommentedAgentFile{shownName_, false};
-            if (!mayDropComments_(loss)) return CommentedAgentFile{shownName_, true};
+            if (!dropComments) dropComments = mayDropComments_(loss);
+            if (!*dropComments) return CommentedAgentFile{shownName_, true};
             // The comments live on in the backup only: without it, nothing is written.
-            if (auto error = file_.backUp(contents.bytes))
+            if (auto error = file_.backUp(contents))
                 return PlatformError{error, file_.backupPath()};
-            return file_.write(document);
+            return file_.write(document, contents);
         }
     }
-    if (backUp && contents.status != Status::missing) (void)file_.backUp(contents.bytes);
-    return file_.write(document);
+    if (backUp && contents.status != Status::missing) (void)file_.backUp(contents);
+    return file_.write(document, contents);
 }
 
 HookPresence AgentHookFile::presence() const {

@@ -75,10 +75,11 @@ class AgentHookFile {
     static bool hasOwnGroups(const AgentRow& row, const HookDocument& root);
 
   private:
-    // Writes the document over the contents read, backing them up first when asked to (and
-    // always before comments are dropped).
+    // Writes the document over the contents read, while the file is still as read, backing
+    // them up first when asked to (and always before comments are dropped, which the user is
+    // asked about once: `dropComments` keeps the answer for the next try).
     HookResult replace(const HookFile::Contents& contents, const HookDocument& document,
-                       bool backUp) const;
+                       bool backUp, std::optional<bool>& dropComments) const;
 
     const AgentRow& row_;
     HookFile file_;

@@ -9,6 +9,9 @@ namespace {
 
 constexpr const auto& fields = agentContextTexts;
 
+// A flag is there or not; "1" is its one value.
+constexpr std::string_view reminderKey = "reminder";
+
 bool isKeyCharacter(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; }
 
 // The longest start of a bounded (valid UTF-8) value whose encoding fits in `room` bytes.
@@ -39,6 +42,7 @@ std::optional<AgentLine> AgentLine::parse(std::string_view line, std::span<const
     if (line.size() + 1 > maxBytes) return refuse(problem, "over-long line");
     AgentLine parsed;
     std::array<bool, fields.size()> seen{};
+    bool seenReminder = false;
     std::size_t index = 0;
     // Words at single spaces: an empty one (two spaces, a space at either end) is malformed.
     for (std::size_t start = 0; start <= line.size(); ++index) {
@@ -64,6 +68,12 @@ std::optional<AgentLine> AgentLine::parse(std::string_view line, std::span<const
                 if (!isKeyCharacter(c)) return refuse(problem, "malformed line");
             const auto value = percentDecoded(word.substr(equals + 1), true);
             if (!value) return refuse(problem, "malformed value");
+            if (key == reminderKey) {
+                if (seenReminder) return refuse(problem, "repeated key");
+                seenReminder = true;
+                parsed.context.reminder = *value == "1";
+                continue;
+            }
             for (std::size_t i = 0; i < fields.size(); ++i) {
                 if (fields[i].key != key) continue;
                 if (seen[i]) return refuse(problem, "repeated key");
@@ -82,6 +92,9 @@ std::string AgentLine::format(std::string_view agent, std::string_view event,
     line.reserve(maxBytes);
     line.append(version).append(" ").append(agent).append(" ").append(event);
     for (const auto& field : fields) {
+        // Before the message, which is cut to what room is left.
+        if (context.reminder && field.value == &AgentEventContext::message)
+            line.append(" ").append(reminderKey).append("=1");
         const std::string value = boundedContextValue(context.*field.value, field.limit);
         if (value.empty()) continue;
         // Room left for the encoded value: the newline and " key=" go first.

@@ -13,7 +13,8 @@ namespace bellwick {
 
 // One event on the agent socket, as one line of text:
 //
-//   bellwick1 <agent> <event> [host=<v>] [project=<v>] [session=<v>] [message=<v>]\n
+//   bellwick1 <agent> <event> [host=<v>] [project=<v>] [session=<v>] [reminder=1]
+//             [message=<v>]\n
 //
 // Values are percent-encoded UTF-8: every byte outside [A-Za-z0-9._~-] is written as %XX.
 // Unknown keys are ignored, so later versions of the tool may add some; anything else that

@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "agents/AgentTable.h"
+#include "platform/Files.h"
 
 namespace bellwick::hookgroups {
 namespace {
 
-constexpr int maximumDepth = 256;
+constexpr int maximumDepth = configNestingLimit;
 
 // What follows the quoted path in the commands written into shared hooks files and hook map
 // files: every such agent's word and each of its hooks' words. Any of them counts in any file,

@@ -39,7 +39,12 @@ HookResult HookTool::install() const {
         return PlatformError{error, target.parent_path()};
 
     const auto temp = temporarySibling(target);
-    if (auto error = files_.copy(*source, temp, 0755)) return PlatformError{error, *source};
+    if (auto error = files_.copy(*source, temp, 0755)) {
+        // A source that is there as a file was opened first: what failed was making the copy.
+        const bool sourceFine =
+            files_.status(*source).kind == FileKind::regular && error != std::errc::io_error;
+        return PlatformError{error, sourceFine ? target.parent_path() : *source};
+    }
     if (auto error = files_.rename(temp, target, IfExists::replace)) {
         (void)files_.remove(temp);
         return PlatformError{error, target};

@@ -22,28 +22,34 @@ fs::path OwnAgentFile::backupPath() const { return HookFile(files_, path_).backu
 HookResult OwnAgentFile::install(std::string_view contents) const {
     if (!path_.is_absolute())
         return PlatformError{std::make_error_code(std::errc::no_such_file_or_directory), path_};
-    const auto current = files_.read(path_);
-    switch (current.status) {
-        case FileRead::Status::unreadable:
-            return PlatformError{
-                current.error ? current.error : std::make_error_code(std::errc::io_error), path_};
-        case FileRead::Status::ok:
-            if (current.bytes == contents) return std::nullopt;
-            // An empty file holds nothing of anyone's.
-            if (rules_.keepsForeignFile && !current.bytes.empty() && !runsTheTool(current.bytes))
-                return OccupiedAgentFile{rules_.shownName};
-            // What it held is replaced whole: only with a copy kept.
-            if (auto error = HookFile(files_, path_).backUp(current.bytes))
-                return PlatformError{error, backupPath()};
-            break;
-        case FileRead::Status::missing:
-            break;
-    }
-    if (auto error = files_.createDirectories(path_.parent_path()))
-        return PlatformError{error, path_.parent_path()};
-    if (auto error = files_.writeAtomically(path_, contents, {.newMode = rules_.newMode}))
-        return PlatformError{error, path_};
-    return std::nullopt;
+    const HookFile file(files_, path_);
+    return file.retried([&]() -> HookResult {
+        const auto current = files_.read(path_);
+        switch (current.status) {
+            case FileRead::Status::unreadable:
+                return PlatformError{
+                    current.error ? current.error : std::make_error_code(std::errc::io_error),
+                    path_};
+            case FileRead::Status::ok:
+                if (current.bytes == contents) return std::nullopt;
+                // An empty file holds nothing of anyone's.
+                if (rules_.keepsForeignFile && !current.bytes.empty() &&
+                    !runsTheTool(current.bytes))
+                    return OccupiedAgentFile{rules_.shownName};
+                // What it held is replaced whole: only with a copy kept.
+                if (auto error = file.backUp(current.bytes))
+                    return PlatformError{error, backupPath()};
+                break;
+            case FileRead::Status::missing:
+                break;
+        }
+        if (auto error = files_.createDirectories(path_.parent_path()))
+            return PlatformError{error, path_.parent_path()};
+        if (auto error = files_.writeAtomically(
+                path_, contents, {.newMode = rules_.newMode, .expected = current.expected()}))
+            return PlatformError{error, path_};
+        return std::nullopt;
+    });
 }
 
 HookResult OwnAgentFile::uninstall(std::string_view contents) const {

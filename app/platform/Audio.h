@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace bellwick {
@@ -20,6 +21,9 @@ struct PlayRequest {
     float volume = 1.0f;  // linear gain, 0 to 1
     // Stopped the moment this sound starts; left playing if this one turns out undecodable.
     std::shared_ptr<AudioPlayback> replaces;
+    // Words spoken right after the file, as part of the same sound; empty: none. A sound whose
+    // words cannot be spoken plays without them.
+    std::string spokenLine;
     // Natural end, on the main queue. Also called when the sound could not be heard at all
     // because the audio server is gone, so a holder never waits forever.
     std::function<void()> onFinished;

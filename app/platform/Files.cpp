@@ -12,6 +12,18 @@ class FileErrorCategory final : public std::error_category {
         switch (static_cast<FileError>(value)) {
             case FileError::notRegularFile:
                 return "Not a regular file";
+            case FileError::tooLarge:
+                return "Too large";
+            case FileError::changed:
+                return "Changed while Bellwick was writing it";
+            case FileError::keptChanging:
+                return "The file kept changing, so Bellwick left it alone";
+            case FileError::readOnly:
+                return "Read-only";
+            case FileError::ownerNotKept:
+                return "Owned by another user, which a rewrite could not keep";
+            case FileError::noAnswer:
+                return "Did not answer in time";
         }
         return "Unknown file error";
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -9,11 +11,45 @@
 
 namespace bellwick {
 
+// Which file a read found and what it held: a later read that finds the same file unchanged
+// gives the same version.
+struct FileVersion {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modifiedNs = 0;
+    std::uint64_t hash = 0;  // of the bytes
+    bool operator==(const FileVersion&) const = default;
+};
+
+// What a write may replace: the file as a read found it, or no file at all.
+struct ExpectedFile {
+    std::optional<FileVersion> version;  // none: there must be none
+    bool operator==(const ExpectedFile&) const = default;
+};
+
+// The most a read takes in: a configuration file, and a list Bellwick stores.
+inline constexpr std::uintmax_t configFileLimit = std::uintmax_t{16} << 20U;
+inline constexpr std::uintmax_t storedListLimit = std::uintmax_t{4} << 10U;
+// The deepest nesting of arrays and objects a configuration file may have, far beyond what any
+// needs: deeper ones count as broken, so that no later step recurses without bound.
+inline constexpr int configNestingLimit = 256;
+
 struct FileRead {
     enum class Status { ok, missing, unreadable };
     Status status = Status::missing;
     std::string bytes;
     std::error_code error;  // why it could not be read
+    // Of an ok read, where the disk can tell.
+    std::optional<FileVersion> version = std::nullopt;
+
+    // What a write that replaces exactly what this read found expects; none when the read
+    // found nothing it could name.
+    std::optional<ExpectedFile> expected() const {
+        if (status == Status::missing) return ExpectedFile{};
+        if (status == Status::ok && version) return ExpectedFile{version};
+        return std::nullopt;
+    }
 };
 
 // What a path names, symlinks followed; a dangling link names nothing.
@@ -23,6 +59,7 @@ struct FileStatus {
     FileKind kind = FileKind::missing;
     unsigned mode = 0;      // permission bits
     std::error_code error;  // why it could not be looked at; unset for a plain missing file
+    std::chrono::seconds sinceModified{0};  // how long ago it was last written
 };
 
 struct DirectoryEntry {
@@ -38,24 +75,50 @@ struct DirectoryListing {
 
 struct WriteOptions {
     unsigned newMode = 0644;  // for a file that does not exist yet
+    // Replace only this: a file that changed since it was read, or one that turned up where
+    // there was none, stays as it is and the write fails with FileError::changed. Unset:
+    // whatever is there.
+    std::optional<ExpectedFile> expected = std::nullopt;
 };
 
 enum class IfExists { replace, fail };
 
 // Errors of the file port that the system has no errno for.
-enum class FileError { notRegularFile = 1 };
+enum class FileError {
+    notRegularFile = 1,
+    tooLarge,
+    changed,       // since it was read
+    keptChanging,  // at every try
+    readOnly,      // its permissions say so, whoever may override them
+    ownerNotKept,  // another user's file, which a replacement could not keep theirs
+    noAnswer,      // a network file system that did not answer in time
+};
 const std::error_category& fileErrorCategory();
 std::error_code make_error_code(FileError error);
 
 // The disk as the core sees it. Every call reports its failure rather than throwing; a path
 // is used as given. Safe to call from several threads at once.
+//
+// Files that the user or another program owns are read and written through one path: only a
+// regular file is read or replaced (a FIFO, a device or a folder is FileError::notRegularFile
+// and never opened for writing, nor waited on), symlinks are followed to the file they name,
+// and a read takes in at most its limit (FileError::tooLarge beyond it).
 class Files {
   public:
     virtual ~Files() = default;
 
+    // At most configFileLimit bytes.
     virtual FileRead read(const std::filesystem::path& path) const = 0;
+    virtual FileRead readUpTo(const std::filesystem::path& path, std::uintmax_t limit) const {
+        auto result = read(path);
+        if (result.status == FileRead::Status::ok && result.bytes.size() > limit)
+            return {FileRead::Status::unreadable, {}, make_error_code(FileError::tooLarge)};
+        return result;
+    }
     // Temp file in the same folder, fsync, rename. An existing file keeps its permission bits
-    // and owner; a file kept as a symlink stays one, and the file it points at is replaced.
+    // and owner (or stays, FileError::ownerNotKept, when its owner cannot be kept); one whose
+    // permissions make it read-only stays too (FileError::readOnly). A file kept as a symlink
+    // stays one, and the file it points at is replaced.
     virtual std::error_code writeAtomically(const std::filesystem::path& path,
                                             std::string_view bytes,
                                             const WriteOptions& options) = 0;

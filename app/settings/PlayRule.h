@@ -33,6 +33,10 @@ class SoundRequests {
         (void)origin;
         playShuffle(category, defaultKey, paths);
     }
+    // Words to say right after the sound that the next play call starts, as part of it; that
+    // call uses them up whether or not a sound starts. A player that cannot speak ignores them.
+    // NOLINTNEXTLINE(performance-unnecessary-value-param): an implementation keeps it.
+    virtual void speakAfterNextSound(std::string line) { (void)line; }
 };
 
 // Shuffle plays the whole list; single plays the first path, or none when the list is empty.

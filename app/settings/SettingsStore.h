@@ -204,9 +204,15 @@ class SettingsStore {
     Setting<SoundSelectionMode> clineDoneSoundMode{"clineDoneSoundMode",
                                                    SoundSelectionMode::shuffle};
     Setting<PathList> clineDoneSoundPaths{"clineDoneSoundPaths", {}};
+    // Claude Code's reminder a minute after a turn ended unanswered: off, it plays nothing.
+    Setting<bool> remindWhenAgentWaits{"remindWhenAgentWaits", true};
+    // A desktop notice beside each agent sound, one per session.
+    Setting<bool> showAgentNotifications{"showAgentNotifications", false};
     // The agents the tray's "Agents" item switched off, by agent word: switching it on again
     // brings back these.
     Setting<StringList> agentsSwitchedOffFromTray{"agentsSwitchedOffFromTray", {}};
+    // After an agent's sound, its project's name is said.
+    Setting<bool> sayProjectName{"sayProjectName", false};
 
     // Observers of any write to any setting (the windows redraw).
     Subscription subscribeToChanges(std::function<void()> observer);

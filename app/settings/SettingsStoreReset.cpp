@@ -85,6 +85,9 @@ void SettingsStore::resetToDefaults() {
         if (removal.agentSwitch && succeeded(removal.uninstall)) this->*removal.agentSwitch = false;
     for (const auto& agent : agentTable()) resetGroup(agent.agentSwitch);
     agentsSwitchedOffFromTray = {};
+    sayProjectName = false;
+    remindWhenAgentWaits = true;
+    showAgentNotifications = false;
 
     saveNow();
 }

@@ -13,9 +13,10 @@ using S = SettingsStore;
 
 // The persisted switches outside the trigger table, in the store's order; the agents' follow
 // them in the agent table's order. Their initial values in SettingsStore are the defaults.
-inline constexpr std::array<Setting<bool> S::*, 6> flags{&S::globalMute,     &S::showInDock,
-                                                         &S::batteryEnabled, &S::cpuEnabled,
-                                                         &S::wifiEnabled,    &S::usbEnabled};
+inline constexpr std::array<Setting<bool> S::*, 9> flags{
+    &S::globalMute,     &S::showInDock,           &S::batteryEnabled,
+    &S::cpuEnabled,     &S::wifiEnabled,          &S::usbEnabled,
+    &S::sayProjectName, &S::remindWhenAgentWaits, &S::showAgentNotifications};
 
 // The flags above, then every agent's switch.
 inline std::vector<Setting<bool> S::*> switches() {

@@ -33,9 +33,9 @@ void AgentFileWatch::synced() {
 QStringList AgentFileWatch::watched() const { return watcher_.files() + watcher_.directories(); }
 
 QByteArray AgentFileWatch::contents() const {
-    QFile file(qpath(file_));
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return file.readAll();
+    const auto read = files_.read(file_);
+    if (read.status != FileRead::Status::ok) return {};
+    return QByteArray::fromStdString(read.bytes);
 }
 
 void AgentFileWatch::arm() {

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <functional>
 
+#include "platform/linux/files/PosixFiles.h"
+
 namespace bellwick {
 
 // Watches an agent's file while the app runs, so hooks the agent imports (Codex from Claude
@@ -14,7 +16,8 @@ namespace bellwick {
 // atomically (a new inode each time), so the folder is watched, the file itself too (it may be a
 // symlink into a dotfiles folder), and both are re-armed after every change. A burst of events
 // gives one call, and a file that reads as the last sync left it gives none: the sync's own
-// rewrite must not start another.
+// rewrite must not start another. The file is read as every file of another program is: a FIFO
+// or a device there is never waited on, only noted as unreadable.
 class AgentFileWatch final : public QObject {
   public:
     static constexpr int quietMilliseconds = 250;
@@ -33,6 +36,7 @@ class AgentFileWatch final : public QObject {
 
     std::filesystem::path file_;
     std::function<void()> sync_;
+    PosixFiles files_;
     QFileSystemWatcher watcher_;
     QTimer quiet_;
     QByteArray lastSeen_;

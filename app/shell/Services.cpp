@@ -1,5 +1,8 @@
 #include "shell/Services.h"
 
+#include <sys/utsname.h>
+
+#include <QGuiApplication>
 #include <cassert>
 #include <cstdlib>
 
@@ -22,6 +25,7 @@
 #include "platform/linux/files/XdgFileLocations.h"
 #include "platform/linux/focus/LinuxTerminalFocus.h"
 #include "platform/linux/session/DBusAgentBus.h"
+#include "platform/linux/session/FreedesktopNotifier.h"
 #include "platform/linux/session/QtMainQueue.h"
 #include "platform/linux/session/XdgAutostartLoginItem.h"
 #include "platform/linux/time/LinuxWallClock.h"
@@ -29,6 +33,7 @@
 #include "qt/UiServices.h"
 #include "settings/SettingsStore.h"
 #include "shell/SessionBus.h"
+#include "shell/X11AgentWindows.h"
 #include "sounds/PreviewPlayer.h"
 #include "sounds/SoundLibrary.h"
 #include "sounds/SoundPlayer.h"
@@ -96,6 +101,9 @@ struct Services::Parts {
     std::unique_ptr<RemoteHeard> remoteHeard;
     std::unique_ptr<HeardAgentBus> heardSocket;
     std::unique_ptr<AgentBuses> agentWaysIn;
+    std::unique_ptr<X11AgentWindows> agentWindows;
+    std::unique_ptr<FreedesktopNotifier> notifier;
+    Subscription notifierRejoin;
     std::unique_ptr<UiServices> ui;
 };
 
@@ -317,8 +325,27 @@ AppMonitors Services::buildMonitors() {
     }
     p.agentWaysIn = std::make_unique<AgentBuses>(
         std::initializer_list<AgentBus*>{p.agentBus.get(), p.heardSocket.get()});
-    monitors.agentMonitor =
-        monitorSlot(std::make_shared<AgentMonitor>(settings, player, *p.agentWaysIn, p.mainQueue));
+    auto agentMonitor =
+        std::make_shared<AgentMonitor>(settings, player, *p.agentWaysIn, p.mainQueue, p.clock);
+    // Wayland tells no application where another's windows are: there, notices offer no "Show".
+    const char* display = std::getenv("DISPLAY");
+    if (QGuiApplication::platformName() == QStringLiteral("xcb") && display)
+        p.agentWindows = std::make_unique<X11AgentWindows>(display);
+    p.notifier = std::make_unique<FreedesktopNotifier>(
+        sessionBus_ ? sessionBus_->connection() : QDBusConnection::sessionBus(), p.log,
+        p.agentWindows.get());
+    if (SessionBus* bus = sessionBus_) {
+        FreedesktopNotifier& notifier = *p.notifier;
+        p.notifierRejoin = bus->addRejoin("showing notices again", [&notifier](auto& connection) {
+            notifier.reconnect(connection);
+            return BusReconnect::Attempt{};
+        });
+    }
+    agentMonitor->setNotifier(p.notifier.get());
+    // The nodename, as the hook tool names the machine.
+    utsname names{};
+    agentMonitor->setThisMachine(::uname(&names) == 0 ? names.nodename : "");
+    monitors.agentMonitor = monitorSlot(std::move(agentMonitor));
     return monitors;
 }
 

@@ -10,21 +10,14 @@
 #include <cstring>
 #include <vector>
 
+#include "shell/X11Atoms.h"
+
 namespace bellwick {
 namespace {
 
 xcb_connection_t* x11Connection() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
-    auto cookie = xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name);
-    auto* reply = xcb_intern_atom_reply(c, cookie, nullptr);
-    if (!reply) return XCB_ATOM_NONE;
-    const xcb_atom_t atom = reply->atom;
-    std::free(reply);
-    return atom;
 }
 
 std::vector<xcb_atom_t> currentStates(xcb_connection_t* c, xcb_window_t window, xcb_atom_t state) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 
 #include "settings/SettingsStore.h"
@@ -16,6 +17,8 @@ std::string lowered(std::string text) {
     for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
+
+constexpr std::string_view importingPrefix = ".importing-";
 
 // A file, or a link to anything but a folder (the link is the sound): a FIFO or a device
 // with a sound's name is no sound an import made.
@@ -58,6 +61,15 @@ void removeFolder(Files& files, const fs::path& folder) {
     (void)files.remove(folder);
 }
 
+// Copies an import was still making when its run ended; one younger may be another's at work.
+void removeLeftoverImports(Files& files, const fs::path& folder) {
+    constexpr auto leftOver = std::chrono::hours(1);
+    for (const auto& entry : files.list(folder).entries)
+        if (entry.path.filename().string().starts_with(importingPrefix) &&
+            files.status(entry.path).sinceModified > leftOver)
+            (void)files.remove(entry.path);
+}
+
 std::string trimmedBlanks(std::string_view name) {
     auto blank = [](char c) { return c == ' ' || c == '\t'; };
     while (!name.empty() && blank(name.front())) name.remove_prefix(1);
@@ -90,6 +102,7 @@ SoundLibrary::SoundLibrary(SoundLibraryPorts ports)
         (void)files_.createDirectories(directory_);
         // What an earlier run still held for an undo was deleted as far as the user knows.
         removeFolder(files_, aside_);
+        removeLeftoverImports(files_, directory_);
     }
     bundledSounds_ = loadBuiltInCatalogue(files_, resources_);
     if (auto stored = defaults_.get<StringList>(removedKeysKey))
@@ -215,7 +228,7 @@ ImportResult SoundLibrary::importSound(const fs::path& source, NameTaken ifTaken
     // The old sound of that name stays until the new copy is complete. The partial copy has a
     // short name of its own: the sound's name may already be as long as a name can be.
     static std::atomic<unsigned> imports{0};
-    auto partial = directory_ / (".importing-" + std::to_string(imports++));
+    auto partial = directory_ / (std::string(importingPrefix) + std::to_string(imports++));
     auto error = files_.copy(source, partial, std::nullopt);
     if (!error && ifTaken == NameTaken::replace)
         error = files_.rename(partial, destination, IfExists::replace);

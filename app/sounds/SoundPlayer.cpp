@@ -14,6 +14,12 @@ bool contains(const std::vector<std::string>& list, const std::string& path) {
     return std::find(list.begin(), list.end(), path) != list.end();
 }
 
+// The words asked for belong to one play call, however it ends.
+struct UsedUp {
+    std::string& line;
+    ~UsedUp() { line.clear(); }
+};
+
 }  // namespace
 
 SoundPlayer::SoundPlayer(SoundPlayerPorts ports)
@@ -52,6 +58,7 @@ void SoundPlayer::playShuffle(std::string_view category, std::string_view defaul
 
 void SoundPlayer::playSingle(std::string_view category, std::string_view defaultKey,
                              const std::optional<std::string>& path, const SoundOrigin& origin) {
+    const UsedUp once{spokenLine_};
     auto now = clock_.now();
     if (held(category, defaultKey, origin, now)) return;
     playOrDefault(category, defaultKey, path, now);
@@ -77,6 +84,7 @@ bool SoundPlayer::playOrDefault(std::string_view category, std::string_view defa
 
 void SoundPlayer::playShuffle(std::string_view category, std::string_view defaultKey,
                               const std::vector<std::string>& paths, const SoundOrigin& origin) {
+    const UsedUp once{spokenLine_};
     // Checked before anything else: a flood of requests inside the cooldown stays cheap.
     auto now = clock_.now();
     if (held(category, defaultKey, origin, now)) return;
@@ -192,6 +200,7 @@ bool SoundPlayer::start(const std::string& path, TimePoint now, std::string_view
     // The store keeps whatever was written; a float cannot hold every double.
     request.volume = static_cast<float>(std::clamp(store_.globalVolume(), 0.0, 1.0));
     request.replaces = player_;
+    request.spokenLine = spokenLine_;
     std::weak_ptr<Token> weak = token_;
     std::weak_ptr<AudioPlayback> previous = player_;
     auto previousTime = lastPlayTime_;

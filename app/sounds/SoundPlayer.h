@@ -53,6 +53,7 @@ class SoundPlayer final : public SoundRequests {
                     const std::optional<std::string>& path, const SoundOrigin& origin) override;
     void playShuffle(std::string_view category, std::string_view defaultKey,
                      const std::vector<std::string>& paths, const SoundOrigin& origin) override;
+    void speakAfterNextSound(std::string line) override { spokenLine_ = std::move(line); }
 
     // A path other than the last one heard for the key, when there is one: the one drawn
     // ahead for the key when it still qualifies. None when no entry is usable.
@@ -90,6 +91,7 @@ class SoundPlayer final : public SoundRequests {
     void sendPrepared();
 
     std::shared_ptr<AudioPlayback> player_;
+    std::string spokenLine_;                 // for the sound of the play call under way
     std::optional<TimePoint> lastPlayTime_;  // none: the distant past
     std::map<std::string, std::string, std::less<>> lastPathByName_;
     // The pick each key makes next, drawn a play ahead, with where it was in its list.

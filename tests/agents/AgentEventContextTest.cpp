@@ -46,6 +46,8 @@ TEST(AgentEventFieldsTest, EachKeyIsBoundedAndAnythingElseIgnored) {
          {{"pid", "5"}, {"pid", "6"}, {"project", "a"}, {"project", "b"}},
          {"", "a", "", "", 5, {}}},
         {"ancestors", {{"ancestors", "41  7 1"}}, {"", "", "", "", std::nullopt, {41, 7, 1}}},
+        {"a reminder", {{"reminder", "1"}}, {"", "", "", "", std::nullopt, {}, true}},
+        {"a reminder only as 1, the first counting", {{"reminder", "yes"}, {"reminder", "1"}}, {}},
         {"ancestors up to the first that is no pid",
          {{"ancestors", "41 x 7"}},
          {"", "", "", "", std::nullopt, {41}}},

@@ -93,6 +93,7 @@ TEST(AgentLineTest, LinesThatAreNoEventAreDroppedWithTheirReason) {
         {"bellwick1 claude done project=a/b", "malformed value"},
         {"bellwick1 claude done project=a\tb", "malformed value"},
         {"bellwick1 claude done project=a project=b", "repeated key"},
+        {"bellwick1 claude needs_you reminder=1 reminder=1", "repeated key"},
         {"bellwick1 claude done\n", "unknown event"},
         {"bellwick1 claude done project=" + std::string(1100, 'a'), "over-long line"},
     };
@@ -146,6 +147,7 @@ TEST(AgentLineTest, TheLongestContextStillFitsInOneLineWithTheMessageCutAtAChara
     context.host = std::string(100, '!');
     context.project = std::string(100, '#');
     context.session = std::string(100, '%');
+    context.reminder = true;
     for (int i = 0; i < 100; ++i) context.message += euro;
     const std::string text = AgentLine::format("opencode", "needs_you", context);
     EXPECT_LE(text.size(), AgentLine::maxBytes);
@@ -157,6 +159,35 @@ TEST(AgentLineTest, TheLongestContextStillFitsInOneLineWithTheMessageCutAtAChara
     EXPECT_EQ(line->context.session, std::string(64, '%'));
     EXPECT_FALSE(line->context.message.empty());
     EXPECT_EQ(line->context.message.size() % euro.size(), 0u) << "whole characters only";
+    EXPECT_TRUE(line->context.reminder);
+}
+
+TEST(AgentLineTest, AReminderIsOneFlagThatOnlyOneReadsAsSet) {
+    struct Case {
+        const char* text;
+        bool reminder;
+    };
+    const Case cases[] = {
+        {"bellwick1 claude needs_you session=s reminder=1", true},
+        {"bellwick1 claude needs_you reminder=1 session=s", true},
+        {"bellwick1 claude needs_you session=s", false},
+        {"bellwick1 claude needs_you session=s reminder=0", false},
+        {"bellwick1 claude needs_you session=s reminder=yes", false},
+        {"bellwick1 claude needs_you session=s reminder=", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto line = AgentLine::parse(c.text, agentTable());
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->context.session, "s");
+        EXPECT_EQ(line->context.reminder, c.reminder);
+    }
+    AgentEventContext context;
+    context.session = "s";
+    context.message = "waiting";
+    context.reminder = true;
+    EXPECT_EQ(AgentLine::format("claude", "needs_you", context),
+              "bellwick1 claude needs_you session=s reminder=1 message=waiting\n");
 }
 
 }  // namespace

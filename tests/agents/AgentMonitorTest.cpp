@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "TestStore.h"
+#include "agents/AgentNotice.h"
 #include "support/RecordingSoundRequests.h"
 #include "support/SeventhAgent.h"
 
@@ -47,7 +48,7 @@ class AgentMonitorTest : public ::testing::Test {
     VirtualQueue& queue = settings.queue;
     RecordingSoundRequests player;
     FakeAgentBus bus;
-    AgentMonitor monitor{store, player, bus, queue};
+    AgentMonitor monitor{store, player, bus, queue, queue};
 };
 
 TEST_F(AgentMonitorTest, StartRegistersEveryAgentsNamesOnceAndStopRemovesThemAtOnce) {
@@ -78,6 +79,49 @@ TEST_F(AgentMonitorTest, StartRegistersEveryAgentsNamesOnceAndStopRemovesThemAtO
     bus.deliver("com.bellwick.agent.claude.done");
     queue.runPending();
     EXPECT_EQ(player.requests.size(), 1u);
+}
+
+TEST_F(AgentMonitorTest, TheProjectsNameIsSaidAfterTheSoundWhenTheSettingIsOn) {
+    struct Case {
+        const char* name;
+        bool say;
+        const char* project;
+        const char* host;
+        std::string spoken;
+    };
+    const Case cases[] = {
+        {"off by default", false, "bellwick", "", ""},
+        {"on", true, "my-api_v2", "", "my A P I v 2"},
+        {"from another machine", true, "bellwick", "build-box", "bellwick, on build box"},
+        {"from this one through the socket", true, "bellwick", "desk", "bellwick"},
+        {"no project told", true, "", "build-box", ""},
+    };
+    monitor.setThisMachine("desk");
+    monitor.start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.sayProjectName = c.say;
+        player.requests.clear();
+        player.spokenLines.clear();
+        AgentEventContext context;
+        context.project = c.project;
+        context.host = c.host;
+        bus.deliver("com.bellwick.agent.claude.done", context);
+        queue.runPending();
+        ASSERT_EQ(player.requests.size(), 1u);
+        EXPECT_EQ(player.spokenLines[0], c.spoken);
+    }
+    // An event whose sound is off says nothing either, and leaves nothing for the next sound.
+    store.claudeDoneSoundEnabled = false;
+    player.requests.clear();
+    player.spokenLines.clear();
+    AgentEventContext named;
+    named.project = "bellwick";
+    bus.deliver("com.bellwick.agent.claude.done", named);
+    bus.deliver("com.bellwick.agent.codex.done");
+    queue.runPending();
+    ASSERT_EQ(player.requests.size(), 1u);
+    EXPECT_EQ(player.spokenLines[0], "");
 }
 
 TEST_F(AgentMonitorTest, EachNotificationFollowsItsAgentsSwitchesAndThePlayRule) {
@@ -154,7 +198,7 @@ TEST_F(AgentMonitorTest, EachNotificationFollowsItsAgentsSwitchesAndThePlayRule)
         fresh.store.codexAgentEnabled = true;
         RecordingSoundRequests recorder;
         FakeAgentBus freshBus;
-        AgentMonitor subject(fresh.store, recorder, freshBus, fresh.queue);
+        AgentMonitor subject(fresh.store, recorder, freshBus, fresh.queue, fresh.queue);
         subject.start();
         freshBus.deliver(c.notification);
         c.arrange(fresh.store);
@@ -164,13 +208,97 @@ TEST_F(AgentMonitorTest, EachNotificationFollowsItsAgentsSwitchesAndThePlayRule)
     }
 }
 
+class RecordingNotifier final : public DesktopNotifier {
+  public:
+    void show(const DesktopNotice& notice) override { notices.push_back(notice); }
+    std::vector<DesktopNotice> notices;
+};
+
+// The notice is the silent channel: mute and the cooldown leave it be, the switches that say
+// whether the event counts do not.
+TEST(AgentMonitorNoticesTest, ANoticeGoesWithEveryEventThatCountsWhileTheSettingIsOn) {
+    struct Case {
+        const char* name;
+        std::function<void(SettingsStore&)> arrange;
+        AgentEventContext context;
+        bool sounds;
+        bool notice;
+    };
+    AgentEventContext reminder;
+    reminder.session = "s1";
+    reminder.reminder = true;
+    const Case cases[] = {
+        {"the setting off", [](auto& s) { s.showAgentNotifications = false; }, {}, true, false},
+        {"the setting on", [](auto&) {}, {}, true, true},
+        {"muted: the notice still tells", [](auto& s) { s.globalMute = true; }, {}, true, true},
+        {"the event's switch off",
+         [](auto& s) { s.claudeNeedsYouSoundEnabled = false; },
+         {},
+         false,
+         false},
+        {"the agent off", [](auto& s) { s.claudeAgentEnabled = false; }, {}, false, false},
+        {"a reminder with reminders off", [](auto& s) { s.remindWhenAgentWaits = false; }, reminder,
+         false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestStore fresh;
+        fresh.store.claudeAgentEnabled = true;
+        fresh.store.showAgentNotifications = true;
+        c.arrange(fresh.store);
+        RecordingSoundRequests recorder;
+        RecordingNotifier notifier;
+        FakeAgentBus freshBus;
+        AgentMonitor subject(fresh.store, recorder, freshBus, fresh.queue, fresh.queue);
+        subject.setNotifier(&notifier);
+        subject.start();
+        freshBus.deliver("com.bellwick.agent.claude.needs_you", c.context);
+        fresh.queue.runPending();
+        EXPECT_EQ(recorder.requests.size(), c.sounds ? 1u : 0u);
+        if (!c.notice) {
+            EXPECT_TRUE(notifier.notices.empty());
+            continue;
+        }
+        const AgentRow& claude = agent("claude");
+        EXPECT_EQ(notifier.notices, (std::vector<DesktopNotice>{agentNotice(
+                                        claude, *findEvent(claude, "needs_you"), c.context)}));
+    }
+}
+
+TEST_F(AgentMonitorTest, TheMinuteReminderFollowsDoneOnceOnTheMonitorsClock) {
+    monitor.start();
+    AgentEventContext done{"", "web", "s1", "", std::nullopt, {}};
+    AgentEventContext waiting{"",           "web", "s1", "Claude is waiting for your input",
+                              std::nullopt, {}};
+    waiting.reminder = true;
+    bus.deliver("com.bellwick.agent.claude.done", done);
+    queue.runPending();
+    for (int i = 0; i < 3; ++i) {
+        queue.advanceSeconds(60);
+        bus.deliver("com.bellwick.agent.claude.needs_you", waiting);
+        queue.runPending();
+    }
+    EXPECT_EQ(player.keys(), (std::vector<std::string>{"claude_done", "claude_needs_you"}));
+
+    // With "done" silent, the reminder after it is the one sound.
+    store.claudeDoneSoundEnabled = false;
+    bus.deliver("com.bellwick.agent.claude.done", done);
+    queue.runPending();
+    queue.advanceSeconds(60);
+    bus.deliver("com.bellwick.agent.claude.needs_you", waiting);
+    queue.runPending();
+    EXPECT_EQ(player.keys(),
+              (std::vector<std::string>{"claude_done", "claude_needs_you", "claude_needs_you"}));
+}
+
 // An agent added as a row is heard with no change to the monitor.
 TEST(AgentMonitorRowsTest, ASeventhAgentsRowIsObservedAndJudgedByItsOwnSwitches) {
     BasicTestStore<SeventhAgentStore> settings;
     SeventhAgentStore& store = settings.store;
     RecordingSoundRequests player;
     FakeAgentBus bus;
-    AgentMonitor monitor(store, player, bus, settings.queue, tableWithSeventhAgent());
+    AgentMonitor monitor(store, player, bus, settings.queue, settings.queue,
+                         tableWithSeventhAgent());
     monitor.start();
     // Its two names follow every other agent's.
     const auto count = bus.registrations.size();
@@ -259,7 +387,7 @@ TEST_F(AgentMonitorTest, QueuedWorkOfADestroyedMonitorIsDropped) {
     RecordingSoundRequests recorder;
     FakeAgentBus freshBus;
     {
-        AgentMonitor subject(fresh.store, recorder, freshBus, fresh.queue);
+        AgentMonitor subject(fresh.store, recorder, freshBus, fresh.queue, fresh.queue);
         subject.start();
         freshBus.deliver("com.bellwick.agent.claude.done");
     }

@@ -64,7 +64,7 @@ class AgentWireTest : public ::testing::Test {
     void SetUp() override {
         if (bus->address.isEmpty()) GTEST_SKIP() << "dbus-daemon could not be started";
         agentBus = std::make_unique<DBusAgentBus>(bus->address.toStdString());
-        monitor = std::make_unique<AgentMonitor>(settings.store, player, *agentBus, queue);
+        monitor = std::make_unique<AgentMonitor>(settings.store, player, *agentBus, queue, clock);
         settings.store.claudeAgentEnabled = true;
         settings.store.codexAgentEnabled = true;
         monitor->start();
@@ -100,6 +100,7 @@ class AgentWireTest : public ::testing::Test {
     TestStore settings;
     RecordingSoundRequests player;
     QtMainQueue queue;
+    SystemClock clock;
     std::unique_ptr<DBusAgentBus> agentBus;
     std::unique_ptr<AgentMonitor> monitor;
 };
@@ -269,10 +270,61 @@ TEST_F(AgentWireTest, FieldsOfAnyShapeAreReadOrLeftAndBounded) {
     QDBusConnection::disconnectFromBus("agent-wire-fields");
 }
 
+// This machine's events on the bus carry its name, as its socket lines do; said aloud, the
+// project is enough.
+TEST_F(AgentWireTest, ALocalEventSaysItsProjectWithoutTheMachine) {
+    utsname names{};
+    ASSERT_EQ(::uname(&names), 0);
+    settings.store.sayProjectName = true;
+    monitor->setThisMachine(names.nodename);
+    runHook({"claude", "done"}, R"({"session_id":"s1","cwd":"/home/u/src/bellwick"})");
+    ASSERT_TRUE(waitForRequests(1));
+    EXPECT_EQ(player.origins.at(0).context.host, names.nodename);
+    EXPECT_EQ(player.origins[0].context.project, "bellwick");
+    EXPECT_EQ(player.spokenLines.at(0), "bellwick");
+}
+
+// Claude Code's reminder that it still waits comes over the bus as such, and plays only while
+// the user wants reminders.
+TEST_F(AgentWireTest, AReminderOnTheBusFollowsTheReminderSetting) {
+    struct Case {
+        const char* name;
+        bool remind;
+        std::vector<std::string> keys;
+    };
+    const Case cases[] = {
+        {"reminders on", true, {"claude_needs_you", "codex_done"}},
+        {"reminders off", false, {"codex_done"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.store.remindWhenAgentWaits = c.remind;
+        player.requests.clear();
+        player.origins.clear();
+        runHook(
+            {"claude", "notification"},
+            R"({"notification_type":"idle_prompt","message":"Claude is waiting for your input"})");
+        runHook({"codex", "done"});  // the last in line: once it is heard, so is the reminder
+        ASSERT_TRUE(runQtLoopUntil(
+            [&] {
+                const auto keys = player.keys();
+                return std::find(keys.begin(), keys.end(), "codex_done") != keys.end();
+            },
+            5000ms));
+        runQtLoopFor(200ms);
+        auto keys = player.keys();
+        std::sort(keys.begin(), keys.end());
+        EXPECT_EQ(keys, c.keys);
+        for (std::size_t i = 0; i < player.requests.size(); ++i)
+            EXPECT_EQ(player.origins.at(i).context.reminder,
+                      player.requests[i].defaultKey == "claude_needs_you");
+    }
+}
+
 TEST_F(AgentWireTest, AFloodCostsOneWaitingTaskPerName) {
     monitor->stop();
     VirtualQueue waiting;
-    AgentMonitor flooded(settings.store, player, *agentBus, waiting);
+    AgentMonitor flooded(settings.store, player, *agentBus, waiting, waiting);
     flooded.start();
     auto sender = QDBusConnection::connectToBus(bus->address, "agent-wire-flood");
     auto send = [&](const char* interface, const char* member) {

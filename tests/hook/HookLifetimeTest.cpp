@@ -58,6 +58,20 @@ TEST_F(HookLifetimeTest, AnInputThatNeverEndsIsGivenUpOn) {
     EXPECT_TRUE(observer.collect(0).empty());
 }
 
+// A "done" is decided without the input, which is read only for its context: an agent that
+// holds it open costs the tool a moment, and the event still goes out.
+TEST_F(HookLifetimeTest, ADoneWhoseInputNeverEndsStillGoesOutAtOnce) {
+    BusObserver observer(bus_.address());
+    const HookResult result = HookProcess::run({"claude", "done"}, environment(),
+                                               HookInputPlan{R"({"session_id":"s")", false});
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+    EXPECT_LT(result.elapsed.count(), 1000);
+    EXPECT_EQ(observer.collect(1).size(), 1u);
+}
+
 TEST_F(HookLifetimeTest, EndsWithStatusZeroOnTerminationSignals) {
     BusObserver observer(bus_.address());
     for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1}) {

@@ -224,16 +224,26 @@ TEST_F(HookSocketTest, TheLineCarriesTheMachineTheProjectAndWhatTheInputSays) {
         std::string expected;  // after "host=<this machine>"
     };
     const Case cases[] = {
-        {"done: the input is not read",
+        {"done: the session and the folder, for the reminder that may follow",
          {"claude", "done"},
          R"({"session_id":"9a1c","cwd":"/elsewhere/other"})",
-         " project=my%20project\n"},
+         " project=other session=9a1c\n"},
+        {"an agent that passes its event word: the same",
+         {"codex", "done"},
+         R"({"session_id":"c0d3","cwd":"/w/cli"})",
+         " project=cli session=c0d3\n"},
         {"a permission prompt: session, message and the input's folder",
          {"claude", "notification"},
          R"({"session_id":"9a1c-77","cwd":"/home/u/src/web app/","message":"Claude needs )"
          R"(your permission to use Bash","notification_type":"permission_prompt"})",
          " project=web%20app session=9a1c-77 "
          "message=Claude%20needs%20your%20permission%20to%20use%20Bash\n"},
+        {"the minute reminder says it is one",
+         {"claude", "notification"},
+         R"({"session_id":"9a1c","cwd":"/w/api","message":"Claude is waiting for your input",)"
+         R"("notification_type":"idle_prompt"})",
+         " project=api session=9a1c reminder=1 "
+         "message=Claude%20is%20waiting%20for%20your%20input\n"},
         {"values of another type are left out",
          {"gemini", "notification"},
          R"({"session_id":7,"cwd":null,"message":["x"],"notification_type":"ToolPermission"})",

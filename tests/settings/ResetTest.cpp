@@ -27,6 +27,9 @@ class Reset : public ::testing::Test, protected test::StoreFixture {
         s.wifiPingIntervalSeconds = 60;
         for (const auto& agent : agentTable()) s.*agent.agentSwitch = true;
         s.agentsSwitchedOffFromTray = {"gemini"};
+        s.sayProjectName = true;
+        s.remindWhenAgentWaits = false;
+        s.showAgentNotifications = true;
         for (const auto& row : triggerTable()) {
             if (row.ownSwitch) *store.*row.ownSwitch = false;
             *store.*row.paths = {"/custom/" + std::string(row.defaultSoundKey) + ".mp3"};
@@ -64,7 +67,7 @@ TEST_F(Reset, PutsEverySettingBackAndSavesAtOnce) {
 
     EXPECT_EQ(steps, (std::vector<std::string>{"library", "write", "claude", "codex", "write"}));
     auto& s = *store;
-    EXPECT_FALSE(s.globalMute() || s.showInDock());
+    EXPECT_FALSE(s.globalMute() || s.showInDock() || s.sayProjectName());
     EXPECT_EQ(s.globalVolume(), 0.7);
     EXPECT_EQ(s.cooldownSeconds(), 1.0);
     EXPECT_TRUE(s.launchAtLogin());
@@ -86,12 +89,16 @@ TEST_F(Reset, PutsEverySettingBackAndSavesAtOnce) {
     EXPECT_EQ(s.batteryThresholds()[4].percentage, 1);
     EXPECT_EQ(s.batteryThresholds()[4].customSoundPaths, defaultsOf("battery_1"));
     EXPECT_TRUE(s.agentsSwitchedOffFromTray().empty()) << "the tray item remembers none";
+    EXPECT_TRUE(s.remindWhenAgentWaits());
+    EXPECT_FALSE(s.showAgentNotifications());
     EXPECT_EQ(presence.calls, (std::vector<std::string>{"hidden", "activate"}));
 
     EXPECT_EQ(defaults.updates, before + 1);
     EXPECT_FALSE(s.hasPendingSave());
     EXPECT_EQ(defaults.get<double>("globalVolume"), 0.7);
     EXPECT_EQ(defaults.get<bool>("claudeAgentEnabled"), true);
+    EXPECT_EQ(defaults.get<bool>("remindWhenAgentWaits"), true);
+    EXPECT_EQ(defaults.get<bool>("showAgentNotifications"), false);
     EXPECT_EQ(defaults.get<StringList>("usbPlugSoundPaths"), defaultsOf("usb_plug"));
     for (const char* key :
          {"agentAnnouncementShown", "agentsTabSeen", "customSoundDisclaimerAcknowledged",

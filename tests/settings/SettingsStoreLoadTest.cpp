@@ -19,6 +19,7 @@ TEST_F(StoreLoad, FirstStartTakesEveryDefaultAndWritesOnlyTheTwoFlags) {
     EXPECT_EQ(s.globalVolume(), 0.7);
     EXPECT_EQ(s.cooldownSeconds(), 1.0);
     EXPECT_FALSE(s.showInDock());
+    EXPECT_FALSE(s.sayProjectName());
     EXPECT_TRUE(s.launchAtLogin());
     EXPECT_TRUE(s.batteryEnabled() && s.cpuEnabled() && s.wifiEnabled() && s.usbEnabled());
     for (const auto& agent : agentTable()) EXPECT_FALSE((s.*agent.agentSwitch)()) << agent.name;
@@ -226,8 +227,8 @@ TEST_F(StoreLoad, EveryKeyOfTheWrongTypeLoadsItsDefault) {
         if (!row.legacyPathKey.empty())
             defaults.values[std::string(row.legacyPathKey)] = StringList{"/a"};
     }
-    for (const char* key :
-         {"globalMute", "showInDock", "batteryEnabled", "cpuEnabled", "wifiEnabled", "usbEnabled"})
+    for (const char* key : {"globalMute", "showInDock", "batteryEnabled", "cpuEnabled",
+                            "wifiEnabled", "usbEnabled", "sayProjectName"})
         defaults.values[key] = 1.0;
     for (const auto& agent : agentTable())
         defaults.values[std::string(agent.name) + "AgentEnabled"] = 1.0;
@@ -240,7 +241,7 @@ TEST_F(StoreLoad, EveryKeyOfTheWrongTypeLoadsItsDefault) {
     defaults.values["didMigrateCheekyIrishMan"] = "no";
 
     auto& s = make();
-    EXPECT_FALSE(s.globalMute() || s.showInDock() || s.claudeAgentEnabled() ||
+    EXPECT_FALSE(s.globalMute() || s.showInDock() || s.sayProjectName() || s.claudeAgentEnabled() ||
                  s.geminiAgentEnabled());
     EXPECT_TRUE(s.batteryEnabled() && s.usbEnabled());
     EXPECT_EQ(s.globalVolume(), 0.7);

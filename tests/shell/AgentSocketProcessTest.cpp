@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "AppSession.h"
+#include "SocketHookSession.h"
 #include "support/MonitorRecorder.h"
 #include "support/PrivateSink.h"
 #include "support/QtLoop.h"
@@ -56,26 +57,14 @@ class AgentSocketProcessTest : public ::testing::Test {
                          {"claudeDoneSoundPaths", {tone.string()}},
                          {"claudeNeedsYouSoundMode", "single"},
                          {"claudeNeedsYouSoundPaths", {tone.string()}}});
-        session.writeDefaults(defaults);
-        session.extraEnvironment = {{"PULSE_SERVER", std::getenv("PULSE_SERVER")},
-                                    {"PULSE_SINK", sink.name()}};
-        session.start();
-        ASSERT_TRUE(session.waitForTrayItem()) << session.output();
-        ASSERT_TRUE(runQtLoopUntil([&] { return fs::exists(socket()); }, 10s)) << session.output();
+        ASSERT_TRUE(startAtSink(session, sink, defaults)) << session.output();
     }
 
-    fs::path socket() const { return session.home() / ".run/bellwick/agent.sock"; }
+    fs::path socket() const { return agentSocketOf(session); }
 
     // The tool as an agent runs it, with no way to the app but the socket.
     void runHook() {
-        fs::create_directories(session.home() / "no-bus");
-        ChildProcess hook({BELLWICK_HOOK_PATH, "claude", "done"},
-                          {{"HOME", session.home().string()},
-                           {"XDG_RUNTIME_DIR", (session.home() / "no-bus").string()},
-                           {"BELLWICK_AGENT_SOCKET", socket().string()},
-                           {"PATH", "/usr/bin:/bin"}},
-                          session.desktop.dir() / "hook.log");
-        EXPECT_EQ(hook.waitForExit(10s), 0);
+        EXPECT_EQ(runHookOverSocket(session, {BELLWICK_HOOK_PATH, "claude", "done"}), 0);
     }
     bool heardSince(std::size_t mark, std::chrono::milliseconds limit = 10s) {
         return runQtLoopUntil([&] { return recorder.firstSoundAfter(mark).has_value(); }, limit);

@@ -132,4 +132,13 @@ std::string AppSession::output() const {
     return s.str();
 }
 
+void AppSessionTest::SetUp() {
+    ensureQtApplication();
+    session = std::make_unique<AppSession>();
+    if (auto p = session->problem(); !p.empty()) {
+        if (std::getenv("BELLWICK_TEST_SESSION_BUS")) FAIL() << p;
+        GTEST_SKIP() << p;
+    }
+}
+
 }  // namespace bellwick::test

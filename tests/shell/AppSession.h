@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <signal.h>
 
 #include <QImage>
@@ -74,6 +75,14 @@ class AppSession {
     std::unique_ptr<X11Windows> x11_;
     std::unique_ptr<ChildProcess> app_;
     std::unique_ptr<TrayMenuReader> reader_;
+};
+
+// A test of the real app in a session of its own; the session's desktop missing fails the
+// test where the suite's services are promised, and skips it elsewhere.
+class AppSessionTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    std::unique_ptr<AppSession> session;
 };
 
 }  // namespace bellwick::test

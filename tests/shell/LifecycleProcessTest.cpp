@@ -23,16 +23,8 @@ std::string readFile(const fs::path& path) {
     return s.str();
 }
 
-class LifecycleProcessTest : public ::testing::Test {
+class LifecycleProcessTest : public AppSessionTest {
   protected:
-    void SetUp() override {
-        ensureQtApplication();
-        session = std::make_unique<AppSession>();
-        if (auto p = session->problem(); !p.empty()) {
-            if (std::getenv("BELLWICK_TEST_SESSION_BUS")) FAIL() << p;
-            GTEST_SKIP() << p;
-        }
-    }
     bool defaultsHold(const char* key, const nlohmann::json& value) {
         return runQtLoopUntil([&] {
             auto d = session->defaults();
@@ -49,7 +41,6 @@ class LifecycleProcessTest : public ::testing::Test {
         session->tray().click(usb->id);
         ASSERT_TRUE(session->waitForEntry("USB", [](auto& e) { return e.toggleState == 0; }));
     }
-    std::unique_ptr<AppSession> session;
 };
 
 TEST_F(LifecycleProcessTest, FirstRunRegistersTheLoginItemAndAnnouncesOnceOnly) {

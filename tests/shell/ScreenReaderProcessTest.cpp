@@ -160,6 +160,23 @@ TEST_F(ScreenReaderProcessTest, TheAgentsTabWithTwoAgentsOnWalksInScreenOrder) {
                                      "When Codex needs you", "When Codex finishes"}));
 }
 
+// The spoken name's switch, read and flipped as a screen reader does, lands in the settings file.
+TEST_F(ScreenReaderProcessTest, TheProjectNameSwitchIsNamedAndFlipsFromTheAccessibilityBus) {
+    const AccessibleRef window = openSettings();
+    ASSERT_FALSE(window.path.isEmpty());
+    showTab(window, "Agents (NEW)");
+    const AccessibleRef box = found(window, "check box", "Say the project's name after the sound");
+    EXPECT_FALSE(a11y->has(box, AtspiState::checked)) << "off by default";
+    ASSERT_TRUE(a11y->doAction(box, {"Toggle", "Press", "Click"}));
+    ASSERT_TRUE(runQtLoopUntil([&] { return a11y->has(box, AtspiState::checked); }));
+    const auto settings = session->home() / ".config/bellwick/defaults.json";
+    EXPECT_TRUE(runQtLoopUntil([&] {
+        return readFile(settings).find("\"sayProjectName\": true") != std::string::npos;
+    })) << readFile(settings);
+    ASSERT_TRUE(a11y->doAction(box, {"Toggle", "Press", "Click"}));
+    EXPECT_TRUE(runQtLoopUntil([&] { return !a11y->has(box, AtspiState::checked); }));
+}
+
 // Down through the Sounds list, and Tab from each row: its own buttons, each named with the
 // sound, then on to the footer.
 TEST_F(ScreenReaderProcessTest, EveryRowButtonOfTheSoundsTabIsReachableAndNamedWithItsSound) {

@@ -102,6 +102,32 @@ TEST_F(SettingsWindowProcessTest, TheAgentsTabTellsScreenReadersItsNewName) {
     }));
 }
 
+// The two switches every agent's events share, as a screen reader meets them, written through
+// to the defaults file.
+TEST_F(SettingsWindowProcessTest, TheAgentsTabsNoticeAndReminderSwitchesReadAndWrite) {
+    const AccessibleRef window = openSettings();
+    ASSERT_FALSE(window.path.isEmpty());
+    const AccessibleRef agents = found(window, "page tab", "Agents (NEW)");
+    ASSERT_TRUE(a11y->doAction(agents, {"Press", "Select", "Click"}));
+    const AccessibleRef notices = found(window, "check box", "Show a notification");
+    const AccessibleRef reminders =
+        found(window, "check box", "Remind me when an agent has waited a minute");
+    EXPECT_FALSE(a11y->has(notices, AtspiState::checked)) << "off by default";
+    EXPECT_TRUE(a11y->has(reminders, AtspiState::checked)) << "on by default";
+    EXPECT_FALSE(a11y->description(reminders).isEmpty()) << "its explaining line";
+    ASSERT_TRUE(a11y->doAction(notices, {"Toggle", "Press", "Click"}));
+    ASSERT_TRUE(a11y->doAction(reminders, {"Toggle", "Press", "Click"}));
+    EXPECT_TRUE(runQtLoopUntil([&] { return a11y->has(notices, AtspiState::checked); }));
+    EXPECT_TRUE(runQtLoopUntil([&] { return !a11y->has(reminders, AtspiState::checked); }));
+    EXPECT_TRUE(runQtLoopUntil(
+        [&] {
+            auto d = session->defaults();
+            return d && d->value("showAgentNotifications", false) &&
+                   !d->value("remindWhenAgentWaits", true);
+        },
+        5s));
+}
+
 TEST_F(SettingsWindowProcessTest, AboutOpensAsASheetAndReturnClosesIt) {
     const AccessibleRef window = openSettings();
     ASSERT_FALSE(window.path.isEmpty());

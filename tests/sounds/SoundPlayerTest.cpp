@@ -70,6 +70,25 @@ TEST_F(SoundPlayerTest, WithoutCooldownEveryRequestPlaysAndCutsThePreviousOff) {
     }
 }
 
+// The words go with the one sound they were asked for: one request, one cooldown.
+TEST_F(SoundPlayerTest, SpokenWordsBelongToTheNextSoundAlone) {
+    store->cooldownSeconds = 3.0;
+    auto a = custom("a.mp3");
+    player->speakAfterNextSound("bellwick");
+    player->playShuffle("Claude Code", "claude_done", {a});
+    ASSERT_EQ(audio.plays.size(), 1u);
+    EXPECT_EQ(audio.last()->request.spokenLine, "bellwick");
+
+    // Held by the cooldown: the words are used up with it, and the next sound has none.
+    player->speakAfterNextSound("web app");
+    player->playSingle("Claude Code", "claude_done", a);
+    EXPECT_EQ(audio.plays.size(), 1u);
+    queue.advanceSeconds(3);
+    player->playSingle("USB", "usb_plug", a);
+    ASSERT_EQ(audio.plays.size(), 2u);
+    EXPECT_EQ(audio.last()->request.spokenLine, "");
+}
+
 TEST_F(SoundPlayerTest, SinglePlayWithoutAUsableFilePlaysADefaultOfTheKey) {
     auto gone = custom("gone.mp3");
     fs::remove(gone);

@@ -5,6 +5,7 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace bellwick::test {
@@ -283,6 +285,22 @@ inline double correlationAt(const std::vector<double>& a, std::size_t aFrom,
         bb += b[bFrom + i] * b[bFrom + i];
     }
     return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : -1;
+}
+
+// Where a known sound (its first 200 ms at most) begins in a recording, within `range`
+// samples of `guess`, and how well it matches there.
+inline std::pair<std::size_t, double> soundNear(const std::vector<double>& recorded,
+                                                const std::vector<double>& sound, std::size_t guess,
+                                                long range) {
+    const std::size_t count = std::min<std::size_t>(sound.size(), MonitorRecorder::rate / 5);
+    std::pair<std::size_t, double> best{guess, -2};
+    for (long lag = -range; lag <= range; ++lag) {
+        const long at = static_cast<long>(guess) + lag;
+        if (at < 0) continue;
+        const double c = correlationAt(sound, 0, recorded, static_cast<std::size_t>(at), count, 3);
+        if (c > best.second) best = {static_cast<std::size_t>(at), c};
+    }
+    return best;
 }
 
 // The correlation of a's window at aFrom with the best matching stretch of b within range of

@@ -396,6 +396,7 @@ std::string RealAgentRun::commandLine() const {
         {"STANDIN_LOG", (home() / "standin.log").string()},
     };
     for (const auto& [name, value] : agent_.environment) env[name] = expand(value);
+    for (const auto& [name, value] : extraEnvironment) env[name] = value;
     std::string line = "cd " + quoted(work.string()) + " && env -i";
     for (const auto& [name, value] : env) {
         line += ' ';

@@ -99,6 +99,8 @@ class RealAgentRun {
     std::string install();
     // Starts the agent on its prompt; it goes on in the background.
     void start();
+    // More of the agent's environment, for a run started after it is set.
+    std::map<std::string, std::string> extraEnvironment;
     // Until the agent's turn has ended: its log shows it, or, headless, it has exited.
     bool waitForTurnEnd(std::chrono::seconds limit = std::chrono::seconds(150));
     // Ends a terminal agent (a headless one ends by itself); its exit status.

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "settings/PlayRule.h"
@@ -31,12 +32,15 @@ class RecordingSoundRequests final : public SoundRequests {
         requests.push_back({"single", std::string(category), std::string(defaultKey),
                             path ? std::vector<std::string>{*path} : std::vector<std::string>{}});
         origins.push_back(origin);
+        spokenLines.push_back(std::exchange(line_, {}));
     }
     void playShuffle(std::string_view category, std::string_view defaultKey,
                      const std::vector<std::string>& paths, const SoundOrigin& origin) override {
         requests.push_back({"shuffle", std::string(category), std::string(defaultKey), paths});
         origins.push_back(origin);
+        spokenLines.push_back(std::exchange(line_, {}));
     }
+    void speakAfterNextSound(std::string line) override { line_ = std::move(line); }
     std::vector<std::string> keys() const {
         std::vector<std::string> out;
         for (auto& r : requests) out.push_back(r.defaultKey);
@@ -44,7 +48,11 @@ class RecordingSoundRequests final : public SoundRequests {
     }
 
     std::vector<SoundRequest> requests;
-    std::vector<SoundOrigin> origins;  // one per request
+    std::vector<SoundOrigin> origins;      // one per request
+    std::vector<std::string> spokenLines;  // what each request was to say after its sound
+
+  private:
+    std::string line_;
 };
 
 }  // namespace bellwick::test

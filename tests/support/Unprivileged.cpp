@@ -20,8 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t nobody = 65534;
-
 int failedParts() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     if (!info) return 0;

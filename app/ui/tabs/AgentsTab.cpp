@@ -8,8 +8,10 @@
 #include "platform/Defaults.h"
 #include "qt/Alerts.h"
 #include "ui/controls/AfterPaint.h"
+#include "ui/controls/BoundCheckBox.h"
 #include "ui/controls/FormSection.h"
 #include "ui/controls/SymbolLabel.h"
+#include "ui/tabs/AgentAlertsSection.h"
 #include "ui/tabs/AgentPanel.h"
 #include "ui/tabs/RemoteHostsSection.h"
 
@@ -18,15 +20,29 @@ namespace bellwick {
 AgentsTab::AgentsTab(UiServices& services, QWidget* parent)
     : TabPage(services.mainQueue, parent), services_(services) {
     setObjectName(QStringLiteral("agentsTab"));
+    alerts_ = new AgentAlertsSection(services_.store);
+    addSection(alerts_);
     for (const AgentRow& row : services_.agents.rows())
         panels_.push_back(
             new AgentPanel(row, services_, *this, [this](const std::string& d) { showError(d); }));
+    addSection(spokenNameSection());
     remoteHosts_ = new RemoteHostsSection(services_);
     addSection(remoteHosts_);
     auto* more = new FormSection(QStringLiteral("More agents"));
     more->rows().addWidget(new SymbolLabel(
         "clock", QStringLiteral("Cursor support is coming soon."), std::nullopt, &more->box()));
     addSection(more);
+}
+
+QWidget* AgentsTab::spokenNameSection() {
+    auto* section = new FormSection(QStringLiteral("Project names"));
+    sayProjectName_ = new BoundCheckBox(QStringLiteral("Say the project's name after the sound"),
+                                        services_.store.sayProjectName, &section->box());
+    section->rows().addWidget(sayProjectName_);
+    section->setFooter(QStringLiteral(
+        "After an agent's sound, Bellwick says the name of the folder the agent works in, and "
+        "the machine's name when it works on another one."));
+    return section;
 }
 
 void AgentsTab::showEvent(QShowEvent* event) {

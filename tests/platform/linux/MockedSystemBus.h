@@ -1,6 +1,7 @@
 #pragma once
 
-// A private bus that stands in for the system bus, with python-dbusmock's fake daemons on it.
+// A private bus that stands in for the system bus (or the session bus, for the daemons that
+// live there), with python-dbusmock's fake daemons on it.
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
@@ -66,7 +67,8 @@ class MockedSystemBus : public ::testing::Test {
         std::vector<std::string> argv{python, "-m", "dbusmock", "--template", templateName};
         if (!parameters.empty()) argv.insert(argv.end(), {"--parameters", parameters});
         mock = std::make_unique<BackgroundProcess>(
-            argv, std::vector<std::string>{"DBUS_SYSTEM_BUS_ADDRESS=" + address});
+            argv, std::vector<std::string>{"DBUS_SYSTEM_BUS_ADDRESS=" + address,
+                                           "DBUS_SESSION_BUS_ADDRESS=" + address});
         ASSERT_TRUE(waitUntil([&] { return bus->interface()->isServiceRegistered(service); }));
     }
 

@@ -33,6 +33,11 @@ std::string SpeechRecogniser::recognise(const std::vector<std::int16_t>& samples
     return hyp ? hyp : "";
 }
 
+bool SpeechRecogniser::restrictTo(const std::string& grammar) {
+    return decoder_ && ps_set_jsgf_string(decoder_, "restricted", grammar.c_str()) == 0 &&
+           ps_set_search(decoder_, "restricted") == 0;
+}
+
 bool SpeechRecogniser::knows(const std::string& word) {
     if (!decoder_) return false;
     char* phones = ps_lookup_word(decoder_, word.c_str());

@@ -25,6 +25,8 @@ class SpeechRecogniser {
     bool ok() const { return decoder_ != nullptr; }
     // The words heard in 16 kHz mono speech, taken as one utterance.
     std::string recognise(const std::vector<std::int16_t>& samples);
+    // From now on hears only what the JSGF grammar allows: the best of its phrases, or nothing.
+    bool restrictTo(const std::string& grammar);
     bool knows(const std::string& word);
 
   private:

@@ -15,9 +15,11 @@
 #include "../Screenshots.h"
 #include "../UiFixture.h"
 #include "support/SeventhAgent.h"
+#include "ui/controls/BoundCheckBox.h"
 #include "ui/controls/DisclosureButton.h"
 #include "ui/controls/SnippetBox.h"
 #include "ui/controls/SymbolLabel.h"
+#include "ui/tabs/AgentAlertsSection.h"
 #include "ui/tabs/AgentEventSection.h"
 #include "ui/tabs/AgentPanel.h"
 #include "ui/tabs/RemoteHostsSection.h"
@@ -296,6 +298,35 @@ TEST_F(AgentsTabTest, FollowsSwitchesMadeElsewhereAtOnce) {
     EXPECT_TRUE(shown(claude().snippetSection()));
 }
 
+// The switches every agent shares come first, and follow the store both ways.
+TEST_F(AgentsTabTest, TheNoticeAndReminderSwitchesLeadThePageAndWriteTheirSettings) {
+    build();
+    AgentAlertsSection& alerts = tab().alerts();
+    struct Case {
+        BoundCheckBox& box;
+        Setting<bool>& setting;
+        const char* name;
+        bool initially;
+    };
+    const Case cases[] = {
+        {alerts.notices(), store->showAgentNotifications, "Show a notification", false},
+        {alerts.reminders(), store->remindWhenAgentWaits,
+         "Remind me when an agent has waited a minute", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.box.text(), c.name);
+        EXPECT_EQ(c.box.isChecked(), c.initially);
+        c.box.setFocus();
+        QTest::keyClick(&c.box, Qt::Key_Space);
+        EXPECT_EQ(c.setting.get(), !c.initially);
+        c.setting = c.initially;
+        EXPECT_EQ(c.box.isChecked(), c.initially) << "a write from elsewhere moves it";
+    }
+    EXPECT_EQ(alerts.reminders().accessibleDescription(), AgentAlertsSection::reminderNote);
+    EXPECT_LT(alerts.mapTo(&tab(), QPoint()).y(), claude().toggle().mapTo(&tab(), QPoint()).y());
+}
+
 TEST_F(AgentsTabTest, ASymlinkedSettingsFileStaysALinkAndAReadOnlyOneIsReported) {
     write(temp / "dotfiles/claude.json", "{\"theme\": \"dark\"}");
     fs::create_directories(claudeFile().parent_path());
@@ -352,23 +383,26 @@ TEST_F(AgentsTabTest, WithTwoAgentsOnTabWalksThePageInScreenOrder) {
     tab().resize(600, 500);
     tab().activateWindow();
     QApplication::processEvents();
-    auto walk = tabWalk(tab(), &claude().toggle());
+    auto walk = tabWalk(tab(), &tab().alerts().notices());
     auto all = reachable(tab());
     EXPECT_EQ(walk.size(), all.size()) << "every control once: " << spokenNames(walk);
     EXPECT_EQ(outOfScreenOrder(tab(), walk).join(", ").toStdString(), "");
     ASSERT_GT(walk.size(), 20u);
-    EXPECT_EQ(walk[1], claude().event(0).disclosure());
-    EXPECT_EQ(walk[2], &claude().event(0).enabled());
+    EXPECT_EQ(walk[1], &tab().alerts().reminders());
+    EXPECT_EQ(walk[2], &claude().toggle());
+    EXPECT_EQ(walk[3], claude().event(0).disclosure());
+    EXPECT_EQ(walk[4], &claude().event(0).enabled());
     EXPECT_EQ(walk.back()->window(), &tab());
 
     // Switching an event off and on again keeps its block in place.
     claude().event(0).enabled().click();
     claude().event(0).enabled().click();
     QApplication::processEvents();
-    EXPECT_EQ(outOfScreenOrder(tab(), tabWalk(tab(), &claude().toggle())).join(", ").toStdString(),
-              "");
+    EXPECT_EQ(
+        outOfScreenOrder(tab(), tabWalk(tab(), &tab().alerts().notices())).join(", ").toStdString(),
+        "");
 
-    claude().toggle().setFocus(Qt::TabFocusReason);
+    tab().alerts().notices().setFocus(Qt::TabFocusReason);
     for (std::size_t i = 1; i < walk.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget* focused = QApplication::focusWidget();
@@ -397,6 +431,33 @@ TEST_F(AgentsTabTest, Screenshots) {
     store->codexAgentEnabled = true;
     store->codexDoneSoundMode = SoundSelectionMode::single;
     shoot("agents-tab-on");
+}
+
+// The switch for the spoken name: off by default, bound to its setting both ways, named for a
+// screen reader, on the keyboard's walk, and pictured where the page shows it.
+TEST_F(AgentsTabTest, TheProjectNameSwitchFollowsItsSettingAndIsPictured) {
+    build();
+    QCheckBox& box = tab().sayProjectName();
+    EXPECT_FALSE(box.isChecked());
+    EXPECT_EQ(box.accessibleName().isEmpty() ? box.text() : box.accessibleName(),
+              QStringLiteral("Say the project's name after the sound"));
+    box.click();
+    EXPECT_TRUE(store->sayProjectName());
+    store->sayProjectName = false;
+    EXPECT_FALSE(box.isChecked());
+    EXPECT_TRUE(box.focusPolicy() & Qt::TabFocus);
+    const auto walk = tabWalk(tab(), &claude().toggle());
+    EXPECT_NE(std::find(walk.begin(), walk.end(), &box), walk.end()) << spokenNames(walk);
+
+    store->sayProjectName = true;
+    saveScreenshots("agents-tab-project-names", [this] {
+        auto t = std::make_unique<AgentsTab>(services());
+        t->resize(600, 700);
+        t->show();
+        t->ensureWidgetVisible(&t->sayProjectName(), 0, 200);
+        QApplication::processEvents();
+        return std::unique_ptr<QWidget>(std::move(t));
+    });
 }
 
 }  // namespace
@@ -645,7 +706,7 @@ TEST_F(AgentsTabTest, RemoteHostsListsEachHostAsItSpeaksAndTheCommandThatAddsOne
 
     // The command is a stop of the keyboard's walk, in screen order.
     tab().activateWindow();
-    const auto walk = tabWalk(tab(), &claude().toggle());
+    const auto walk = tabWalk(tab(), &tab().alerts().notices());
     EXPECT_NE(std::find(walk.begin(), walk.end(), &section.command().view()), walk.end())
         << spokenNames(walk);
     EXPECT_EQ(outOfScreenOrder(tab(), walk).join(", ").toStdString(), "");

@@ -2,6 +2,7 @@
 
 #include <QTest>
 #include <filesystem>
+#include <limits>
 
 #include "ui/ProductInfo.h"
 #include "ui/SettingsView.h"
@@ -49,6 +50,16 @@ TEST_F(GeneralTabTest, VolumeTextIsThePercentageCutTowardZero) {
     QTest::keyClick(&tab->volumeSlider(), Qt::Key_Left);
     EXPECT_DOUBLE_EQ(store->globalVolume.get(), 0.98);
     EXPECT_EQ(tab->volumeLabel().text(), "98%");
+}
+
+TEST_F(GeneralTabTest, AStoredVolumeNoPercentageCanShowReadsAsADash) {
+    open();
+    for (const double volume : {1e308, -1e308, 1e17, std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::quiet_NaN()}) {
+        SCOPED_TRACE(volume);
+        store->globalVolume = volume;
+        EXPECT_EQ(tab->volumeLabel().text(), "\u2014");
+    }
 }
 
 TEST_F(GeneralTabTest, MutingDisablesAndDimsTheVolumeRowAndKeepsTheVolume) {

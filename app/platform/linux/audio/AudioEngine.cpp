@@ -30,6 +30,20 @@ std::string cacheKey(const std::filesystem::path& file, const AudioFileInfo& inf
            std::to_string(info.modified.time_since_epoch().count());
 }
 
+// No file's key begins with a line end.
+std::string speechKey(const std::string& line) { return "\nspoken\n" + line; }
+
+// The clip, then the words, with nothing between them: one sound.
+std::shared_ptr<const AudioClip> followedBy(std::shared_ptr<const AudioClip> clip,
+                                            const std::shared_ptr<const AudioClip>& words) {
+    if (!words) return clip;
+    auto joined = std::make_shared<AudioClip>();
+    joined->samples.reserve(clip->samples.size() + words->samples.size());
+    joined->samples = clip->samples;
+    joined->samples.insert(joined->samples.end(), words->samples.begin(), words->samples.end());
+    return joined;
+}
+
 }  // namespace
 
 class AudioEngine::Core {
@@ -60,10 +74,11 @@ class AudioEngine::Core {
     }
 
     void enqueue(std::shared_ptr<EnginePlayback> playback, std::string key,
-                 std::filesystem::path file) {
+                 std::filesystem::path file, std::string line) {
         {
             MutexLock lock(mutex_);
-            jobs_.push_back({std::move(playback), std::move(key), std::move(file)});
+            jobs_.push_back(
+                {std::move(playback), std::move(key), std::move(file), std::move(line)});
             lastRequest_ = SteadyClock::now();
         }
         wake_.notify_one();
@@ -102,6 +117,7 @@ class AudioEngine::Core {
         std::shared_ptr<EnginePlayback> playback;
         std::string key;
         std::filesystem::path file;
+        std::string line;  // spoken after the file
     };
     void runWorker();
     // Something for the worker to do.
@@ -320,6 +336,14 @@ void AudioEngine::Core::process(Job& job) {
         clip = decoder_.decode(job.file);
         cache.put(job.key, clip);
     }
+    if (clip && !job.line.empty()) {
+        auto words = cache.get(speechKey(job.line));
+        if (!words) {
+            words = decoder_.speak(job.line);
+            cache.put(speechKey(job.line), words);
+        }
+        clip = followedBy(std::move(clip), words);
+    }
     {
         PulseAudioOutput::Lock lock(output);
         if (clip)
@@ -356,12 +380,15 @@ std::shared_ptr<AudioPlayback> AudioEngine::play(PlayRequest request) {
     playback->onFailed = std::move(request.onFailed);
 
     auto key = cacheKey(request.file, *info);
-    if (auto clip = core_->cache.get(key)) {
+    auto clip = core_->cache.get(key);
+    std::shared_ptr<const AudioClip> words;
+    if (!request.spokenLine.empty()) words = core_->cache.get(speechKey(request.spokenLine));
+    if (clip && (words || request.spokenLine.empty())) {
         core_->requested();
         PulseAudioOutput::Lock lock(core_->output);
-        core_->startLocked(playback, std::move(clip));
+        core_->startLocked(playback, followedBy(std::move(clip), words));
     } else {
-        core_->enqueue(playback, std::move(key), request.file);
+        core_->enqueue(playback, std::move(key), request.file, std::move(request.spokenLine));
     }
     return playback;
 }

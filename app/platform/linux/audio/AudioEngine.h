@@ -13,9 +13,9 @@
 namespace bellwick {
 
 // The audio port on FFmpeg and PulseAudio. play() checks the file, then either starts a cached
-// clip at once or hands the file to a decoding thread, which has it decoded by the
-// bellwick-decode helper; callbacks come back on the main queue. Files prepared ahead stay
-// cached, so they start at once even after the helper has gone.
+// clip at once or hands the file to a decoding thread, which has it decoded (and its spoken
+// line said) by the bellwick-decode helper; callbacks come back on the main queue. Files prepared
+// ahead stay cached, so they start at once even after the helper has gone.
 class AudioEngine final : public Audio {
   public:
     struct Options {

@@ -128,13 +128,13 @@ bool DecoderProcess::idleAndWell() const {
     return ::poll(&p, 1, 0) == 0;
 }
 
-DecoderProcess::Outcome DecoderProcess::request(const std::filesystem::path& file,
+DecoderProcess::Outcome DecoderProcess::request(std::uint32_t kind, const std::string& argument,
                                                 std::shared_ptr<const AudioClip>& clip) {
     const auto deadline = Clock::now() + deadline_;
-    const std::string path = file.string();
-    const auto length = static_cast<std::uint32_t>(path.size());
-    for (auto [data, size] : {std::pair<const void*, std::size_t>{&length, sizeof length},
-                              {path.data(), path.size()}}) {
+    const auto length = static_cast<std::uint32_t>(argument.size());
+    for (auto [data, size] : {std::pair<const void*, std::size_t>{&kind, sizeof kind},
+                              {&length, sizeof length},
+                              {argument.data(), argument.size()}}) {
         if (auto sent = sendBy(toHelper_, data, size, wake_, deadline); sent != Io::done)
             return sent == Io::closed ? Outcome::unanswered : Outcome::broken;
     }
@@ -161,6 +161,16 @@ DecoderProcess::Outcome DecoderProcess::request(const std::filesystem::path& fil
 
 std::shared_ptr<const AudioClip> DecoderProcess::decode(const std::filesystem::path& file) {
     if (file.string().size() > protocol::maxPathBytes) return nullptr;
+    return ask(protocol::decode, file.string());
+}
+
+std::shared_ptr<const AudioClip> DecoderProcess::speak(const std::string& line) {
+    if (line.empty() || line.size() > protocol::maxLineBytes) return nullptr;
+    return ask(protocol::speak, line);
+}
+
+std::shared_ptr<const AudioClip> DecoderProcess::ask(std::uint32_t kind,
+                                                     const std::string& argument) {
     // A helper that went away while idle is replaced, and so is one that is found gone before
     // it answered a word, once: it may have left just as the request was sent. One that is late,
     // babbles or breaks off is done with, and so is the request.
@@ -168,7 +178,7 @@ std::shared_ptr<const AudioClip> DecoderProcess::decode(const std::filesystem::p
         if (running() && !idleAndWell()) close();
         if (!running() && !start()) return nullptr;
         std::shared_ptr<const AudioClip> clip;
-        const auto outcome = request(file, clip);
+        const auto outcome = request(kind, argument, clip);
         if (outcome == Outcome::answered) return clip;
         close();
         if (outcome == Outcome::broken) return nullptr;

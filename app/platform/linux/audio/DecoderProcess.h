@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "platform/linux/audio/AudioClip.h"
 
@@ -28,6 +30,8 @@ class DecoderProcess {
 
     // None when the file does not decode, the helper cannot run or failed to answer.
     std::shared_ptr<const AudioClip> decode(const std::filesystem::path& file);
+    // The line spoken, as a clip; none when it is too long or the helper cannot speak.
+    std::shared_ptr<const AudioClip> speak(const std::string& line);
     // Ends the helper; the next decode starts it again.
     void close();
     // From any thread: the decode under way and every later one fail at once.
@@ -42,7 +46,9 @@ class DecoderProcess {
     enum class Outcome { answered, unanswered, broken };
     bool start();
     bool idleAndWell() const;
-    Outcome request(const std::filesystem::path& file, std::shared_ptr<const AudioClip>& clip);
+    std::shared_ptr<const AudioClip> ask(std::uint32_t kind, const std::string& argument);
+    Outcome request(std::uint32_t kind, const std::string& argument,
+                    std::shared_ptr<const AudioClip>& clip);
 
     std::filesystem::path helper_;
     Deadline deadline_;

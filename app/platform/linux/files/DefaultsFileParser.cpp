@@ -3,10 +3,18 @@
 namespace bellwick {
 
 std::optional<DefaultsFileParser::Members> DefaultsFileParser::parse(std::string_view text,
-                                                                     Shaped shaped) {
-    DefaultsFileParser parser(shaped);
-    if (!Json::sax_parse(text, &parser) || !parser.topIsObject_) return std::nullopt;
+                                                                     Shaped shaped, int limit,
+                                                                     bool* tooDeep) {
+    DefaultsFileParser parser(shaped, limit);
+    const bool parsed = Json::sax_parse(text, &parser);
+    if (tooDeep) *tooDeep = parser.tooDeep_;
+    if (!parsed || !parser.topIsObject_) return std::nullopt;
     return std::move(parser.members_);
+}
+
+bool DefaultsFileParser::mayOpen() {
+    if (depth_ + 1 > limit_) tooDeep_ = true;
+    return !tooDeep_;
 }
 
 void DefaultsFileParser::finish(DefaultsValue value) {
@@ -122,6 +130,7 @@ bool DefaultsFileParser::string(string_t& value) {
 bool DefaultsFileParser::binary(binary_t&) { return false; }
 
 bool DefaultsFileParser::start_object(std::size_t) {
+    if (!mayOpen()) return false;
     if (depth_ == 0) {
         topIsObject_ = true;
         depth_ = 1;
@@ -140,6 +149,7 @@ bool DefaultsFileParser::end_object() { return close(); }
 
 bool DefaultsFileParser::start_array(std::size_t) {
     if (depth_ == 0) return false;  // the file is no object
+    if (!mayOpen()) return false;
     if (depth_ == 1) {
         strings_.emplace();
         ++depth_;

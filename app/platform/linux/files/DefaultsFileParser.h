@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Defaults.h"
+#include "platform/Files.h"
 
 namespace bellwick {
 
@@ -26,8 +27,10 @@ class DefaultsFileParser final : public nlohmann::json_sax<nlohmann::ordered_jso
     // A member of another shape as a value, or none to keep it as it stands.
     using Shaped = std::optional<DefaultsValue> (*)(Json& member);
 
-    // None when the text is no JSON object.
-    static std::optional<Members> parse(std::string_view text, Shaped shaped);
+    // None when the text is no JSON object, or nests deeper than `limit`: then no value that
+    // deep is ever built, and `tooDeep` says so.
+    static std::optional<Members> parse(std::string_view text, Shaped shaped,
+                                        int limit = configNestingLimit, bool* tooDeep = nullptr);
 
     bool null() override;
     bool boolean(bool value) override;
@@ -45,7 +48,9 @@ class DefaultsFileParser final : public nlohmann::json_sax<nlohmann::ordered_jso
                      const nlohmann::detail::exception& error) override;
 
   private:
-    explicit DefaultsFileParser(Shaped shaped) : shaped_(shaped) {}
+    DefaultsFileParser(Shaped shaped, int limit) : shaped_(shaped), limit_(limit) {}
+    // False, and the parse stops, when one more container would nest past the limit.
+    bool mayOpen();
     // A scalar where the member, or the JSON being built, expects its next value.
     bool scalar(Json value);
     // Opens an object or array inside the JSON being built.
@@ -55,6 +60,8 @@ class DefaultsFileParser final : public nlohmann::json_sax<nlohmann::ordered_jso
     void finishShaped();
 
     Shaped shaped_;
+    int limit_;
+    bool tooDeep_ = false;
     Members members_;
     int depth_ = 0;  // 1 inside the top object
     bool topIsObject_ = false;

@@ -1,8 +1,6 @@
 #include "platform/linux/files/JsonFileDefaults.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <stdio.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -24,16 +22,43 @@ namespace bellwick {
 namespace {
 
 constexpr const char* dataKey = "$data";
+// Values no deeper are written one element a line; the battery thresholds are 3 deep.
+constexpr int prettyDepth = 4;
 
 bool isDataObject(const json& value) {
     return value.is_object() && value.size() == 1 && value.contains(dataKey);
 }
 
+// The document, none when the text is no JSON or nests deeper than `limit`, in which case no
+// value that deep is ever built.
+json parseWithin(std::string_view text, int limit) {
+    bool deep = false;
+    auto document = json::parse(
+        text,
+        [&](int depth, json::parse_event_t event, json&) {
+            const bool opens = event == json::parse_event_t::object_start ||
+                               event == json::parse_event_t::array_start;
+            if (opens && depth + 1 > limit) deep = true;
+            return !deep;
+        },
+        false);
+    return deep ? json(json::value_t::discarded) : document;
+}
+
+// How deep its arrays and objects nest; a scalar is 0.
+int depthOf(const json& value) {
+    int deepest = 0;
+    if (value.is_structured())
+        for (const auto& element : value) deepest = std::max(deepest, depthOf(element));
+    return value.is_structured() ? deepest + 1 : 0;
+}
+
 // Data that is a JSON array or object is kept as itself, when reading it back gives the very
-// same bytes; anything else (scalars read back as other types) stays base64.
+// same bytes and it fits in the file as a member; anything else (scalars read back as other
+// types) stays base64.
 std::optional<json> asDocument(const Bytes& bytes) {
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    auto document = json::parse(text, nullptr, false);
+    auto document = parseWithin(text, configNestingLimit - 1);
     if (document.is_discarded() || !(document.is_array() || document.is_object()) ||
         isDataObject(document))
         return std::nullopt;
@@ -87,6 +112,19 @@ std::optional<DefaultsValue> fromJson(json& value) {
     return std::nullopt;
 }
 
+// Paths are bytes on Linux; one that is not UTF-8 must not cost the whole file. Indented as
+// a member of the top level.
+std::string dumped(const json& value, int indent) {
+    auto text = value.dump(indent, ' ', false, json::error_handler_t::replace);
+    if (indent < 0) return text;
+    std::string nested;
+    for (char c : text) {
+        nested += c;
+        if (c == '\n') nested.append(static_cast<std::size_t>(indent), ' ');
+    }
+    return nested;
+}
+
 std::string utcStamp() {
     auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm tm{};
@@ -94,16 +132,6 @@ std::string utcStamp() {
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
     return buf;
-}
-
-// Renames without ever replacing an existing file.
-std::error_code renameNoReplace(const fs::path& from, const fs::path& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
-    if (errno != EINVAL && errno != ENOSYS) return {errno, std::generic_category()};
-    // File systems without RENAME_NOREPLACE: a hard link fails on an existing name too.
-    if (::link(from.c_str(), to.c_str()) != 0) return {errno, std::generic_category()};
-    ::unlink(from.c_str());
-    return {};
 }
 
 bool processGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
@@ -114,7 +142,8 @@ JsonFileDefaults::JsonFileDefaults(Files& files, fs::path file, Log* log,
                                    std::future<DefaultsFileContents> ahead)
     : files_(files), file_(std::move(file)), log_(log) {
     load(std::move(ahead));
-    removeStaleTempFiles();
+    // A folder that did not answer is left alone.
+    if (lastWriteError_ != FileError::noAnswer) removeStaleTempFiles();
 }
 
 fs::path JsonFileDefaults::defaultFile(const FileLocations& locations) {
@@ -127,7 +156,8 @@ DefaultsFileContents JsonFileDefaults::readContents(const Files& files, const fs
     contents.status = read.status;
     contents.error = read.error;
     if (read.status != FileRead::Status::ok) return contents;
-    auto members = DefaultsFileParser::parse(read.bytes, &fromJson);
+    auto members =
+        DefaultsFileParser::parse(read.bytes, &fromJson, configNestingLimit, &contents.tooDeep);
     if (!members) return contents;
     contents.isObject = true;
     contents.values = std::move(members->values);
@@ -145,8 +175,26 @@ std::future<DefaultsFileContents> JsonFileDefaults::readAhead(fs::path file) {
 void JsonFileDefaults::load(std::future<DefaultsFileContents> ahead) {
     auto contents = ahead.valid() ? ahead.get() : readContents(files_, file_);
     if (contents.status == FileRead::Status::missing) return;
+    if (contents.error == FileError::noAnswer) {
+        // Nothing of it is known: it stays as it is, and so does everything beside it.
+        writable_ = false;
+        lastWriteError_ = contents.error;
+        log("Bellwick: " + file_.string() +
+            " is on a network file system that did not answer; using the defaults, and settings "
+            "will not be saved");
+        return;
+    }
     if (contents.status == FileRead::Status::unreadable) {
-        moveAside("could not be read (" + contents.error.message() + ")");
+        if (contents.error == FileError::notRegularFile)
+            moveAside("is not a regular file");
+        else if (contents.error == FileError::tooLarge)
+            moveAside("is larger than " + std::to_string(configFileLimit >> 20U) + " MiB");
+        else
+            moveAside("could not be read (" + contents.error.message() + ")");
+        return;
+    }
+    if (contents.tooDeep) {
+        moveAside("nests deeper than " + std::to_string(configNestingLimit) + " levels");
         return;
     }
     if (!contents.isObject) {
@@ -162,7 +210,7 @@ void JsonFileDefaults::moveAside(std::string_view why) {
     std::error_code ec;
     for (int attempt = 1; attempt <= 100; ++attempt) {
         fs::path target = attempt == 1 ? base : base + "-" + std::to_string(attempt);
-        ec = renameNoReplace(file_, target);
+        ec = files_.rename(file_, target, IfExists::fail);
         if (!ec) {
             setAside_ = target;
             log("Bellwick: " + file_.string() + " " + std::string(why) + "; moved to " +
@@ -180,20 +228,15 @@ void JsonFileDefaults::moveAside(std::string_view why) {
 // Writers killed between creating and renaming their temp file leave it behind.
 void JsonFileDefaults::removeStaleTempFiles() {
     const auto prefix = file_.filename().string() + ".tmp-";
-    std::error_code ec;
-    fs::directory_iterator it(file_.parent_path(), ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        const auto name = it->path().filename().string();
+    for (const auto& entry : files_.list(file_.parent_path()).entries) {
+        const auto name = entry.path.filename().string();
         if (!name.starts_with(prefix)) continue;
         std::string_view rest(name);
         rest.remove_prefix(prefix.size());
         pid_t pid = 0;
         auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
         if (error != std::errc() || end == rest.data() || pid <= 0 || pid == ::getpid()) continue;
-        if (processGone(pid)) {
-            std::error_code removeError;
-            fs::remove(it->path(), removeError);
-        }
+        if (processGone(pid)) (void)files_.remove(entry.path);
     }
 }
 
@@ -228,21 +271,30 @@ void JsonFileDefaults::update(const std::vector<std::pair<std::string, DefaultsV
         foreign_.erase(key);
     }
     if (!writable_) {
-        lastWriteError_ = std::make_error_code(std::errc::operation_not_permitted);
+        if (!lastWriteError_)
+            lastWriteError_ = std::make_error_code(std::errc::operation_not_permitted);
         return;
     }
 
-    // Members in key order, as they always were.
-    std::map<std::string, json> members;
-    for (const auto& [key, member] : foreign_.items()) members.emplace(key, member);
-    for (const auto& [key, v] : values_) members.insert_or_assign(key, toJson(v));
-    json document = json::object();
-    for (auto& [key, member] : members) document[key] = std::move(member);
-    // Paths are bytes on Linux; one that is not UTF-8 must not cost the whole file.
-    auto text = document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    // Members in key order, as they always were, one a line. Other programs' values are
+    // written compact, so that the file grows with their size and not with their depth.
+    std::map<std::string, std::string> members;
+    for (const auto& [key, member] : foreign_.items()) members.emplace(key, dumped(member, -1));
+    for (const auto& [key, v] : values_) {
+        // Own values one element a line, for a reader; a deeper document of data compact too.
+        auto value = toJson(v);
+        members.insert_or_assign(key, dumped(value, depthOf(value) <= prettyDepth ? 2 : -1));
+    }
+    std::string text = "{";
+    for (const auto& [key, member] : members) {
+        text += text.size() == 1 ? "\n  " : ",\n  ";
+        text += dumped(key, -1);
+        text += ": ";
+        text += member;
+    }
+    text += members.empty() ? "}\n" : "\n}\n";
 
-    std::error_code ec;
-    fs::create_directories(file_.parent_path(), ec);
+    (void)files_.createDirectories(file_.parent_path());
     lastWriteError_ = files_.writeAtomically(file_, text, {.newMode = 0600});
     if (lastWriteError_)
         log("Bellwick: could not write " + file_.string() + ": " + lastWriteError_.message());

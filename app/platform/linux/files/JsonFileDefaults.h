@@ -20,6 +20,7 @@ struct DefaultsFileContents {
     FileRead::Status status = FileRead::Status::missing;
     std::error_code error;  // why it could not be read
     bool isObject = false;  // it parsed, as a JSON object
+    bool tooDeep = false;   // it nests deeper than a file may
     std::map<std::string, DefaultsValue, std::less<>> values;
     nlohmann::ordered_json foreign = nlohmann::ordered_json::object();
 };

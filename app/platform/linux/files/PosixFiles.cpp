@@ -5,12 +5,20 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
+
+#include "platform/linux/files/Descriptor.h"
+#include "platform/linux/files/MountTable.h"
+#include "platform/linux/files/RegularFile.h"
 
 namespace bellwick {
+namespace fs = std::filesystem;
+
 namespace {
 
 std::error_code lastError() { return {errno, std::generic_category()}; }
@@ -28,28 +36,6 @@ FileKind kindOf(const std::filesystem::file_status& status) {
             return FileKind::other;
     }
 }
-
-// Closes on every way out.
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    // The close's own error counts: on some file systems it is where a failed write shows.
-    std::error_code close() {
-        int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0 ? std::error_code() : lastError();
-    }
-
-  private:
-    int fd_;
-};
 
 bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -82,94 +68,96 @@ std::string tempName(const std::filesystem::path& target) {
            std::to_string(rng() & 0xffffffU);
 }
 
-// A dotfile kept as a symlink stays one: the file it points at is replaced, or created when
-// the link dangles (a dotfiles folder not filled in yet). None for a loop.
-std::optional<std::filesystem::path> linkTarget(const std::filesystem::path& path) {
-    auto current = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code ec;
-        if (!std::filesystem::is_symlink(current, ec)) return current;
-        auto target = std::filesystem::read_symlink(current, ec);
-        if (ec) return current;
-        current = target.is_absolute() ? target : current.parent_path() / target;
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
-FileRead PosixFiles::read(const std::filesystem::path& path) const {
-    FileRead result;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        result.error = lastError();
-        result.status = errno == ENOENT ? FileRead::Status::missing : FileRead::Status::unreadable;
-        return result;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        result.status = FileRead::Status::unreadable;
-        result.error = std::make_error_code(std::errc::is_a_directory);
-        return result;
-    }
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            result.error = lastError();
-            result.status = FileRead::Status::unreadable;
-            result.bytes.clear();
-            ::close(fd);
-            return result;
-        }
-        if (n == 0) break;
-        result.bytes.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    result.status = FileRead::Status::ok;
-    return result;
+PosixFiles::PosixFiles(std::chrono::milliseconds answerLimit) : answerLimit_(answerLimit) {}
+
+FileRead PosixFiles::read(const fs::path& path) const { return readUpTo(path, configFileLimit); }
+
+FileRead PosixFiles::readUpTo(const fs::path& path, std::uintmax_t limit) const {
+    const auto mounts = MountTable::current();
+    auto result =
+        regularfile::read(path, limit, [&](const fs::path& step) { return mounts.isLocal(step); });
+    if (result.error != FileError::noAnswer) return result;
+    return readAway(path, limit);
 }
 
-std::error_code PosixFiles::writeAtomically(const std::filesystem::path& requested,
-                                            std::string_view bytes, const WriteOptions& options) {
-    auto resolved = linkTarget(requested);
-    if (!resolved) return std::make_error_code(std::errc::too_many_symbolic_link_levels);
-    const auto& path = *resolved;
-    const auto dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    struct stat existing {};
-    const bool exists = ::stat(path.c_str(), &existing) == 0;
-    const mode_t mode = exists ? (existing.st_mode & 07777) : static_cast<mode_t>(options.newMode);
+FileRead PosixFiles::readAway(const fs::path& path, std::uintmax_t limit) const {
+    struct Outcome {
+        std::mutex mutex;
+        std::condition_variable done;
+        std::optional<FileRead> read;
+    };
+    // Keyed by where the path starts: the mount it is on, or that of the link that leads away.
+    const auto mounts = MountTable::current();
+    const auto* mount = mounts.mountOf(path);
+    const std::string key = mount ? mount->type + " " + mount->point.string() : path.string();
+    {
+        std::lock_guard lock(waiting_->mutex);
+        if (waiting_->reads[key] > 0)
+            return {FileRead::Status::unreadable, {}, FileError::noAnswer};
+        ++waiting_->reads[key];
+    }
+    auto outcome = std::make_shared<Outcome>();
+    std::thread([outcome, waiting = waiting_, key, path, limit] {
+        auto read = regularfile::read(path, limit);
+        {
+            std::lock_guard lock(waiting->mutex);
+            --waiting->reads[key];
+        }
+        std::lock_guard lock(outcome->mutex);
+        outcome->read = std::move(read);
+        outcome->done.notify_all();
+    }).detach();
+    std::unique_lock lock(outcome->mutex);
+    if (!outcome->done.wait_for(lock, answerLimit_, [&] { return outcome->read.has_value(); }))
+        return {FileRead::Status::unreadable, {}, FileError::noAnswer};
+    return std::move(*outcome->read);
+}
+
+std::error_code PosixFiles::writeAtomically(const fs::path& requested, std::string_view bytes,
+                                            const WriteOptions& options) {
+    // A dotfile kept as a symlink stays one: the file it points at is replaced, or created when
+    // the link dangles (a dotfiles folder not filled in yet).
+    const auto resolved = regularfile::resolve(requested);
+    if (resolved.error) return resolved.error;
+    const auto& path = resolved.path;
+    if (resolved.exists) {
+        // Never a device, a FIFO or a folder, whoever we run as.
+        if (!S_ISREG(resolved.st.st_mode)) return FileError::notRegularFile;
+        if (auto refused = regularfile::mayReplace(resolved.st)) return refused;
+    }
+    if (options.expected && options.expected->version.has_value() != resolved.exists)
+        return FileError::changed;
+    const auto dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    const mode_t mode =
+        resolved.exists ? (resolved.st.st_mode & 07777) : static_cast<mode_t>(options.newMode);
 
     const auto temp = dir / tempName(path);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return lastError();
+    Descriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd.valid()) return lastError();
     auto fail = [&](std::error_code ec) {
-        ::close(fd);
         ::unlink(temp.c_str());
         return ec;
     };
-    if (!writeAll(fd, bytes)) return fail(lastError());
-    if (::fchmod(fd, mode) != 0) return fail(lastError());
-    // Keeping the owner needs privileges we may lack; the file stays ours then.
-    if (exists && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()))
-        (void)::fchown(fd, existing.st_uid, existing.st_gid);
-    if (::fsync(fd) != 0) return fail(lastError());
-    if (::close(fd) != 0) {
-        ::unlink(temp.c_str());
-        return lastError();
+    if (!writeAll(fd.get(), bytes)) return fail(lastError());
+    if (::fchmod(fd.get(), mode) != 0) return fail(lastError());
+    if (resolved.exists &&
+        (resolved.st.st_uid != ::geteuid() || resolved.st.st_gid != ::getegid()) &&
+        ::fchown(fd.get(), resolved.st.st_uid, resolved.st.st_gid) != 0) {
+        // Another group of the user's may be out of reach; another owner never is given away.
+        if (resolved.st.st_uid != ::geteuid()) return fail(FileError::ownerNotKept);
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        auto ec = lastError();
-        ::unlink(temp.c_str());
-        return ec;
+    if (::fsync(fd.get()) != 0) return fail(lastError());
+    if (auto closed = fd.close()) return fail(closed);
+    if (options.expected) {
+        if (auto error = regularfile::replaceIfUnchanged(temp, path, *options.expected))
+            return error;
+    } else if (::rename(temp.c_str(), path.c_str()) != 0) {
+        return fail(lastError());
     }
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        (void)::fsync(dfd);
-        ::close(dfd);
-    }
+    Descriptor folder(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.valid()) (void)::fsync(folder.get());
     return {};
 }
 
@@ -184,6 +172,8 @@ FileStatus PosixFiles::status(const std::filesystem::path& path) const {
                   : S_ISDIR(st.st_mode) ? FileKind::directory
                                         : FileKind::other;
     result.mode = st.st_mode & 07777;
+    result.sinceModified = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::system_clock::now() - std::chrono::system_clock::from_time_t(st.st_mtime));
     return result;
 }
 
@@ -210,12 +200,14 @@ std::error_code PosixFiles::createDirectories(const std::filesystem::path& folde
 
 std::error_code PosixFiles::copy(const std::filesystem::path& from, const std::filesystem::path& to,
                                  std::optional<unsigned> mode) {
-    // Non-blocking, so a FIFO in the source's place is refused instead of waited on.
-    Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!in.valid()) return lastError();
-    struct stat st {};
-    if (::fstat(in.get(), &st) != 0) return lastError();
-    if (!S_ISREG(st.st_mode)) return FileError::notRegularFile;
+    // A FIFO in the source's place is refused instead of waited on.
+    auto source = regularfile::open(from);
+    if (source.status == FileRead::Status::missing)
+        return std::make_error_code(std::errc::no_such_file_or_directory);
+    if (source.status != FileRead::Status::ok)
+        return source.error == std::errc::is_a_directory ? FileError::notRegularFile : source.error;
+    const Descriptor& in = source.fd;
+    const struct stat& st = source.st;
 
     // What is at `to` goes first, so the copy never writes through a link or into a device.
     if (::unlink(to.c_str()) != 0 && errno != ENOENT) return lastError();

@@ -5,8 +5,10 @@
 #include <fstream>
 #include <memory>
 
+#include "FakeDecoders.h"
 #include "PlayRequests.h"
 #include "platform/linux/audio/AudioEngine.h"
+#include "platform/linux/audio/DecoderProcess.h"
 #include "platform/linux/audio/FfmpegDecoder.h"
 #include "support/MonitorRecorder.h"
 #include "support/PrivateSink.h"
@@ -154,6 +156,49 @@ TEST_F(AudioEngineTest, WhatArrivesIsTheDecodedClipAtTheAskedLevel) {
         EXPECT_GT(quiet.correlation, 0.95);
         EXPECT_NEAR(20 * std::log10(quiet.level / loud.level), -6.02, 1.0);
     }
+}
+
+// A clip with words after it is one sound: the words start where the clip ends, with nothing
+// between, the end is told once, after the words; the second time both come from the cache.
+// Words that cannot be said leave the clip to play alone.
+TEST_F(AudioEngineTest, SpokenWordsFollowTheClipAsOneSound) {
+    DecoderProcess helper(test::realDecoder);
+    const auto said = helper.speak("web app");
+    ASSERT_TRUE(said);
+    const auto words = test::leftChannel(said->samples);
+    const auto tone = *dir_ / "short1000.wav";
+    const auto decoded = test::leftChannel(decodeAudioFile(tone)->samples);
+    // The clip's end, counted from its first loud sample as the monitor finds it.
+    const std::size_t toneFrames = decoded.size() - test::firstAbove(decoded, 300).value_or(0);
+    auto play = [&](const std::string& line) {
+        auto mark = recorder_->mark();
+        auto ending = std::make_shared<Ending>();
+        auto r = request(tone, 1.0f, ending);
+        r.spokenLine = line;
+        auto playback = engine_->play(std::move(r));
+        EXPECT_TRUE(playback);
+        EXPECT_TRUE(queue_.runUntil([&] { return ending->finished; }));
+        recorder_->waitForSeconds(recorder_->seconds() + 0.1, 1000ms);
+        return test::leftChannel(recorder_->since(mark));
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "spoken by the helper" : "from the cache");
+        const auto recorded = play("web app");
+        const auto start = test::firstAbove(recorded, 300);
+        ASSERT_TRUE(start);
+        const std::size_t end = *start + toneFrames;
+        const auto [at, match] = test::soundNear(recorded, words, end, 4800);
+        EXPECT_GT(match, 0.9) << "the words follow the clip";
+        const double gapMs = (double(at) - double(end)) / 48.0;
+        // The clip's start as heard may move by part of a fragment: the sink rewinds to mix a new
+        // stream in at once, and its monitor may miss or repeat what it had.
+        EXPECT_NEAR(gapMs, 0.0, 15.0);
+        EXPECT_GE(recorded.size(), at + words.size() - 4800) << "its end came after the words";
+    }
+    const auto alone = play(std::string(600, 'a'));
+    const auto start = test::firstAbove(alone, 300);
+    ASSERT_TRUE(start);
+    EXPECT_LT(test::rms(alone, *start + toneFrames + 480, 9600), 50.0) << "nothing after the clip";
 }
 
 TEST_F(AudioEngineTest, ASoundThatReplacesAnotherCutsItOff) {

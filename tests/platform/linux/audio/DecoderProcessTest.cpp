@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <future>
 #include <iterator>
@@ -54,6 +56,56 @@ TEST(DecoderProcess, DecodesWhatTheDecoderDecodesAndOutlivesItsHelper) {
 
     decoder.close();
     EXPECT_FALSE(decoder.running());
+}
+
+bool maps(pid_t pid, const std::string& library) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
+    return std::string(std::istreambuf_iterator<char>(in), {}).find(library) != std::string::npos;
+}
+
+// The voice is opened by the first line spoken, in the helper that decodes, and a line reads
+// like a decoded clip: both channels alike, speech from its first sample to its last.
+TEST(DecoderProcess, SpeaksALineInTheSameHelperLoadingTheVoiceOnlyThen) {
+    if (!test::haveFfmpeg()) GTEST_SKIP() << "needs ffmpeg to make a test file";
+    test::TempDir dir;
+    const auto tone = dir / "tone.wav";
+    ASSERT_TRUE(test::makeTone(tone, 440, 0.2));
+    DecoderProcess decoder(helper);
+    ASSERT_TRUE(decoder.decode(tone));
+    const auto pid = decoder.pid();
+    EXPECT_FALSE(maps(pid, "libflite")) << "a helper that only decodes maps no speech engine";
+
+    auto line = decoder.speak("bellwick, on build box");
+    ASSERT_TRUE(line);
+    EXPECT_EQ(decoder.pid(), pid);
+    EXPECT_TRUE(maps(pid, "libflite_cmu_us_rms"));
+    const double seconds = double(line->frames()) / AudioClip::rate;
+    EXPECT_GT(seconds, 0.5);
+    EXPECT_LT(seconds, 3.0);
+    int peak = 0;
+    for (std::size_t i = 0; i + 1 < line->samples.size(); i += 2) {
+        EXPECT_EQ(line->samples[i], line->samples[i + 1]);
+        peak = std::max(peak, std::abs(int(line->samples[i])));
+    }
+    EXPECT_GT(peak, 8000) << "at the built-in sounds' level";
+    EXPECT_LT(peak, 32000) << "with room below full scale";
+    EXPECT_GT(std::abs(int(line->samples.front())), 20) << "no silence before the speech";
+    EXPECT_GT(std::abs(int(line->samples.back())), 20) << "nor after it";
+
+    // What cannot be spoken fails alone; the helper goes on decoding.
+    struct Case {
+        const char* name;
+        std::string line;
+    };
+    const Case unspoken[] = {{"empty", ""},
+                             {"past the bound", std::string(513, 'a')},
+                             {"a NUL inside", std::string("bell\0wick", 9)}};
+    for (const auto& c : unspoken) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(decoder.speak(c.line));
+        EXPECT_TRUE(decoder.decode(tone));
+        EXPECT_EQ(decoder.pid(), pid);
+    }
 }
 
 TEST(DecoderProcess, MissingHelperMeansNoClip) {

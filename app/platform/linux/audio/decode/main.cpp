@@ -1,5 +1,6 @@
-// bellwick-decode: decodes sound files for the running app, which keeps FFmpeg and the many
-// libraries it pulls in out of its own memory. Requests come on stdin until it closes.
+// bellwick-decode: decodes sound files, and speaks short lines, for the running app, which keeps
+// FFmpeg, the speech engine and the many libraries they pull in out of its own memory. Requests
+// come on stdin until it closes.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 
 #include "platform/linux/audio/DecodeProtocol.h"
 #include "platform/linux/audio/FfmpegDecoder.h"
+#include "platform/linux/audio/FliteSpeaker.h"
 
 namespace {
 
@@ -28,14 +30,19 @@ bool spent() {
 int main() {
     namespace protocol = bellwick::decodeprotocol;
     for (;;) {
+        std::uint32_t kind = 0;
         std::uint32_t length = 0;
-        if (!protocol::receiveAll(STDIN_FILENO, &length, sizeof length) ||
-            length > protocol::maxPathBytes)
+        if (!protocol::receiveAll(STDIN_FILENO, &kind, sizeof kind) ||
+            !protocol::receiveAll(STDIN_FILENO, &length, sizeof length))
             return 0;
-        std::string path(length, '\0');
-        if (!protocol::receiveAll(STDIN_FILENO, path.data(), length)) return 0;
+        const bool speaking = kind == protocol::speak;
+        if ((!speaking && kind != protocol::decode) ||
+            length > (speaking ? protocol::maxLineBytes : protocol::maxPathBytes))
+            return 0;
+        std::string argument(length, '\0');
+        if (!protocol::receiveAll(STDIN_FILENO, argument.data(), length)) return 0;
 
-        auto clip = bellwick::decodeAudioFile(path);
+        auto clip = speaking ? bellwick::speakLine(argument) : bellwick::decodeAudioFile(argument);
         const std::uint32_t status = clip ? protocol::ok : protocol::failed;
         const std::uint64_t count = clip ? clip->samples.size() : 0;
         if (!protocol::sendAll(STDOUT_FILENO, &status, sizeof status) ||
