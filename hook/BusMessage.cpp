@@ -8,7 +8,13 @@ namespace {
 
 enum class Type : std::uint8_t { methodCall = 1, signal = 4 };
 
-enum class Field : std::uint8_t { path = 1, interface = 2, member = 3, destination = 6 };
+enum class Field : std::uint8_t {
+    path = 1,
+    interface = 2,
+    member = 3,
+    destination = 6,
+    signature = 8
+};
 
 class Writer {
   public:
@@ -28,10 +34,11 @@ class Writer {
         bytes_.append(s);
         bytes_.push_back('\0');
     }
-    void signature(char code) {
-        byte(1);
-        byte(static_cast<std::uint8_t>(code));
-        byte(0);
+    // A signature: one length byte, the codes, a NUL.
+    void signature(std::string_view codes) {
+        byte(static_cast<std::uint8_t>(codes.size()));
+        bytes_.append(codes);
+        bytes_.push_back('\0');
     }
     std::size_t size() const { return bytes_.size(); }
     std::string take() { return std::move(bytes_); }
@@ -42,11 +49,29 @@ class Writer {
 
 struct HeaderField {
     Field field;
-    char type;  // 'o' object path or 's' string
+    char type;  // 'o' object path, 's' string or 'g' signature
     std::string_view value;
 };
 
-std::string message(Type type, std::uint32_t serial, std::initializer_list<HeaderField> fields) {
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+// a{ss}: the array's byte length, then each pair on an 8-byte boundary. The length counts from
+// the first pair's boundary, which comes even when there is no pair.
+void pairs(Writer& w, const Pairs& body) {
+    w.uint32(0);
+    const std::size_t lengthAt = w.size() - 4;
+    w.align(8);
+    const std::size_t start = w.size();
+    for (const auto& [key, value] : body) {
+        w.align(8);
+        w.string(key);
+        w.string(value);
+    }
+    w.patchUint32(lengthAt, static_cast<std::uint32_t>(w.size() - start));
+}
+
+std::string message(Type type, std::uint32_t serial, std::initializer_list<HeaderField> fields,
+                    const Pairs* body = nullptr) {
     Writer w;
     w.byte('l');  // little-endian
     w.byte(static_cast<std::uint8_t>(type));
@@ -58,14 +83,22 @@ std::string message(Type type, std::uint32_t serial, std::initializer_list<Heade
     w.uint32(0);  // header field array length, patched below
     w.align(8);
     const std::size_t start = w.size();
-    for (const auto& f : fields) {
+    auto field = [&w](Field code, char type, std::string_view value) {
         w.align(8);
-        w.byte(static_cast<std::uint8_t>(f.field));
-        w.signature(f.type);
-        w.string(f.value);
-    }
+        w.byte(static_cast<std::uint8_t>(code));
+        w.signature(std::string_view(&type, 1));
+        if (type == 'g')
+            w.signature(value);
+        else
+            w.string(value);
+    };
+    for (const auto& f : fields) field(f.field, f.type, f.value);
+    if (body) field(Field::signature, 'g', "a{ss}");
     w.patchUint32(lengthAt, static_cast<std::uint32_t>(w.size() - start));
-    w.align(8);  // the (empty) body starts on an 8-byte boundary
+    w.align(8);  // the body starts on an 8-byte boundary
+    const std::size_t bodyStart = w.size();
+    if (body) pairs(w, *body);
+    w.patchUint32(4, static_cast<std::uint32_t>(w.size() - bodyStart));
     return w.take();
 }
 
@@ -80,11 +113,12 @@ std::string helloMessage(std::uint32_t serial) {
 }
 
 std::string signalMessage(std::uint32_t serial, std::string_view path, std::string_view interface,
-                          std::string_view member) {
+                          std::string_view member, const Pairs& fields) {
     return message(Type::signal, serial,
                    {{Field::path, 'o', path},
                     {Field::interface, 's', interface},
-                    {Field::member, 's', member}});
+                    {Field::member, 's', member}},
+                   fields.empty() ? nullptr : &fields);
 }
 
 std::string hexEncode(std::string_view bytes) {

@@ -60,7 +60,10 @@ bool authenticated(int fd, Clock::time_point deadline) {
     return line.rfind("OK ", 0) == 0;
 }
 
-bool send(int fd, std::string_view interface, std::string_view member, Clock::time_point deadline) {
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+bool send(int fd, std::string_view interface, std::string_view member, const Fields& fields,
+          Clock::time_point deadline) {
     // EXTERNAL: the bus knows who we are from the socket; we name our uid in hex.
     std::string auth("\0AUTH EXTERNAL ", 15);
     auth += hexEncode(std::to_string(::geteuid()));
@@ -70,14 +73,14 @@ bool send(int fd, std::string_view interface, std::string_view member, Clock::ti
     // The hello goes out first; its answer is not awaited, the bus reads our messages in order.
     std::string messages = "BEGIN\r\n";
     messages += helloMessage(1);
-    messages += signalMessage(2, BusSignal::kPath, interface, member);
+    messages += signalMessage(2, BusSignal::kPath, interface, member, fields);
     return writeAll(fd, messages, deadline);
 }
 
 }  // namespace
 
 bool BusSignal::post(const std::vector<BusSocket>& sockets, std::string_view name,
-                     std::chrono::steady_clock::time_point deadline) {
+                     std::chrono::steady_clock::time_point deadline, const Fields& fields) {
     const auto dot = name.rfind('.');
     if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) return false;
     const std::string_view interface = name.substr(0, dot);
@@ -87,7 +90,7 @@ bool BusSignal::post(const std::vector<BusSocket>& sockets, std::string_view nam
         if (Clock::now() >= deadline) return false;
         const int fd = connectTo(target);
         if (fd < 0) continue;
-        const bool posted = send(fd, interface, member, deadline);
+        const bool posted = send(fd, interface, member, fields, deadline);
         ::close(fd);
         return posted;
     }

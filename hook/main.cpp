@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "AgentSocketPost.h"
 #include "BusSignal.h"
+#include "Forebears.h"
 #include "HookContext.h"
 #include "HookEvent.h"
 #include "HookInput.h"
@@ -70,14 +72,25 @@ std::optional<std::string> variable(std::string_view name) {
     return std::string(value);
 }
 
-// The line for the socket, from the event, this machine and the input if it was read.
-std::string socketLine(const bellwick::HookEvent& chosen, const std::optional<std::string>& input) {
+// What the tool tells of the event, from this machine, its working folder, the process that ran
+// the tool and the input if it was read. The forebears are read now, while the shell that ran
+// the tool still waits for it: the app weighs the event after they may have gone.
+bellwick::AgentEventContext eventContext(const std::optional<std::string>& input) {
     utsname names{};
     const std::string_view host = ::uname(&names) == 0 ? names.nodename : "";
-    char folder[4096];
+    char folder[PATH_MAX];
     const std::string_view working = ::getcwd(folder, sizeof folder) ? folder : "";
-    return bellwick::AgentLine::format(chosen.agent->name, chosen.event->member,
-                                       bellwick::hookContext(host, working, input));
+    const int parent = ::getppid();
+    return bellwick::hookContext(
+        host, parent, bellwick::forebearsOf(parent, bellwick::AgentEventContext::ancestorsLimit),
+        working, input);
+}
+
+// Process ids mean something only in the namespace they come from ("pid:[4026531836]").
+std::string pidNamespace() {
+    char space[64];
+    const ssize_t length = ::readlink("/proc/self/ns/pid", space, sizeof space - 1);
+    return length > 0 ? std::string(space, std::size_t(length)) : std::string();
 }
 
 void run(int argc, char** argv) {
@@ -95,21 +108,28 @@ void run(int argc, char** argv) {
     if (!input && !isatty(STDIN_FILENO))
         input = bellwick::HookInput::read(STDIN_FILENO, bellwick::HookInput::kCap,
                                           Clock::now() + kContextInputTime);
+    const auto context = eventContext(input);
 
     // Every way out shares one deadline: a hung peer costs no more than a hung bus did.
     const auto deadline = Clock::now() + kBusTime;
     // A socket first: a machine reached over ssh may have a session bus of its own that no
     // Bellwick listens on.
     for (const auto& target : bellwick::AgentSocketPost::targets(variable)) {
+        // The line leaves the process fields out: they mean nothing where a line may come from.
         if (bellwick::AgentSocketPost::post(
-                target, [&] { return socketLine(*chosen, input); }, deadline))
+                target,
+                [&] {
+                    return bellwick::AgentLine::format(chosen->agent->name, chosen->event->member,
+                                                       context);
+                },
+                deadline))
             return;
     }
 
     const auto sockets = bellwick::SessionBusAddress::resolve(variable, getuid());
     if (sockets.empty()) return;
     bellwick::BusSignal::post(sockets, bellwick::notificationName(*chosen->agent, *chosen->event),
-                              deadline);
+                              deadline, bellwick::busFields(context, pidNamespace()));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@ build_packages=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
   nlohmann-json3-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
-  libpulse-dev libudev-dev libsystemd-dev libxcb1-dev
+  libpulse-dev libudev-dev libsystemd-dev libxcb1-dev libglib2.0-dev
   libxcb-damage0-dev libxcb-xtest0-dev libpipewire-0.3-dev
   espeak-ng sox libsox-fmt-mp3 lame ffmpeg
   # The package that scripts/run.sh builds and installs; the manual page it ships; a colour
@@ -22,6 +22,9 @@ test_packages=(
   # scripts/lint.sh: the format and static checks over the tree.
   clang-format-14 clang-tidy-14
   nodejs tmux
+  # The desktops whose Do Not Disturb and focus the tests read: GNOME's settings through
+  # dconf, Xfce's through xfconfd, and a window manager that keeps the active window on X11.
+  dconf-service dconf-gsettings-backend gsettings-desktop-schemas libglib2.0-bin xfconf openbox tzdata
   # A Wayland desktop for the tests: a headless compositor, a panel with a tray, screenshots;
   # the text font that the emoji test narrows the fonts to.
   sway waybar grim python3 fonts-dejavu-core

@@ -1,6 +1,7 @@
 #include "agents/AgentEventContext.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace bellwick {
 namespace {
@@ -41,6 +42,27 @@ bool isControl(std::string_view character) {
            static_cast<unsigned char>(character[1]) <= 0x9F;
 }
 
+std::optional<int> pidOf(std::string_view text) {
+    int pid = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), pid);
+    if (error != std::errc() || end != text.data() + text.size() || pid <= 0) return std::nullopt;
+    return pid;
+}
+
+std::vector<int> pidsOf(std::string_view text) {
+    std::vector<int> pids;
+    while (pids.size() < AgentEventContext::ancestorsLimit) {
+        const auto start = text.find_first_not_of(' ');
+        if (start == std::string_view::npos) break;
+        text.remove_prefix(start);
+        const auto pid = pidOf(text.substr(0, text.find(' ')));
+        if (!pid) break;
+        pids.push_back(*pid);
+        text.remove_prefix(std::min(text.size(), text.find(' ')));
+    }
+    return pids;
+}
+
 }  // namespace
 
 std::string boundedContextValue(std::string_view raw, std::size_t limit) {
@@ -59,6 +81,26 @@ std::string boundedContextValue(std::string_view raw, std::size_t limit) {
         out.append(character);
     }
     return out;
+}
+
+AgentEventContext contextOf(const AgentEventFields& fields) {
+    AgentEventContext context;
+    std::array<bool, agentContextTexts.size()> seen{};
+    bool seenPid = false, seenAncestors = false, seenReminder = false;
+    for (const auto& [key, value] : fields) {
+        for (std::size_t i = 0; i < agentContextTexts.size(); ++i) {
+            const auto& text = agentContextTexts[i];
+            if (text.key == key && !std::exchange(seen[i], true))
+                context.*text.value = boundedContextValue(value, text.limit);
+        }
+        if (key == "pid" && !std::exchange(seenPid, true))
+            context.agentPid = pidOf(value);
+        else if (key == "ancestors" && !std::exchange(seenAncestors, true))
+            context.agentAncestors = pidsOf(value);
+        else if (key == "reminder" && !std::exchange(seenReminder, true))
+            context.reminder = value == "1";
+    }
+    return context;
 }
 
 }  // namespace bellwick

@@ -7,19 +7,7 @@
 namespace bellwick {
 namespace {
 
-struct Field {
-    std::string_view key;
-    std::string AgentEventContext::*value;
-    std::size_t limit;
-};
-
-// In the order the tool writes them; the message, the one that may be cut, comes last.
-constexpr std::array<Field, 4> fields{{
-    {"host", &AgentEventContext::host, AgentEventContext::hostLimit},
-    {"project", &AgentEventContext::project, AgentEventContext::projectLimit},
-    {"session", &AgentEventContext::session, AgentEventContext::sessionLimit},
-    {"message", &AgentEventContext::message, AgentEventContext::messageLimit},
-}};
+constexpr const auto& fields = agentContextTexts;
 
 // A flag is there or not; "1" is its one value.
 constexpr std::string_view reminderKey = "reminder";

@@ -27,7 +27,7 @@ struct AgentLine {
 
     const AgentRow* agent = nullptr;
     const AgentEvent* event = nullptr;
-    AgentEventContext context;  // never with a pid: a peer's pid means nothing here
+    AgentEventContext context;  // never with process ids: a peer's mean nothing here
 
     // A line without its newline (a carriage return before it is taken off too). None when
     // it is not an event of the table; `problem` then says why, for the log.

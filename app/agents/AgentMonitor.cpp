@@ -55,20 +55,29 @@ void AgentMonitor::stop() {
 void AgentMonitor::schedule(Observation& observation, const AgentEventContext& context) {
     // A flood of one name costs one waiting task, not one per signal: the task reads the
     // settings when it runs, so the signals folded into it would have asked for the same.
-    if (observation.pending.exchange(true)) return;
+    {
+        std::lock_guard lock(observation.mutex);
+        observation.context = context;
+        if (std::exchange(observation.pending, true)) return;
+    }
     std::weak_ptr<AgentMonitor*> weak = self_;
-    mainQueue_.post([weak, &observation, context] {
-        if (auto self = weak.lock()) {
+    mainQueue_.post([weak, &observation] {
+        auto self = weak.lock();
+        if (!self) return;
+        AgentEventContext context;
+        {
+            std::lock_guard lock(observation.mutex);
             observation.pending = false;
-            (*self)->handle(*observation.agent, *observation.event, context);
+            context = std::move(observation.context);
         }
+        (*self)->handle(*observation.agent, *observation.event, context);
     });
 }
 
-// The switches and the play rule do not look at the context; the project's name said after the
-// sound does. The notice is the silent way to tell: mute and the cooldown are about sounds, and
-// leave it be. The agent's and the event's switches, and the reminder rule, say whether the
-// event is worth telling at all.
+// The switches and the play rule do not look at the context; the quiet rules, the project's name
+// said after the sound and the notice do. The notice is the silent way to tell: mute, the
+// cooldown and the quiet rules are about sounds, and leave it be. The agent's and the event's
+// switches, and the reminder rule, say whether the event is worth telling at all.
 void AgentMonitor::handle(const AgentRow& agent, const AgentEvent& event,
                           const AgentEventContext& context) {
     const TriggerRow& trigger = event.trigger;
@@ -79,9 +88,11 @@ void AgentMonitor::handle(const AgentRow& agent, const AgentEvent& event,
     if (!(store_.*trigger.ownSwitch)()) return;
     if (store_.sayProjectName())
         soundPlayer_.speakAfterNextSound(spokenEventLine(context, thisMachine_));
-    playTrigger(soundPlayer_, store_, trigger);
+    const auto kind = event.member == "needs_you" ? SoundOrigin::Kind::agentNeedsYou
+                                                  : SoundOrigin::Kind::agentDone;
+    playTrigger(soundPlayer_, store_, trigger, SoundOrigin{kind, context});
     if (notifier_ && store_.showAgentNotifications())
-        notifier_->show(agentNotice(agent, event, context));
+        notifier_->show(agentNotice(agent, event, context, thisMachine_));
 }
 
 }  // namespace bellwick

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "agents/AgentTable.h"
 #include "agents/WaitReminders.h"
@@ -36,9 +37,11 @@ class AgentMonitor {
     // Removes all observations at once.
     void stop();
     bool isObserving() const { return observing_; }
-    // The name of this machine, which its own events through the agent socket carry as their
-    // host: the project's name is then said without it.
-    void setThisMachine(std::string host) { thisMachine_ = std::move(host); }
+    // The name of this machine (its nodename), which its own events carry as their host, on
+    // the bus and through the agent socket alike: the project's name is then said without it.
+    void setThisMachine(std::string_view host) {
+        thisMachine_ = boundedContextValue(host, AgentEventContext::hostLimit);
+    }
     // Where the notices go while "Show a notification" is on; none: nowhere.
     void setNotifier(DesktopNotifier* notifier) { notifier_ = notifier; }
 
@@ -46,11 +49,13 @@ class AgentMonitor {
     struct Observation {
         const AgentRow* agent;
         const AgentEvent* event;
-        std::atomic<bool> pending{false};
+        std::mutex mutex;  // the bus may call from another thread
+        bool pending = false;
+        AgentEventContext context;  // of the latest arrival
     };
 
     // Called by the bus, on any thread; hops to the main queue. A name that arrives while its
-    // hop still waits is folded into it, and the context of the first is the one kept.
+    // hop still waits is folded into it, and its context replaces the earlier one.
     void schedule(Observation& observation, const AgentEventContext& context);
     void handle(const AgentRow& agent, const AgentEvent& event, const AgentEventContext& context);
 

@@ -3,7 +3,7 @@
 namespace bellwick {
 
 DesktopNotice agentNotice(const AgentRow& agent, const AgentEvent& event,
-                          const AgentEventContext& context) {
+                          const AgentEventContext& context, std::string_view thisMachine) {
     DesktopNotice notice;
     // Without a session id every event of the agent on that machine shares one notice.
     notice.tag.append(agent.name).append(1, '\n').append(context.host).append(1, '\n');
@@ -18,9 +18,13 @@ DesktopNotice agentNotice(const AgentRow& agent, const AgentEvent& event,
         if (!notice.body.empty()) notice.body.push_back('\n');
         notice.body.append(context.message);
     }
-    // A machine's own process ids mean nothing here.
-    if (context.host.empty() && context.agentPid)
+    // A machine's own process ids mean nothing here. The forebears find the terminal window
+    // after the shell between has gone.
+    if ((context.host.empty() || context.host == thisMachine) && context.agentPid) {
         notice.windowProcesses.push_back(*context.agentPid);
+        notice.windowProcesses.insert(notice.windowProcesses.end(), context.agentAncestors.begin(),
+                                      context.agentAncestors.end());
+    }
     return notice;
 }
 

@@ -61,14 +61,14 @@ void SettingsStore::keepAsStored(std::string_view key) {
 
 void SettingsStore::wireChangeActions() {
     auto notify = [this] { changeObservers_.notify(); };
-    for (auto flag : storefields::switches()) {
-        (this->*flag).setAfterWrite(notify);
-        (this->*flag).setChangeAction(saveAction((this->*flag).key()));
-    }
-    for (auto number : storefields::numbers) {
-        (this->*number).setAfterWrite(notify);
-        (this->*number).setChangeAction(saveAction((this->*number).key()));
-    }
+    auto saved = [this, &notify](auto& setting) {
+        setting.setAfterWrite(notify);
+        setting.setChangeAction(saveAction(setting.key()));
+    };
+    for (auto flag : storefields::switches()) saved(this->*flag);
+    for (auto flag : storefields::quietFlags) saved(this->*flag);
+    for (auto number : storefields::numbers) saved(this->*number);
+    for (auto number : storefields::quietNumbers) saved(this->*number);
     // These two apply an outside effect; the taskbar one schedules the save itself.
     showInDock.setChangeAction([this] {
         forgetKeptValue(showInDock.key());
@@ -108,14 +108,11 @@ void SettingsStore::scheduleSave() {
 
 void SettingsStore::save() {
     std::vector<std::pair<std::string, DefaultsValue>> values;
-    for (auto flag : storefields::switches()) {
-        const auto& s = this->*flag;
-        values.emplace_back(std::string(s.key()), s.get());
-    }
-    for (auto number : storefields::numbers) {
-        const auto& s = this->*number;
-        values.emplace_back(std::string(s.key()), s.get());
-    }
+    auto put = [&values](const auto& s) { values.emplace_back(std::string(s.key()), s.get()); };
+    for (auto flag : storefields::switches()) put(this->*flag);
+    for (auto flag : storefields::quietFlags) put(this->*flag);
+    for (auto number : storefields::numbers) put(this->*number);
+    for (auto number : storefields::quietNumbers) put(this->*number);
     for (const auto& row : triggerTable()) {
         if (row.ownSwitch) {
             const auto& s = this->*row.ownSwitch;

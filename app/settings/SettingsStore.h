@@ -65,6 +65,19 @@ class SettingsStore {
     Setting<bool> launchAtLogin{"", false};
     bool isSettingLaunchAtLogin = false;
 
+    // When sounds hold back besides the mute: the desktop's Do Not Disturb, quiet hours, the
+    // timed mute and the agent's terminal in front.
+    Setting<bool> quietInDoNotDisturb{"quietInDoNotDisturb", true};
+    Setting<bool> doNotDisturbExceptNeedsYou{"doNotDisturbExceptNeedsYou", false};
+    Setting<bool> quietHoursEnabled{"quietHoursEnabled", false};
+    // Minutes after local midnight; "to" before "from" crosses midnight.
+    Setting<double> quietHoursFrom{"quietHoursFrom", 22 * 60.0};
+    Setting<double> quietHoursTo{"quietHoursTo", 7 * 60.0};
+    Setting<bool> quietHoursExceptNeedsYou{"quietHoursExceptNeedsYou", false};
+    // When "Mute for 1 Hour" ends, in seconds since 1970 (UTC); 0: no timed mute.
+    Setting<double> mutedUntil{"mutedUntil", 0.0};
+    Setting<bool> quietWhileAgentInFront{"quietWhileAgentInFront", false};
+
     Setting<bool> batteryEnabled{"batteryEnabled", true};
     Setting<bool> chargerPlugSoundEnabled{"chargerPlugSoundEnabled", true};
     Setting<SoundSelectionMode> chargerPlugSoundMode{"chargerPlugSoundMode",

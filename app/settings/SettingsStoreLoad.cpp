@@ -80,14 +80,11 @@ void SettingsStore::migrateCheekyIrishMan() {
 }
 
 void SettingsStore::load() {
-    for (auto flag : storefields::switches()) {
-        auto& s = this->*flag;
-        s.load(typed<bool>(s.key()).value_or(s.get()));
-    }
-    for (auto number : storefields::numbers) {
-        auto& s = this->*number;
-        s.load(typed<double>(s.key()).value_or(s.get()));
-    }
+    auto read = [this]<typename T>(Setting<T>& s) { s.load(typed<T>(s.key()).value_or(s.get())); };
+    for (auto flag : storefields::switches()) read(this->*flag);
+    for (auto flag : storefields::quietFlags) read(this->*flag);
+    for (auto number : storefields::numbers) read(this->*number);
+    for (auto number : storefields::quietNumbers) read(this->*number);
 
     if (!defaults_.contains(storefields::launchAtLoginConfiguredKey)) {
         loginItem_.registerItem();

@@ -55,6 +55,14 @@ void SettingsStore::resetToDefaults() {
     cooldownSeconds = 1.0;
     showInDock = false;
     launchAtLogin = true;
+    quietInDoNotDisturb = true;
+    doNotDisturbExceptNeedsYou = false;
+    quietHoursEnabled = false;
+    quietHoursFrom = 22 * 60.0;
+    quietHoursTo = 7 * 60.0;
+    quietHoursExceptNeedsYou = false;
+    mutedUntil = 0.0;
+    quietWhileAgentInFront = false;
 
     batteryEnabled = true;
     resetGroup(&SettingsStore::batteryEnabled);

@@ -36,6 +36,13 @@ inline constexpr std::array<Setting<double> S::*, 6> numbers{
     &S::globalVolume,        &S::cooldownSeconds,        &S::cpuThresholdPercent,
     &S::cpuSustainedSeconds, &S::wifiLatencyThresholdMs, &S::wifiPingIntervalSeconds};
 
+// The quiet settings' switches and numbers, in the store's order.
+inline constexpr std::array<Setting<bool> S::*, 5> quietFlags{
+    &S::quietInDoNotDisturb, &S::doNotDisturbExceptNeedsYou, &S::quietHoursEnabled,
+    &S::quietHoursExceptNeedsYou, &S::quietWhileAgentInFront};
+inline constexpr std::array<Setting<double> S::*, 3> quietNumbers{&S::quietHoursFrom,
+                                                                  &S::quietHoursTo, &S::mutedUntil};
+
 inline constexpr std::string_view launchAtLoginConfiguredKey = "launchAtLoginConfigured";
 inline constexpr std::string_view migrationKey = "didMigrateCheekyIrishMan";
 

@@ -1,7 +1,8 @@
 #include "shell/Services.h"
 
+#include <sys/utsname.h>
+
 #include <QGuiApplication>
-#include <QSysInfo>
 #include <cassert>
 #include <cstdlib>
 
@@ -17,14 +18,18 @@
 #include "platform/linux/LinuxMonitorAdapters.h"
 #include "platform/linux/agentsocket/UnixAgentSocket.h"
 #include "platform/linux/audio/AudioEngine.h"
+#include "platform/linux/donotdisturb/DesktopDoNotDisturb.h"
 #include "platform/linux/files/JsonFileDefaults.h"
 #include "platform/linux/files/PosixFiles.h"
 #include "platform/linux/files/SystemLog.h"
 #include "platform/linux/files/XdgFileLocations.h"
+#include "platform/linux/focus/LinuxTerminalFocus.h"
 #include "platform/linux/session/DBusAgentBus.h"
 #include "platform/linux/session/FreedesktopNotifier.h"
 #include "platform/linux/session/QtMainQueue.h"
 #include "platform/linux/session/XdgAutostartLoginItem.h"
+#include "platform/linux/time/LinuxWallClock.h"
+#include "qt/ShortTime.h"
 #include "qt/UiServices.h"
 #include "settings/SettingsStore.h"
 #include "shell/SessionBus.h"
@@ -33,6 +38,8 @@
 #include "sounds/SoundLibrary.h"
 #include "sounds/SoundPlayer.h"
 #include "sounds/SoundsAhead.h"
+#include "sounds/quiet/QuietPolicy.h"
+#include "sounds/quiet/QuietSchedule.h"
 #include "ui/sheets/CommentLossAlert.h"
 
 namespace bellwick {
@@ -44,9 +51,16 @@ Services* currentServices = nullptr;
 constexpr const char* probeHost = "1.1.1.1";
 constexpr int probePort = 53;
 
+std::string environmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
 // Stands in for the sound player until it is wired: requests are dropped.
 class NoSoundRequests final : public SoundRequests {
   public:
+    using SoundRequests::playShuffle;
+    using SoundRequests::playSingle;
     void playSingle(std::string_view, std::string_view,
                     const std::optional<std::string>&) override {}
     void playShuffle(std::string_view, std::string_view, const std::vector<std::string>&) override {
@@ -71,6 +85,11 @@ struct Services::Parts {
     std::unique_ptr<SettingsStore> store;
     std::unique_ptr<SoundLibrary> library;
     std::unique_ptr<AudioEngine> audio;
+    std::unique_ptr<LinuxWallClock> wallClock;
+    std::unique_ptr<DesktopDoNotDisturb> doNotDisturb;
+    std::unique_ptr<LinuxTerminalFocus> focus;
+    std::unique_ptr<QuietPolicy> quietPolicy;
+    std::unique_ptr<QuietSchedule> quietSchedule;
     std::unique_ptr<SoundPlayer> soundPlayer;
     std::unique_ptr<SoundsAhead> soundsAhead;
     std::unique_ptr<PreviewPlayer> preview;
@@ -110,6 +129,7 @@ Services::Services(std::function<void()> quit, SessionBus* sessionBus,
         std::move(quit),
         [this]() -> UiServices& { return ui(); },
         {},
+        [this] { return &quietSchedule(); },
         sessionBus,
     });
 }
@@ -188,10 +208,37 @@ SoundPlayer& Services::soundPlayer() {
         SettingsStore& settings = store();
         SoundLibrary& sounds = library();
         p.soundPlayer = std::make_unique<SoundPlayer>(
-            SoundPlayerPorts{settings, sounds, audio(), p.clock, p.log, {}});
+            SoundPlayerPorts{settings, sounds, audio(), p.clock, p.log, {}, &quietPolicy()});
         p.soundsAhead = std::make_unique<SoundsAhead>(settings, *p.soundPlayer, p.mainQueue);
     }
     return *p.soundPlayer;
+}
+
+QuietPolicy& Services::quietPolicy() {
+    Parts& p = *parts_;
+    if (!p.quietPolicy) {
+        SettingsStore& settings = store();
+        p.wallClock = std::make_unique<LinuxWallClock>(p.mainQueue);
+        p.doNotDisturb = std::make_unique<DesktopDoNotDisturb>(
+            p.log, QDBusConnection::sessionBus(), environmentValue("XDG_CURRENT_DESKTOP"));
+        std::map<std::string, std::string> session;
+        for (const char* name : {"SWAYSOCK", "XDG_SESSION_TYPE", "WAYLAND_DISPLAY", "DISPLAY"})
+            session[name] = environmentValue(name);
+        p.focus = std::make_unique<LinuxTerminalFocus>(LinuxTerminalFocus::frontWindowOf(session));
+        p.quietPolicy = std::make_unique<QuietPolicy>(QuietPorts{
+            settings, p.wallClock.get(), p.doNotDisturb.get(), p.focus.get(), shortTimeText});
+    }
+    return *p.quietPolicy;
+}
+
+QuietSchedule& Services::quietSchedule() {
+    Parts& p = *parts_;
+    if (!p.quietSchedule) {
+        QuietPolicy& policy = quietPolicy();
+        p.quietSchedule =
+            std::make_unique<QuietSchedule>(store(), *p.wallClock, policy, p.doNotDisturb.get());
+    }
+    return *p.quietSchedule;
 }
 
 Audio& Services::audio() {
@@ -295,7 +342,9 @@ AppMonitors Services::buildMonitors() {
         });
     }
     agentMonitor->setNotifier(p.notifier.get());
-    agentMonitor->setThisMachine(QSysInfo::machineHostName().toStdString());
+    // The nodename, as the hook tool names the machine.
+    utsname names{};
+    agentMonitor->setThisMachine(::uname(&names) == 0 ? names.nodename : "");
     monitors.agentMonitor = monitorSlot(std::move(agentMonitor));
     return monitors;
 }

@@ -15,6 +15,8 @@ class SoundLibrary;
 class SoundPlayer;
 class Audio;
 class RemoteHeard;
+class QuietPolicy;
+class QuietSchedule;
 struct DefaultsFileContents;
 struct UiServices;
 
@@ -38,6 +40,9 @@ class Services {
     SettingsStore& store();
     SoundLibrary& library();
     SoundPlayer& soundPlayer();
+    // The rules that hold sounds back, on this desktop's clock, Do Not Disturb and focus.
+    QuietPolicy& quietPolicy();
+    QuietSchedule& quietSchedule();
     // Every agent's installer.
     AgentInstallers& agents();
     Audio& audio();

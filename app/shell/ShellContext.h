@@ -14,6 +14,7 @@
 namespace bellwick {
 
 class AgentInstallers;
+class QuietSchedule;
 class SessionBus;
 struct UiServices;
 
@@ -55,6 +56,9 @@ struct ShellContext {
     // Calls back once with the tray host found, or none when the wait is over; empty: a
     // TrayHostWatch on the session bus and Qt's X display.
     std::function<void(TrayHostWatch::Ready)> waitForTrayHost = {};
+    // Why and until when Bellwick is quiet, for the tray; built on first use. Empty: the tray
+    // has no timed mute to offer.
+    std::function<QuietSchedule*()> quiet = {};
     // The app's own connection to the session bus, which comes back after the bus restarts;
     // none: Qt's default connection, and nothing comes back.
     SessionBus* sessionBus = nullptr;

@@ -14,6 +14,7 @@
 #include "shell/TrayHostWatch.h"
 #include "shell/TrayIcon.h"
 #include "shell/XEmbedTrayWatch.h"
+#include "sounds/quiet/QuietSchedule.h"
 #include "ui/SettingsView.h"
 
 namespace bellwick {
@@ -21,6 +22,7 @@ namespace {
 
 constexpr std::string_view mutedSymbol = "speaker.slash.fill";
 constexpr std::string_view unmutedSymbol = "speaker.wave.2.fill";
+const QString timedMuteTitle = QStringLiteral("Mute for 1 Hour");
 
 Setting<bool>* monitorSwitch(SettingsStore& store, int tag) {
     switch (tag) {
@@ -48,6 +50,9 @@ TrayController::TrayController(UpdateController& updater, ShellContext& context)
     muteMenuItem_->setCheckable(true);
     setMuteSymbol(mutedSymbol);
     connect(muteMenuItem_, &QAction::triggered, this, [this] { toggleMute(); });
+    timedMuteMenuItem_ = new QAction(panelSymbolIcon("hourglass"), timedMuteTitle, &menu_);
+    timedMuteMenuItem_->setCheckable(true);
+    connect(timedMuteMenuItem_, &QAction::triggered, this, [this] { toggleTimedMute(); });
     batteryMenuItem_ = makeToggleItem(QStringLiteral("Battery"), "battery.100", 0);
     cpuMenuItem_ = makeToggleItem(QStringLiteral("CPU"), "cpu", 1);
     wifiMenuItem_ = makeToggleItem(QStringLiteral("WiFi"), "wifi", 2);
@@ -59,6 +64,7 @@ TrayController::TrayController(UpdateController& updater, ShellContext& context)
     menu_.setObjectName(QStringLiteral("statusMenu"));
     menu_.addAction(QStringLiteral("Bellwick"))->setEnabled(false);
     menu_.addAction(muteMenuItem_);
+    menu_.addAction(timedMuteMenuItem_);
     menu_.addSeparator();
     for (QAction* item :
          {batteryMenuItem_, cpuMenuItem_, wifiMenuItem_, usbMenuItem_, agentsMenuItem_})
@@ -99,6 +105,8 @@ TrayController::TrayController(UpdateController& updater, ShellContext& context)
         context_.notifications.observe(AppNotifications::openSettings, [this] { openSettings(); });
     // Panels that never announce the menu's opening still see current states.
     storeObservation_ = context_.store().subscribeToChanges([this] { refreshMenu(); });
+    if (QuietSchedule* quiet = context_.quiet ? context_.quiet() : nullptr)
+        quietObservation_ = quiet->observe([this] { refreshMenu(); });
     saveFailureObservation_ = context_.store().subscribeToSaveFailures(
         [this](const std::error_code& error) { saveFailureChanged(error); });
     if (auto error = context_.store().saveError()) saveFailureChanged(error);
@@ -133,6 +141,7 @@ void TrayController::createTrayItem() {
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::Trigger) menu_.popup(QCursor::pos());
             });
+    refreshMenu();
     trayItem_->show();
 }
 
@@ -184,9 +193,14 @@ Alert TrayController::saveFailureAlert(const std::error_code& error) {
     return alert;
 }
 
+// A failed save matters more than why Bellwick is quiet.
 QString TrayController::toolTip() const {
-    const auto error = context_.store().saveError();
-    return error ? QString::fromStdString(saveFailureText(error)) : QStringLiteral("Bellwick");
+    if (const auto error = context_.store().saveError())
+        return QString::fromStdString(saveFailureText(error));
+    QuietSchedule* quiet = context_.quiet ? context_.quiet() : nullptr;
+    const auto reason = quiet ? quiet->quietReason() : std::nullopt;
+    return reason ? QStringLiteral("Quiet: ") + QString::fromStdString(*reason)
+                  : QStringLiteral("Bellwick");
 }
 
 void TrayController::saveFailureChanged(const std::error_code& error) {
@@ -221,11 +235,31 @@ void TrayController::refreshMenu() {
     usbMenuItem_->setChecked(store.usbEnabled.get());
     agentsMenuItem_->setChecked(context_.agents &&
                                 EveryAgentSwitch(context_.agents(), store).isOn());
+    refreshQuiet();
+}
+
+// The timed mute's item shows its end while it runs; the tooltip says why Bellwick is quiet.
+void TrayController::refreshQuiet() {
+    QuietSchedule* quiet = context_.quiet ? context_.quiet() : nullptr;
+    timedMuteMenuItem_->setEnabled(quiet != nullptr);
+    const auto end = quiet ? quiet->timedMuteEnd() : std::nullopt;
+    timedMuteMenuItem_->setChecked(end.has_value());
+    timedMuteMenuItem_->setText(end ? QStringLiteral("Muted until ") + QString::fromStdString(*end)
+                                    : timedMuteTitle);
+    if (!trayItem_) return;
+    // Each new tooltip is a signal to the panel.
+    if (const QString tip = toolTip(); trayItem_->toolTip() != tip) trayItem_->setToolTip(tip);
 }
 
 void TrayController::toggleMute() {
     SettingsStore& store = context_.store();
     store.globalMute = !store.globalMute.get();
+    refreshMenu();
+}
+
+void TrayController::toggleTimedMute() {
+    if (QuietSchedule* quiet = context_.quiet ? context_.quiet() : nullptr)
+        quiet->toggleTimedMute();
     refreshMenu();
 }
 

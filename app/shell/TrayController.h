@@ -38,6 +38,7 @@ class TrayController final : public QObject {
     ~TrayController() override;
 
     void toggleMute();
+    void toggleTimedMute();
     void toggleMonitor(int tag);
     void toggleAgents();
     void openSettings();
@@ -49,6 +50,7 @@ class TrayController final : public QObject {
     QSystemTrayIcon* trayItem() const { return trayItem_; }
     QWidget* settingsWindow() const { return settingsWindow_.get(); }
     QAction* muteMenuItem() const { return muteMenuItem_; }
+    QAction* timedMuteMenuItem() const { return timedMuteMenuItem_; }
     QAction* batteryMenuItem() const { return batteryMenuItem_; }
     QAction* cpuMenuItem() const { return cpuMenuItem_; }
     QAction* wifiMenuItem() const { return wifiMenuItem_; }
@@ -63,6 +65,7 @@ class TrayController final : public QObject {
     void waitForTrayHost(QDBusConnection bus, bool again);
     void trayHostWaitEnded(TrayHost host, bool again);
     void setMuteSymbol(std::string_view symbol);
+    void refreshQuiet();
     void saveFailureChanged(const std::error_code& error);
     QString toolTip() const;
 
@@ -74,6 +77,7 @@ class TrayController final : public QObject {
     std::unique_ptr<MenuCheckStyle> menuStyle_;  // outlives the menu that uses it
     QMenu menu_;
     QAction* muteMenuItem_ = nullptr;
+    QAction* timedMuteMenuItem_ = nullptr;
     QAction* batteryMenuItem_ = nullptr;
     QAction* cpuMenuItem_ = nullptr;
     QAction* wifiMenuItem_ = nullptr;
@@ -83,6 +87,7 @@ class TrayController final : public QObject {
     TrayHostWatch* hostWatch_ = nullptr;
     Subscription openSettingsObservation_;
     Subscription storeObservation_;
+    Subscription quietObservation_;
     Subscription saveFailureObservation_;
     Subscription busRejoin_;
     bool saveFailureShown_ = false;  // the alert of the failure that lasts now

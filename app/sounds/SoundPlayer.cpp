@@ -33,6 +33,8 @@ SoundPlayer::SoundPlayer(SoundPlayerPorts ports)
       clock_(ports.clock),
       log_(ports.log),
       random_(ports.random ? std::move(ports.random) : systemRandomIndex()),
+      ownQuiet_(ports.quiet ? nullptr : std::make_unique<QuietPolicy>(QuietPorts{ports.store})),
+      quiet_(ports.quiet ? *ports.quiet : *ownQuiet_),
       ready_(ports.store, ports.library),
       token_(std::make_shared<Token>(Token{this})) {}
 
@@ -40,22 +42,29 @@ SoundPlayer::~SoundPlayer() = default;
 
 bool SoundPlayer::fileExists(const std::string& path) const { return store_.files().exists(path); }
 
-bool SoundPlayer::silenced(std::string_view category, TimePoint now) const {
-    const char* reason = nullptr;
-    if (store_.globalMute())
-        reason = "muted";
-    else if (lastPlayTime_ && toSeconds(now - *lastPlayTime_) < store_.cooldownSeconds())
-        reason = "within the cooldown";
+bool SoundPlayer::held(std::string_view category, std::string_view defaultKey,
+                       const SoundOrigin& origin, TimePoint now) const {
+    auto reason = quiet_.holdReason({category, defaultKey, origin, now, lastPlayTime_});
     if (!reason) return false;
-    log_.debug("Bellwick: sound for " + std::string(category) + " not played: " + reason);
+    log_.debug("Bellwick: sound for " + std::string(category) + " not played: " + *reason);
     return true;
 }
 
 void SoundPlayer::playSingle(std::string_view category, std::string_view defaultKey,
                              const std::optional<std::string>& path) {
+    playSingle(category, defaultKey, path, SoundOrigin{});
+}
+
+void SoundPlayer::playShuffle(std::string_view category, std::string_view defaultKey,
+                              const std::vector<std::string>& paths) {
+    playShuffle(category, defaultKey, paths, SoundOrigin{});
+}
+
+void SoundPlayer::playSingle(std::string_view category, std::string_view defaultKey,
+                             const std::optional<std::string>& path, const SoundOrigin& origin) {
     const UsedUp once{spokenLine_};
     auto now = clock_.now();
-    if (silenced(category, now)) return;
+    if (held(category, defaultKey, origin, now)) return;
     playOrDefault(category, defaultKey, path, now);
 }
 
@@ -78,11 +87,11 @@ bool SoundPlayer::playOrDefault(std::string_view category, std::string_view defa
 }
 
 void SoundPlayer::playShuffle(std::string_view category, std::string_view defaultKey,
-                              const std::vector<std::string>& paths) {
+                              const std::vector<std::string>& paths, const SoundOrigin& origin) {
     const UsedUp once{spokenLine_};
     // Checked before anything else: a flood of requests inside the cooldown stays cheap.
     auto now = clock_.now();
-    if (silenced(category, now)) return;
+    if (held(category, defaultKey, origin, now)) return;
     const auto choices = ready_.forList(defaultKey, paths);
     auto chosen = choosePath(choices, defaultKey);
     if (!chosen) {

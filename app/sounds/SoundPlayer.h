@@ -14,6 +14,7 @@
 #include "settings/PlayRule.h"
 #include "sounds/ReadySounds.h"
 #include "sounds/SoundChoices.h"
+#include "sounds/quiet/QuietPolicy.h"
 
 namespace bellwick {
 
@@ -27,10 +28,13 @@ struct SoundPlayerPorts {
     const Clock& clock;
     Log& log;
     RandomIndex random;  // none: the system's random source
+    // The rules that may hold a sound back; none: mute and cooldown only.
+    const QuietPolicy* quiet = nullptr;
 };
 
-// Plays the sound of a trigger: mute, one global cooldown, volume, the fallback to the
-// trigger's default sounds, and one trigger sound at a time. Main thread only.
+// Plays the sound of a trigger: the rules that hold sounds back (mute, one global cooldown and
+// the quiet rules), volume, the fallback to the trigger's default sounds, and one trigger sound
+// at a time. Main thread only.
 class SoundPlayer final : public SoundRequests {
   public:
     explicit SoundPlayer(SoundPlayerPorts ports);
@@ -45,6 +49,10 @@ class SoundPlayer final : public SoundRequests {
                     const std::optional<std::string>& path) override;
     void playShuffle(std::string_view category, std::string_view defaultKey,
                      const std::vector<std::string>& paths) override;
+    void playSingle(std::string_view category, std::string_view defaultKey,
+                    const std::optional<std::string>& path, const SoundOrigin& origin) override;
+    void playShuffle(std::string_view category, std::string_view defaultKey,
+                     const std::vector<std::string>& paths, const SoundOrigin& origin) override;
     void speakAfterNextSound(std::string line) override { spokenLine_ = std::move(line); }
 
     // A path other than the last one heard for the key, when there is one: the one drawn
@@ -64,8 +72,9 @@ class SoundPlayer final : public SoundRequests {
         SoundPlayer* player;
     };
     bool fileExists(const std::string& path) const;
-    // Muted, or inside the cooldown; says which in the debug log.
-    bool silenced(std::string_view category, TimePoint now) const;
+    // Held back by a rule; says which in the debug log.
+    bool held(std::string_view category, std::string_view defaultKey, const SoundOrigin& origin,
+              TimePoint now) const;
     bool playOrDefault(std::string_view category, std::string_view defaultKey,
                        const std::optional<std::string>& path, TimePoint now);
     // True when the sound started.
@@ -115,6 +124,8 @@ class SoundPlayer final : public SoundRequests {
     const Clock& clock_;
     Log& log_;
     RandomIndex random_;
+    std::unique_ptr<QuietPolicy> ownQuiet_;
+    const QuietPolicy& quiet_;
     ReadySounds ready_;
     std::shared_ptr<Token> token_;
 };

@@ -62,8 +62,9 @@ TEST(AgentLineTest, ReadsAgentEventAndContextOfEveryRow) {
             ASSERT_TRUE(line) << text;
             EXPECT_EQ(line->agent, &row);
             EXPECT_EQ(line->event, &event);
-            EXPECT_EQ(line->context,
-                      (AgentEventContext{"build-1", "my app", "4f2e", "Needs you!", std::nullopt}));
+            EXPECT_EQ(
+                line->context,
+                (AgentEventContext{"build-1", "my app", "4f2e", "Needs you!", std::nullopt, {}}));
         }
 }
 
@@ -109,7 +110,7 @@ TEST(AgentLineTest, UnknownKeysAPidAndACarriageReturnAreIgnored) {
         "bellwick1 codex needs_you pid=1 colour=blue project=p future_key=%41\r", agentTable());
     ASSERT_TRUE(line);
     EXPECT_EQ(line->event->member, "needs_you");
-    EXPECT_EQ(line->context, (AgentEventContext{"", "p", "", "", std::nullopt}));
+    EXPECT_EQ(line->context, (AgentEventContext{"", "p", "", "", std::nullopt, {}}));
 }
 
 TEST(AgentLineTest, DecodedValuesAreBoundedAsEveryContextIs) {
@@ -124,8 +125,9 @@ TEST(AgentLineTest, DecodedValuesAreBoundedAsEveryContextIs) {
 }
 
 TEST(AgentLineTest, WhatTheToolWritesReadsBackAsItWasMeant) {
-    const AgentEventContext context{"build-1.example", "my app", "9a1c-77",
-                                    "Claude needs your permission to use Bash", std::nullopt};
+    const AgentEventContext context{"build-1.example", "my app",
+                                    "9a1c-77",         "Claude needs your permission to use Bash",
+                                    std::nullopt,      {}};
     const std::string text = AgentLine::format("claude", "needs_you", context);
     EXPECT_EQ(text,
               "bellwick1 claude needs_you host=build-1.example project=my%20app session=9a1c-77 "

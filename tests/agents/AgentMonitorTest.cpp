@@ -267,8 +267,9 @@ TEST(AgentMonitorNoticesTest, ANoticeGoesWithEveryEventThatCountsWhileTheSetting
 
 TEST_F(AgentMonitorTest, TheMinuteReminderFollowsDoneOnceOnTheMonitorsClock) {
     monitor.start();
-    AgentEventContext done{"", "web", "s1", "", std::nullopt};
-    AgentEventContext waiting{"", "web", "s1", "Claude is waiting for your input", std::nullopt};
+    AgentEventContext done{"", "web", "s1", "", std::nullopt, {}};
+    AgentEventContext waiting{"",           "web", "s1", "Claude is waiting for your input",
+                              std::nullopt, {}};
     waiting.reminder = true;
     bus.deliver("com.bellwick.agent.claude.done", done);
     queue.runPending();
@@ -352,6 +353,32 @@ TEST_F(AgentMonitorTest, NotificationsWhileTheirHopWaitsAreFoldedIntoIt) {
     queue.runPending();
     EXPECT_EQ(player.keys(),
               (std::vector<std::string>{"codex_needs_you", "claude_done", "codex_needs_you"}));
+}
+
+TEST_F(AgentMonitorTest, EachEventSaysWhoAsksWithTheContextItCarries) {
+    monitor.start();
+    const AgentEventContext local{"", "bellwick", "9a1c", "", 4242, {7}};
+    const auto ofPid = [](int pid) { return AgentEventContext{"", "", "", "", pid, {}}; };
+    // A line from another machine: its host and no process.
+    const AgentEventContext remote{"build-1", "", "", "Needs you", std::nullopt, {}};
+    bus.deliver("com.bellwick.agent.claude.needs_you", local);
+    queue.runPending();
+    bus.deliver("com.bellwick.agent.codex.done");  // a bare signal: an empty context
+    queue.runPending();
+    // Folded arrivals: the latest one's context counts.
+    bus.deliver("com.bellwick.agent.claude.done", ofPid(1));
+    bus.deliver("com.bellwick.agent.claude.done", ofPid(2));
+    queue.runPending();
+    bus.deliver("com.bellwick.agent.codex.needs_you", remote);
+    queue.runPending();
+    ASSERT_EQ(player.origins.size(), 4u);
+    const auto& asks = player.origins;
+    EXPECT_EQ(asks[0].kind, SoundOrigin::Kind::agentNeedsYou);
+    EXPECT_EQ(asks[0].context, local);
+    EXPECT_EQ(asks[1].kind, SoundOrigin::Kind::agentDone);
+    EXPECT_EQ(asks[1].context, AgentEventContext{});
+    EXPECT_EQ(asks[2].context.agentPid, 2);
+    EXPECT_EQ(asks[3].context, remote);
 }
 
 TEST_F(AgentMonitorTest, QueuedWorkOfADestroyedMonitorIsDropped) {

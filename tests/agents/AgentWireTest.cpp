@@ -1,13 +1,18 @@
 // The wire from the real hook tool, through a private session bus and the D-Bus adapter, to
 // the monitor and a recording player.
+#include <sys/utsname.h>
+
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 
 #include "TestStore.h"
@@ -23,6 +28,7 @@ namespace bellwick::test {
 namespace {
 
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
 
 // A dbus-daemon of our own, so that no other test's signals reach the monitor.
 class PrivateBus {
@@ -178,6 +184,141 @@ TEST_F(AgentWireTest, AdapterIgnoresArgumentsAndOtherSignals) {
     runQtLoopFor(300ms);
     EXPECT_EQ(player.keys(), std::vector<std::string>{"codex_done"});
     QDBusConnection::disconnectFromBus("agent-wire-sender");
+}
+
+TEST_F(AgentWireTest, TheToolTellsItsAgentsProcessProjectAndSession) {
+    auto process = std::make_unique<QProcess>();
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", bus->address);
+    process->setProcessEnvironment(environment);
+    process->setWorkingDirectory(QString::fromStdString(bus->dir.path().string()));
+    // The agent runs the hook command through a shell: the tool's parent is the shell.
+    process->start("/bin/sh", {"-c", "\"$0\" claude notification; echo $$", BELLWICK_HOOK_PATH});
+    ASSERT_TRUE(process->waitForStarted(5000));
+    process->write(R"({"notification_type":"permission_prompt","session_id":"9a1c",)"
+                   R"("cwd":"/home/u/src/bellwick","message":"Claude needs your permission"})");
+    process->closeWriteChannel();
+    ASSERT_TRUE(process->waitForFinished(5000));
+    const int shell = QString::fromUtf8(process->readAllStandardOutput()).trimmed().toInt();
+    ASSERT_TRUE(waitForRequests(1));
+    const AgentEventContext& context = player.origins.at(0).context;
+    EXPECT_EQ(player.origins[0].kind, SoundOrigin::Kind::agentNeedsYou);
+    EXPECT_EQ(context.agentPid, shell);
+    ASSERT_FALSE(context.agentAncestors.empty());
+    EXPECT_EQ(context.agentAncestors.front(), QCoreApplication::applicationPid())
+        << "the shell's forebears, read while it ran";
+    EXPECT_EQ(context.project, "bellwick") << "the input's working folder";
+    EXPECT_EQ(context.session, "9a1c");
+    EXPECT_EQ(context.message, "Claude needs your permission");
+    utsname names{};
+    ASSERT_EQ(::uname(&names), 0);
+    EXPECT_EQ(context.host, names.nodename) << "the same machine a socket line names";
+
+    runHook({"codex", "done"});  // no input read: the tool's own folder names the project
+    ASSERT_TRUE(waitForRequests(2));
+    EXPECT_EQ(player.origins.at(1).kind, SoundOrigin::Kind::agentDone);
+    EXPECT_EQ(player.origins[1].context.agentPid, QCoreApplication::applicationPid());
+    EXPECT_EQ(player.origins[1].context.project,
+              std::filesystem::current_path().filename().string());
+}
+
+// What other senders may put on the wire: a bare signal (an older tool), fields of another
+// shape, and more fields than anyone needs.
+TEST_F(AgentWireTest, FieldsOfAnyShapeAreReadOrLeftAndBounded) {
+    qDBusRegisterMetaType<QMap<QString, QString>>();
+    auto sender = QDBusConnection::connectToBus(bus->address, "agent-wire-fields");
+    auto send = [&](const char* member, const QVariantList& arguments) {
+        auto signal =
+            QDBusMessage::createSignal("/com/bellwick/agent", "com.bellwick.agent.claude", member);
+        signal.setArguments(arguments);
+        ASSERT_TRUE(sender.send(signal));
+    };
+    QMap<QString, QString> many;
+    for (int i = 0; i < 40; ++i) many.insert(QStringLiteral("k%1").arg(i, 2, 10, QChar('0')), "v");
+    many.insert("pid", "31");
+    many.insert("session", QString(500, 'x'));
+    QMap<QString, QVariant> variants{{"pid", 7}};
+    send("done", {});
+    send("needs_you", {QVariant::fromValue(variants)});  // a{sv}: no fields
+    ASSERT_TRUE(waitForRequests(2));
+    send("done", {QVariant::fromValue(many)});
+    ASSERT_TRUE(waitForRequests(3));
+    EXPECT_EQ(player.origins.at(0).context, AgentEventContext{});
+    EXPECT_EQ(player.origins.at(1).context, AgentEventContext{});
+    // The first sixteen pairs come through, in the bus's order of the map's keys: "pid" is
+    // after them and stays out; "session" too.
+    EXPECT_EQ(player.origins.at(2).context, AgentEventContext{});
+    QMap<QString, QString> few{{"pid", "31"}, {"session", QString(500, 'x')}};
+    send("done", {QVariant::fromValue(few)});
+    ASSERT_TRUE(waitForRequests(4));
+    EXPECT_EQ(player.origins.at(3).context.agentPid, 31);
+    EXPECT_EQ(player.origins[3].context.session, std::string(64, 'x'));
+
+    // Process ids from a namespace of their own name other processes here.
+    const QString here = QString::fromStdString(fs::read_symlink("/proc/self/ns/pid").string());
+    QMap<QString, QString> foreign{
+        {"pid", "31"}, {"ancestors", "30 1"}, {"pidns", "pid:[1]"}, {"session", "s"}};
+    send("done", {QVariant::fromValue(foreign)});
+    ASSERT_TRUE(waitForRequests(5));
+    EXPECT_EQ(player.origins.at(4).context.agentPid, std::nullopt);
+    EXPECT_TRUE(player.origins[4].context.agentAncestors.empty());
+    EXPECT_EQ(player.origins[4].context.session, "s") << "the rest is kept";
+    foreign["pidns"] = here;
+    send("done", {QVariant::fromValue(foreign)});
+    ASSERT_TRUE(waitForRequests(6));
+    EXPECT_EQ(player.origins.at(5).context.agentPid, 31) << "this namespace's";
+    QDBusConnection::disconnectFromBus("agent-wire-fields");
+}
+
+// This machine's events on the bus carry its name, as its socket lines do; said aloud, the
+// project is enough.
+TEST_F(AgentWireTest, ALocalEventSaysItsProjectWithoutTheMachine) {
+    utsname names{};
+    ASSERT_EQ(::uname(&names), 0);
+    settings.store.sayProjectName = true;
+    monitor->setThisMachine(names.nodename);
+    runHook({"claude", "done"}, R"({"session_id":"s1","cwd":"/home/u/src/bellwick"})");
+    ASSERT_TRUE(waitForRequests(1));
+    EXPECT_EQ(player.origins.at(0).context.host, names.nodename);
+    EXPECT_EQ(player.origins[0].context.project, "bellwick");
+    EXPECT_EQ(player.spokenLines.at(0), "bellwick");
+}
+
+// Claude Code's reminder that it still waits comes over the bus as such, and plays only while
+// the user wants reminders.
+TEST_F(AgentWireTest, AReminderOnTheBusFollowsTheReminderSetting) {
+    struct Case {
+        const char* name;
+        bool remind;
+        std::vector<std::string> keys;
+    };
+    const Case cases[] = {
+        {"reminders on", true, {"claude_needs_you", "codex_done"}},
+        {"reminders off", false, {"codex_done"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.store.remindWhenAgentWaits = c.remind;
+        player.requests.clear();
+        player.origins.clear();
+        runHook(
+            {"claude", "notification"},
+            R"({"notification_type":"idle_prompt","message":"Claude is waiting for your input"})");
+        runHook({"codex", "done"});  // the last in line: once it is heard, so is the reminder
+        ASSERT_TRUE(runQtLoopUntil(
+            [&] {
+                const auto keys = player.keys();
+                return std::find(keys.begin(), keys.end(), "codex_done") != keys.end();
+            },
+            5000ms));
+        runQtLoopFor(200ms);
+        auto keys = player.keys();
+        std::sort(keys.begin(), keys.end());
+        EXPECT_EQ(keys, c.keys);
+        for (std::size_t i = 0; i < player.requests.size(); ++i)
+            EXPECT_EQ(player.origins.at(i).context.reminder,
+                      player.requests[i].defaultKey == "claude_needs_you");
+    }
 }
 
 TEST_F(AgentWireTest, AFloodCostsOneWaitingTaskPerName) {

@@ -47,8 +47,14 @@ int BusObserver::onAgentSignal(sd_bus_message* message, void* self, sd_bus_error
     const char* interface = sd_bus_message_get_interface(message);
     const char* member = sd_bus_message_get_member(message);
     const char* signature = sd_bus_message_get_signature(message, 1);
-    observer.seen_.push_back(
-        {interface ? interface : "", member ? member : "", signature ? signature : ""});
+    AgentSignal seen{interface ? interface : "", member ? member : "", signature ? signature : ""};
+    if (seen.signature == "a{ss}" &&
+        sd_bus_message_enter_container(message, SD_BUS_TYPE_ARRAY, "{ss}") > 0) {
+        const char* key = nullptr;
+        const char* value = nullptr;
+        while (sd_bus_message_read(message, "{ss}", &key, &value) > 0) seen.fields[key] = value;
+    }
+    observer.seen_.push_back(std::move(seen));
     if (const char* sender = sd_bus_message_get_sender(message)) observer.senders_.insert(sender);
     return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <ostream>
 #include <set>
 #include <string>
@@ -15,8 +16,13 @@ struct AgentSignal {
     std::string interface;
     std::string member;
     std::string signature;
+    // Its a{ss} argument. Left out of comparisons: it holds the sender's parent process.
+    std::map<std::string, std::string> fields = {};
 
-    bool operator==(const AgentSignal&) const = default;
+    bool operator==(const AgentSignal& other) const {
+        return interface == other.interface && member == other.member &&
+               signature == other.signature;
+    }
 };
 
 inline std::ostream& operator<<(std::ostream& out, const AgentSignal& signal) {

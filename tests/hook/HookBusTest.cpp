@@ -154,7 +154,7 @@ TEST_F(HookBusTest, FindsTheBusAsADesktopSessionWould) {
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(observer.collect(1),
-                  std::vector<AgentSignal>({{"com.bellwick.agent.codex", "needs_you", ""}}));
+                  std::vector<AgentSignal>({{"com.bellwick.agent.codex", "needs_you", "a{ss}"}}));
     }
 }
 

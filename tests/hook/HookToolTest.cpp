@@ -1,6 +1,10 @@
 // The built tool, run as a process against a private session bus.
 #include <gtest/gtest.h>
 
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -27,7 +31,7 @@ struct Row {
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 
 AgentSignal signal(const char* agent, const char* event) {
-    return {std::string("com.bellwick.agent.") + agent, event, ""};
+    return {std::string("com.bellwick.agent.") + agent, event, "a{ss}"};
 }
 
 std::string typed(const std::string& valueJson) {
@@ -166,7 +170,24 @@ TEST_P(HookToolTest, PostsExactlyTheExpectedSignalAndStaysSilent) {
     }
     std::vector<AgentSignal> expected;
     if (row.expected) expected.push_back(*row.expected);
-    EXPECT_EQ(observer.collect(expected.size()), expected);
+    const auto seen = observer.collect(expected.size());
+    EXPECT_EQ(seen, expected);
+    // The tool names the process that started it, and the folder it runs in.
+    for (const auto& signal : seen) {
+        EXPECT_EQ(signal.fields.count("pid") ? signal.fields.at("pid") : "",
+                  std::to_string(::getpid()));
+        const std::string ancestors =
+            signal.fields.count("ancestors") ? signal.fields.at("ancestors") : "";
+        EXPECT_EQ(ancestors.substr(0, ancestors.find(' ')), std::to_string(::getppid()));
+        EXPECT_EQ(signal.fields.count("pidns") ? signal.fields.at("pidns") : "",
+                  std::filesystem::read_symlink("/proc/self/ns/pid").string());
+        EXPECT_EQ(signal.fields.count("project") ? signal.fields.at("project") : "",
+                  std::filesystem::current_path().filename().string());
+        utsname names{};
+        ASSERT_EQ(::uname(&names), 0);
+        EXPECT_EQ(signal.fields.count("host") ? signal.fields.at("host") : "", names.nodename)
+            << "the machine, as a socket line names it";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, HookToolTest, ::testing::ValuesIn(rows()),

@@ -17,7 +17,7 @@ namespace bellwick::test {
 namespace {
 
 AgentSignal signal(const std::string& agent, const char* event) {
-    return {"com.bellwick.agent." + agent, event, ""};
+    return {"com.bellwick.agent." + agent, event, "a{ss}"};
 }
 
 class RealAgentsTest : public ::testing::TestWithParam<RealAgent> {};
@@ -39,7 +39,11 @@ TEST_P(RealAgentsTest, AsksAndFinishesOnTheBus) {
     BusObserver observer(bus.address());
     run.start();
     EXPECT_TRUE(run.waitForTurnEnd()) << run.output() << run.ownLog();
-    EXPECT_EQ(observer.collect(expected.size()), expected) << run.output();
+    const auto seen = observer.collect(expected.size());
+    EXPECT_EQ(seen, expected) << run.output();
+    // The agent's own process ran the tool, and the tool names it. (Its forebears may all be
+    // above the first process of the agent's namespace.)
+    for (const auto& signal : seen) EXPECT_TRUE(signal.fields.count("pid")) << signal;
     EXPECT_EQ(run.finish(), 0) << run.output();
     EXPECT_EQ(run.missingFromLog(), std::vector<std::string>{}) << run.ownLog();
     if (!agent.hookExit.empty()) {

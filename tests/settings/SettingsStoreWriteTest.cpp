@@ -73,9 +73,9 @@ TEST_F(StoreWrite, SaveWritesEveryPersistedKeyInOneUpdate) {
     store->wifiLatencySoundPaths = {"/a.mp3", "/b.mp3"};
     store->saveNow();
     EXPECT_EQ(writes(), 1);
-    // 19 switches, 6 numbers, 26 own switches, 27 modes, 27 lists, the thresholds, the agents
-    // the tray switched off, the 2 flags.
-    EXPECT_EQ(defaults.values.size(), 19u + 6u + 26u + 27u + 27u + 1u + 1u + 2u);
+    // 19 switches, 6 numbers, 5 quiet switches, 3 quiet numbers, 26 own switches, 27 modes, 27
+    // lists, the thresholds, the agents the tray switched off, the 2 flags.
+    EXPECT_EQ(defaults.values.size(), 19u + 6u + 5u + 3u + 26u + 27u + 27u + 1u + 1u + 2u);
     EXPECT_EQ(defaults.get<std::string>("cpuSoundMode"), "single");
     EXPECT_EQ(defaults.get<std::string>("usbPlugSoundMode"), "shuffle");
     EXPECT_EQ(defaults.get<StringList>("wifiLatencySoundPaths"), (StringList{"/a.mp3", "/b.mp3"}));

@@ -108,7 +108,7 @@ TEST(LifecyclePanelTest, APanelThatComesUpAfterBellwickStillGetsTheItem) {
         << "a StatusNotifierItem, not an XEmbed icon nobody shows";
     auto entries = session.tray().entries();
     ASSERT_TRUE(entries);
-    EXPECT_EQ(entries->size(), 12u);
+    EXPECT_EQ(entries->size(), 13u);
 }
 
 TEST_F(LifecycleProcessTest, MalformedClaudeSettingsGiveTheSyncAlertThenTheMenuWorks) {

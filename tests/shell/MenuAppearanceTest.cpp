@@ -69,6 +69,7 @@ TEST_F(MenuAppearanceTest, OwnMenuShowsOnAndOffAsCheckBoxesInLightAndDarkPalette
             checked[item->text(QAccessible::Name)] = item->state().checked;
     }
     EXPECT_EQ(checked, (std::map<QString, bool>{{"Mute All Sounds", false},
+                                                {"Mute for 1 Hour", false},
                                                 {"Battery", false},
                                                 {"CPU", true},
                                                 {"WiFi", true},

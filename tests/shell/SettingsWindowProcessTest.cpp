@@ -51,6 +51,38 @@ TEST_F(SettingsWindowProcessTest, MuteFromTheWindowReachesTheFileAndTheTrayMenu)
     EXPECT_TRUE(a11y->has(volume, AtspiState::enabled));
 }
 
+TEST_F(SettingsWindowProcessTest, TheQuietSectionIsReadAndSwitchedOverTheAccessibilityBus) {
+    const AccessibleRef window = openSettings();
+    ASSERT_FALSE(window.path.isEmpty());
+    const AccessibleRef dnd =
+        found(window, "check box", "Stay quiet when the desktop is in Do Not Disturb");
+    EXPECT_TRUE(a11y->has(dnd, AtspiState::checked)) << "on from the start";
+    // The first of the two exceptions is Do Not Disturb's.
+    const AccessibleRef exception = found(window, "check box", "Except when an agent needs me");
+    EXPECT_TRUE(a11y->has(exception, AtspiState::enabled));
+    const AccessibleRef hours = found(window, "check box", "Quiet hours");
+    const AccessibleRef from = found(window, "spin box", "Quiet hours from");
+    found(window, "spin box", "Quiet hours to");
+    EXPECT_FALSE(a11y->has(from, AtspiState::enabled)) << "the times are off with their rule";
+    ASSERT_TRUE(a11y->doAction(hours, {"Toggle", "Press", "Click"}));
+    EXPECT_TRUE(runQtLoopUntil([&] { return a11y->has(from, AtspiState::enabled); }));
+    const AccessibleRef front =
+        found(window, "check box", "Stay quiet while the agent's terminal is in front");
+    ASSERT_TRUE(a11y->doAction(front, {"Toggle", "Press", "Click"}));
+    ASSERT_TRUE(a11y->doAction(dnd, {"Toggle", "Press", "Click"}));
+    EXPECT_TRUE(runQtLoopUntil([&] { return !a11y->has(exception, AtspiState::enabled); }));
+    EXPECT_TRUE(runQtLoopUntil(
+        [&] {
+            auto d = session->defaults();
+            return d && d->value("quietHoursEnabled", false) &&
+                   d->value("quietWhileAgentInFront", false) &&
+                   !d->value("quietInDoNotDisturb", true);
+        },
+        5s))
+        << "saved about a second later";
+    session->screenshot("settings-window-quiet");
+}
+
 TEST_F(SettingsWindowProcessTest, TheAgentsTabTellsScreenReadersItsNewName) {
     const AccessibleRef window = openSettings();
     ASSERT_FALSE(window.path.isEmpty());

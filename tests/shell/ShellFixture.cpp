@@ -78,12 +78,15 @@ ShellFixture::ShellFixture() {
             return ui_->services();
         },
         [this](TrayHostWatch::Ready ready) { trayHostReady = std::move(ready); },
+        [this] { return &quiet(); },
     });
 }
 
 ShellFixture::~ShellFixture() {
     application_.reset();
     ui_.reset();
+    quiet_.reset();
+    quietPolicy_.reset();
     store_.reset();
 }
 
@@ -100,6 +103,15 @@ SettingsStore& ShellFixture::store() {
             SettingsPorts{defaults, queue, loginItem, *presence, files_, Resources{}});
     }
     return *store_;
+}
+
+QuietSchedule& ShellFixture::quiet() {
+    if (!quiet_) {
+        quietPolicy_ = std::make_unique<QuietPolicy>(
+            QuietPorts{store(), &wallClock, &doNotDisturb, nullptr, {}});
+        quiet_ = std::make_unique<QuietSchedule>(store(), wallClock, *quietPolicy_, &doNotDisturb);
+    }
+    return *quiet_;
 }
 
 Application& ShellFixture::application() {
@@ -119,6 +131,8 @@ TrayController& ShellFixture::controller() {
 void ShellFixture::restart() {
     application_.reset();
     ui_.reset();
+    quiet_.reset();
+    quietPolicy_.reset();
     store_.reset();
     journal.clear();
     alerts.shown.clear();

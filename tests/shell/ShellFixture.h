@@ -13,8 +13,12 @@
 #include "settings/SettingsStore.h"
 #include "shell/Application.h"
 #include "shell/ShellContext.h"
+#include "sounds/quiet/QuietPolicy.h"
+#include "sounds/quiet/QuietSchedule.h"
 #include "support/CapturingLog.h"
+#include "support/FakeDesktop.h"
 #include "support/FakeLoginItem.h"
+#include "support/FakeWallClock.h"
 #include "support/MemoryDefaults.h"
 #include "support/TempDir.h"
 #include "support/TempLocations.h"
@@ -33,6 +37,7 @@ class ShellFixture : public ::testing::Test {
     ~ShellFixture() override;
 
     SettingsStore& store();
+    QuietSchedule& quiet();      // on the fake wall clock and Do Not Disturb, built on first use
     Application& application();  // built on first use
     // The tray controller of the launched app, launched on first use with the agent
     // announcement taken as shown.
@@ -43,6 +48,8 @@ class ShellFixture : public ::testing::Test {
     std::vector<std::string> journal;
     MemoryDefaults defaults;
     VirtualQueue queue;
+    FakeWallClock wallClock{queue, 14, 5};
+    FakeDoNotDisturb doNotDisturb;
     FakeLoginItem loginItem;
     CapturingLog log;
     RecordingAlerts alerts;
@@ -66,6 +73,8 @@ class ShellFixture : public ::testing::Test {
     PosixFiles files_;
     std::unique_ptr<AgentInstallers> agents_;
     std::unique_ptr<SettingsStore> store_;
+    std::unique_ptr<QuietPolicy> quietPolicy_;
+    std::unique_ptr<QuietSchedule> quiet_;
     std::unique_ptr<UiTestServices> ui_;
     std::unique_ptr<Application> application_;
 };

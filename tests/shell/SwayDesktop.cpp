@@ -135,7 +135,14 @@ std::map<std::string, std::string> SwayDesktop::environment(const fs::path& home
     env.erase("DISPLAY");
     env["QT_QPA_PLATFORM"] = "wayland";
     env["WAYLAND_DISPLAY"] = wayland_.string();
+    env["SWAYSOCK"] = ipc_.string();
     return env;
+}
+
+bool SwayDesktop::run(const std::string& command) const {
+    const std::string line =
+        "SWAYSOCK=" + quoted(ipc_.string()) + " swaymsg " + quoted(command) + " >/dev/null 2>&1";
+    return std::system(line.c_str()) == 0;
 }
 
 QStringList SwayDesktop::registeredItems() {

@@ -39,6 +39,9 @@ class SwayDesktop {
     QStringList registeredItems();
     // The titles of the windows sway manages.
     std::vector<std::string> windowTitles() const;
+    // Runs a sway command over its IPC ("[title=...] focus"); false when sway refused it.
+    bool run(const std::string& command) const;
+    const std::filesystem::path& ipcSocket() const { return ipc_; }
     // Saves a picture of the whole output into <build>/screenshots; false when grim failed.
     bool screenshot(const std::string& name) const;
     // What sway and waybar said.

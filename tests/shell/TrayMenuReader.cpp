@@ -47,6 +47,27 @@ MenuEntry readEntry(const QDBusArgument& arg, std::vector<MenuEntry>* children) 
     return e;
 }
 
+struct Pixmap {
+    int width = 0;
+    int height = 0;
+    QByteArray pixels;
+};
+
+// An a(iiay) of the StatusNotifierItem protocol, read whole.
+std::vector<Pixmap> pixmaps(const QDBusArgument& arg) {
+    std::vector<Pixmap> out;
+    arg.beginArray();
+    while (!arg.atEnd()) {
+        Pixmap p;
+        arg.beginStructure();
+        arg >> p.width >> p.height >> p.pixels;
+        arg.endStructure();
+        out.push_back(std::move(p));
+    }
+    arg.endArray();
+    return out;
+}
+
 }  // namespace
 
 TrayMenuReader::TrayMenuReader(QDBusConnection bus, QString service)
@@ -62,21 +83,26 @@ QVariant TrayMenuReader::itemProperty(const QString& name) const {
     return qvariant_cast<QDBusVariant>(reply.arguments().first()).variant();
 }
 
+QString TrayMenuReader::toolTip() const {
+    const QVariant v = itemProperty(QStringLiteral("ToolTip"));
+    if (!v.isValid()) return {};
+    const auto arg = qvariant_cast<QDBusArgument>(v);
+    QString icon, title, text;
+    arg.beginStructure();
+    arg >> icon;
+    (void)pixmaps(arg);
+    arg >> title >> text;
+    arg.endStructure();
+    return title;
+}
+
 std::vector<std::pair<int, int>> TrayMenuReader::iconPixmapSizes() const {
     std::vector<std::pair<int, int>> sizes;
     const QVariant v = itemProperty(QStringLiteral("IconPixmap"));
     if (!v.isValid()) return sizes;
     const auto arg = qvariant_cast<QDBusArgument>(v);
-    arg.beginArray();
-    while (!arg.atEnd()) {
-        int w = 0, h = 0;
-        QByteArray pixels;
-        arg.beginStructure();
-        arg >> w >> h >> pixels;
-        arg.endStructure();
+    for (const auto& [w, h, pixels] : pixmaps(arg))
         if (!pixels.isEmpty() && pixels.size() == qsizetype{w} * h * 4) sizes.emplace_back(w, h);
-    }
-    arg.endArray();
     return sizes;
 }
 

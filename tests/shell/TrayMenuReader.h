@@ -29,6 +29,8 @@ class TrayMenuReader {
     TrayMenuReader(QDBusConnection bus, QString service);
 
     QVariant itemProperty(const QString& name) const;
+    // The title of the item's ToolTip, where Qt puts the tooltip's text.
+    QString toolTip() const;
     // Width and height of each pixmap of IconPixmap that holds pixels.
     std::vector<std::pair<int, int>> iconPixmapSizes() const;
     // The top-level entries after announcing that the menu opens.

@@ -79,6 +79,7 @@ TEST_F(TrayProcessTest, ItemAndMenuAsAPanelSeesThem) {
     };
     const Row rows[] = {{"Bellwick", false, -1},
                         {"Mute All Sounds", true, 0},
+                        {"Mute for 1 Hour", true, 0},
                         {nullptr, false, -1},
                         {"Battery", true, 1},
                         {"CPU", true, 1},
@@ -89,8 +90,8 @@ TEST_F(TrayProcessTest, ItemAndMenuAsAPanelSeesThem) {
                         {"Settings...", false, -1},
                         {"Check for Updates\u2026", false, -1},
                         {"Quit Bellwick", false, -1}};
-    ASSERT_EQ(entries->size(), 12u);
-    for (std::size_t i = 0; i < 12; ++i) {
+    ASSERT_EQ(entries->size(), 13u);
+    for (std::size_t i = 0; i < 13; ++i) {
         SCOPED_TRACE(i);
         const MenuEntry& e = (*entries)[i];
         EXPECT_EQ(e.isSeparator(), rows[i].label == nullptr);
@@ -102,9 +103,9 @@ TEST_F(TrayProcessTest, ItemAndMenuAsAPanelSeesThem) {
             EXPECT_EQ(e.toggleState, rows[i].state);
         }
     }
-    EXPECT_EQ((*entries)[9].shortcut, (QStringList{"Control", ","}));
-    EXPECT_EQ((*entries)[11].shortcut, (QStringList{"Control", "Q"}));
-    for (std::size_t i : {1, 3, 4, 5, 6, 7})
+    EXPECT_EQ((*entries)[10].shortcut, (QStringList{"Control", ","}));
+    EXPECT_EQ((*entries)[12].shortcut, (QStringList{"Control", "Q"}));
+    for (std::size_t i : {1, 2, 4, 5, 6, 7, 8})
         EXPECT_TRUE(!(*entries)[i].iconName.isEmpty() || !(*entries)[i].iconData.isEmpty())
             << (*entries)[i].label.toStdString() << " has an icon";
 }

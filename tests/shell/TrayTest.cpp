@@ -12,7 +12,7 @@ namespace {
 
 class TrayTest : public ShellFixture {};
 
-TEST_F(TrayTest, MenuHasTheTwelveItemsInOrder) {
+TEST_F(TrayTest, MenuHasTheThirteenItemsInOrder) {
     struct Row {
         const char* title;  // nullptr: separator
         bool enabled;
@@ -23,6 +23,7 @@ TEST_F(TrayTest, MenuHasTheTwelveItemsInOrder) {
     const Row rows[] = {
         {"Bellwick", false, false, 0, ""},
         {"Mute All Sounds", true, true, 0, ""},
+        {"Mute for 1 Hour", true, true, 0, ""},
         {nullptr, true, false, 0, ""},
         {"Battery", true, true, 1, ""},
         {"CPU", true, true, 2, ""},
@@ -35,8 +36,8 @@ TEST_F(TrayTest, MenuHasTheTwelveItemsInOrder) {
         {"Quit Bellwick", true, false, 0, "Ctrl+Q"},
     };
     const auto actions = controller().menu().actions();
-    ASSERT_EQ(actions.size(), 12);
-    for (int i = 0; i < 12; ++i) {
+    ASSERT_EQ(actions.size(), 13);
+    for (int i = 0; i < 13; ++i) {
         SCOPED_TRACE(i);
         const Row& row = rows[i];
         QAction* a = actions[i];
@@ -53,9 +54,10 @@ TEST_F(TrayTest, MenuHasTheTwelveItemsInOrder) {
     }
     // Defaults: sounds on, all four groups on, the agent off.
     EXPECT_FALSE(actions[1]->isChecked());
+    EXPECT_FALSE(actions[2]->isChecked());
     EXPECT_EQ(controller().muteSymbol(), "speaker.wave.2.fill");
-    for (int i : {3, 4, 5, 6}) EXPECT_TRUE(actions[i]->isChecked());
-    EXPECT_FALSE(actions[7]->isChecked());
+    for (int i : {4, 5, 6, 7}) EXPECT_TRUE(actions[i]->isChecked());
+    EXPECT_FALSE(actions[8]->isChecked());
 }
 
 TEST_F(TrayTest, MonitorItemsFlipTheirSwitchByTagAndSaveOneSecondLater) {
@@ -169,14 +171,14 @@ TEST_F(TrayTest, MenuFollowsChangesMadeElsewhereWhenItOpens) {
 }
 
 TEST_F(TrayTest, CheckForUpdatesNamesTheRunningVersionAndThePackage) {
-    controller().menu().actions()[10]->trigger();
+    controller().menu().actions()[11]->trigger();
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_EQ(alerts.shown[0].message, "Bellwick " BELLWICK_VERSION " is running");
     EXPECT_NE(alerts.shown[0].informativeText.find("package"), std::string::npos);
 }
 
 TEST_F(TrayTest, QuitAsksTheApplicationToTerminate) {
-    controller().menu().actions()[11]->trigger();
+    controller().menu().actions()[12]->trigger();
     EXPECT_EQ(quitRequests, 1);
 }
 

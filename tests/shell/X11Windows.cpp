@@ -114,18 +114,59 @@ std::vector<std::string> X11Windows::states(std::uint32_t window) {
     return out;
 }
 
-void X11Windows::requestClose(std::uint32_t window) {
+void X11Windows::sendMessage(std::uint32_t window, const char* type, std::uint32_t first,
+                             std::uint32_t to, std::uint32_t mask) {
     if (!connection_) return;
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = window;
-    message.type = atom("WM_PROTOCOLS");
-    message.data.data32[0] = atom("WM_DELETE_WINDOW");
+    message.type = atom(type);
+    message.data.data32[0] = first;
     message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT,
-                   reinterpret_cast<const char*>(&message));
+    xcb_send_event(connection_, 0, to, mask, reinterpret_cast<const char*>(&message));
     xcb_flush(connection_);
+}
+
+void X11Windows::requestClose(std::uint32_t window) {
+    if (!connection_) return;
+    sendMessage(window, "WM_PROTOCOLS", atom("WM_DELETE_WINDOW"), window, XCB_EVENT_MASK_NO_EVENT);
+}
+
+std::vector<std::uint32_t> X11Windows::windowList(std::uint32_t window, const char* property) {
+    Reply r(xcb_get_property_reply(
+        connection_,
+        xcb_get_property(connection_, 0, window, atom(property), XCB_ATOM_WINDOW, 0, 1024),
+        nullptr));
+    if (!r || r->format != 32) return {};
+    auto* ids = static_cast<const std::uint32_t*>(xcb_get_property_value(r.p));
+    return std::vector<std::uint32_t>(ids, ids + xcb_get_property_value_length(r.p) / 4);
+}
+
+bool X11Windows::hasWindowManager() {
+    return connection_ && !windowList(root_, "_NET_SUPPORTING_WM_CHECK").empty();
+}
+
+std::vector<X11Windows::Window> X11Windows::clients(const std::string& prefix) {
+    std::vector<Window> out;
+    if (!connection_) return out;
+    for (auto id : windowList(root_, "_NET_CLIENT_LIST")) {
+        auto name = windowName(id);
+        if (name.rfind(prefix, 0) == 0) out.push_back({id, name, true});
+    }
+    return out;
+}
+
+std::uint32_t X11Windows::activeWindow() {
+    if (!connection_) return 0;
+    auto active = windowList(root_, "_NET_ACTIVE_WINDOW");
+    return active.empty() ? 0 : active.front();
+}
+
+void X11Windows::activate(std::uint32_t window) {
+    // From a pager (2): the window manager does as it is told.
+    sendMessage(window, "_NET_ACTIVE_WINDOW", 2, root_,
+                XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
 }
 
 }  // namespace bellwick::test

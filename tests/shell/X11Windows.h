@@ -33,11 +33,22 @@ class X11Windows {
     // Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
     void requestClose(std::uint32_t window);
 
+    // What an EWMH window manager tells: whether one runs, the client windows it manages (by
+    // name prefix), and the active one. activate() asks it to activate a window, as a pager does.
+    bool hasWindowManager();
+    std::vector<Window> clients(const std::string& prefix);
+    std::uint32_t activeWindow();
+    void activate(std::uint32_t window);
+
   private:
     std::uint32_t atom(const char* name);
     std::string atomName(std::uint32_t atom);
     std::string windowName(std::uint32_t window);
     std::vector<std::uint32_t> children();
+    std::vector<std::uint32_t> windowList(std::uint32_t window, const char* property);
+    // A 32-bit client message about the window, its first datum and the time, sent to `to`.
+    void sendMessage(std::uint32_t window, const char* type, std::uint32_t first, std::uint32_t to,
+                     std::uint32_t mask);
 
     xcb_connection_t* connection_ = nullptr;
     std::uint32_t root_ = 0;

@@ -14,6 +14,7 @@
 #include "ui/controls/FittingTabs.h"
 #include "ui/controls/LinkButton.h"
 #include "ui/tabs/GeneralTab.h"
+#include "ui/tabs/QuietSection.h"
 
 namespace bellwick::test {
 namespace {
@@ -253,10 +254,13 @@ TEST_F(SettingsViewTest, TabsSwitchFromTheKeyboardAndTabReachesEveryControl) {
 
     // From the tab bar, Tab walks the General tab top to bottom and comes back round.
     view->tabs().tabBar()->setFocus();
-    std::vector<QWidget*> expected{&general->muteToggle(),     &general->volumeSlider(),
-                                   &general->cooldownSlider(), &general->taskbarToggle(),
-                                   &general->loginToggle(),    &general->resetButton(),
-                                   &general->aboutLink(),      &general->requestsLink()};
+    // Quiet hours' times and exception are off with them, and left out.
+    QuietSection& quiet = general->quietSection();
+    std::vector<QWidget*> expected{
+        &general->muteToggle(),      &general->volumeSlider(),       &general->cooldownSlider(),
+        &quiet.doNotDisturbToggle(), &quiet.doNotDisturbException(), &quiet.quietHoursToggle(),
+        &quiet.agentInFrontToggle(), &general->taskbarToggle(),      &general->loginToggle(),
+        &general->resetButton(),     &general->aboutLink(),          &general->requestsLink()};
     std::vector<QWidget*> reached;
     for (std::size_t i = 0; i < expected.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

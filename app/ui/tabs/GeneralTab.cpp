@@ -15,6 +15,7 @@
 #include "ui/controls/WrappingLabel.h"
 #include "ui/sheets/AboutView.h"
 #include "ui/sheets/ResetConfirmation.h"
+#include "ui/tabs/QuietSection.h"
 
 namespace bellwick {
 namespace {
@@ -45,6 +46,8 @@ GeneralTab::GeneralTab(UiServices& services, QWidget* parent)
     setObjectName(QStringLiteral("generalTab"));
     addSection(buildVolume());
     addSection(buildCooldown());
+    quiet_ = new QuietSection(services_.store);
+    addSection(quiet_);
     addSection(buildApp());
     reset_ = new QPushButton(symbolIcon("arrow.counterclockwise", QPalette::ButtonText),
                              QStringLiteral("Reset to Defaults"), widget());

@@ -17,6 +17,7 @@
 namespace bellwick {
 
 class LinkButton;
+class QuietSection;
 
 // The first tab: mute, volume and cooldown for every sound, the app's own switches, the reset
 // to defaults and the links to the About sheet and the request board.
@@ -32,6 +33,7 @@ class GeneralTab final : public TabPage {
     QLabel& volumeLabel() { return volume_->valueText(); }
     QSlider& cooldownSlider() { return cooldown_->slider(); }
     QLabel& cooldownLabel() { return cooldown_->valueText(); }
+    QuietSection& quietSection() { return *quiet_; }
     QCheckBox& taskbarToggle() { return *taskbar_; }
     QCheckBox& loginToggle() { return *login_; }
     QPushButton& resetButton() { return *reset_; }
@@ -57,6 +59,7 @@ class GeneralTab final : public TabPage {
     std::string_view muteSymbol_;
     SliderRow* volume_ = nullptr;
     SliderRow* cooldown_ = nullptr;
+    QuietSection* quiet_ = nullptr;
     QCheckBox* taskbar_ = nullptr;
     QCheckBox* login_ = nullptr;
     QPushButton* reset_ = nullptr;

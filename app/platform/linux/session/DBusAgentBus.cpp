@@ -2,8 +2,11 @@
 
 #include <systemd/sd-bus.h>
 
+#include <unistd.h>
+
 #include <QSocketNotifier>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
@@ -43,11 +46,51 @@ sd_bus* openBus(const std::string* address) {
 
 using Handlers = std::vector<AgentBus::Handler>;
 
-int onSignal(sd_bus_message*, void* userdata, sd_bus_error*) {
+// The a{ss} argument, when the signal has one: the first pairs, each value cut short. A body
+// of any other shape carries no fields.
+AgentEventFields fieldsOf(sd_bus_message* message) {
+    AgentEventFields fields;
+    if (!sd_bus_message_has_signature(message, "a{ss}")) return fields;
+    if (sd_bus_message_enter_container(message, SD_BUS_TYPE_ARRAY, "{ss}") <= 0) return fields;
+    const char* key = nullptr;
+    const char* value = nullptr;
+    while (fields.size() < DBusAgentBus::fieldCap &&
+           sd_bus_message_read(message, "{ss}", &key, &value) > 0) {
+        std::string_view text(value);
+        fields.emplace_back(key, text.substr(0, DBusAgentBus::valueCap));
+    }
+    return fields;
+}
+
+// The namespace this process's ids are in, as /proc names it ("pid:[4026531836]").
+const std::string& ownPidNamespace() {
+    static const std::string name = [] {
+        char space[64];
+        const ssize_t length = ::readlink("/proc/self/ns/pid", space, sizeof space - 1);
+        return length > 0 ? std::string(space, std::size_t(length)) : std::string();
+    }();
+    return name;
+}
+
+// Process ids from another namespace (an agent in a container that shares the bus) name other
+// processes here: they are left out.
+void dropForeignProcesses(AgentEventFields& fields) {
+    auto space = std::find_if(fields.begin(), fields.end(),
+                              [](const auto& field) { return field.first == "pidns"; });
+    if (space == fields.end() || space->second == ownPidNamespace()) return;
+    std::erase_if(fields, [](const auto& field) {
+        return field.first == "pid" || field.first == "ancestors";
+    });
+}
+
+int onSignal(sd_bus_message* message, void* userdata, sd_bus_error*) {
+    AgentEventFields fields = fieldsOf(message);
+    dropForeignProcesses(fields);
+    // Bounded here, as a socket line is, before any handler sees it.
+    const AgentEventContext context = contextOf(fields);
     // A handler may remove every observation, this one included; run from a copy.
     auto handlers = *static_cast<const Handlers*>(userdata);
-    const AgentEventContext none;
-    for (auto& handler : handlers) handler(none);
+    for (auto& handler : handlers) handler(context);
     return 0;
 }
 
@@ -126,8 +169,8 @@ bool DBusAgentBus::addObserver(const std::string& name, Handler handler) {
     auto it = observed_.find(name);
     if (it == observed_.end()) {
         auto observed = std::make_unique<Observed>();
-        // Installed on the bus before it returns; arguments, which the tool never sends, are
-        // not matched and so ignored.
+        // Installed on the bus before it returns; arguments are not matched, so a signal with
+        // fields and a bare one are both heard.
         if (sd_bus_match_signal(bus_, &observed->match, nullptr, objectPath,
                                 parts->interface.c_str(), parts->member.c_str(), onSignal,
                                 &observed->handlers) < 0)

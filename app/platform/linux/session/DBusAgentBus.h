@@ -17,8 +17,8 @@ class QTimer;
 namespace bellwick {
 
 // Agent notifications as D-Bus signals on the session bus: object path /com/bellwick/agent,
-// interface = the name without its last segment, member = the last segment. Handlers run on
-// the thread that created the bus.
+// interface = the name without its last segment, member = the last segment, and an optional
+// a{ss} argument with the event's fields. Handlers run on the thread that created the bus.
 //
 // The signals come over a connection of their own, read on that thread for at most a few
 // milliseconds per turn of its event loop: a flood waits in the bus and the socket, not in
@@ -35,6 +35,11 @@ class DBusAgentBus final : public AgentBus {
     ~DBusAgentBus() override;
     DBusAgentBus(const DBusAgentBus&) = delete;
     DBusAgentBus& operator=(const DBusAgentBus&) = delete;
+
+    // At most this many fields of a signal are read, each value at most this long before it is
+    // bounded.
+    static constexpr std::size_t fieldCap = 16;
+    static constexpr std::size_t valueCap = 1024;
 
     bool addObserver(const std::string& name, Handler handler) override;
     void removeAllObservers() override;

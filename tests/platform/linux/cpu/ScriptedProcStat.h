@@ -51,6 +51,8 @@ class ScriptedProcStat final : public CpuTicks {
 // Sound requests with the moment each came.
 class TimedSoundRequests final : public SoundRequests {
   public:
+    using SoundRequests::playShuffle;
+    using SoundRequests::playSingle;
     void playSingle(std::string_view, std::string_view,
                     const std::optional<std::string>&) override {
         times.push_back(std::chrono::steady_clock::now());
