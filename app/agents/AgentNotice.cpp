@@ -11,8 +11,10 @@ DesktopNotice agentNotice(const AgentRow& agent, const AgentEvent& event,
     notice.summary.append(agent.displayName);
     notice.summary.append(event.member == "done" ? " is done" : " needs you");
 
+    // This machine's own events name no machine, as the spoken line does.
+    const bool here = context.host.empty() || context.host == thisMachine;
     std::string where = context.project;
-    if (!context.host.empty()) where.append(where.empty() ? "on " : " on ").append(context.host);
+    if (!here) where.append(where.empty() ? "on " : " on ").append(context.host);
     notice.body = where;
     if (!context.message.empty()) {
         if (!notice.body.empty()) notice.body.push_back('\n');
@@ -20,7 +22,7 @@ DesktopNotice agentNotice(const AgentRow& agent, const AgentEvent& event,
     }
     // A machine's own process ids mean nothing here. The forebears find the terminal window
     // after the shell between has gone.
-    if ((context.host.empty() || context.host == thisMachine) && context.agentPid) {
+    if (here && context.agentPid) {
         notice.windowProcesses.push_back(*context.agentPid);
         notice.windowProcesses.insert(notice.windowProcesses.end(), context.agentAncestors.begin(),
                                       context.agentAncestors.end());

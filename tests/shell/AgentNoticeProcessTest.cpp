@@ -2,7 +2,6 @@
 // reminder switched off plays nothing, and each session's events reach a notification daemon
 // (python-dbusmock's) on the desktop's session bus as one notice, replaced.
 #include <gtest/gtest.h>
-#include <sys/utsname.h>
 
 #include <QDBusConnectionInterface>
 #include <filesystem>
@@ -109,10 +108,6 @@ class AgentNoticeProcessTest : public ::testing::Test {
 };
 
 TEST_F(AgentNoticeProcessTest, TheReminderOffPlaysNothingAndEachSessionHasOneNotice) {
-    utsname names{};
-    ASSERT_EQ(::uname(&names), 0);
-    const std::string on = std::string(" on ") + names.nodename;
-
     auto mark = recorder.mark();
     runHook("done", stopInput("sess-a", "/home/u/src/web"));
     EXPECT_EQ(heardAfter(mark), std::vector<std::string>{"done"}) << session.output();
@@ -135,10 +130,10 @@ TEST_F(AgentNoticeProcessTest, TheReminderOffPlaysNothingAndEachSessionHasOneNot
     const auto got = notices();
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0].summary, "Claude Code is done");
-    EXPECT_EQ(got[0].body.toStdString(), "web" + on);
+    EXPECT_EQ(got[0].body.toStdString(), "web") << "this machine is not named";
     EXPECT_EQ(got[0].replacesId, 0u);
     EXPECT_EQ(got[1].summary, "Claude Code needs you");
-    EXPECT_EQ(got[1].body.toStdString(), "api" + on + "\nClaude needs your permission to use Bash");
+    EXPECT_EQ(got[1].body.toStdString(), "api\nClaude needs your permission to use Bash");
     EXPECT_EQ(got[1].replacesId, 0u) << "another session, another notice";
     EXPECT_EQ(got[2].summary, "Claude Code is done");
     EXPECT_EQ(got[2].replacesId, 2u) << "the session's notice replaced";
