@@ -72,7 +72,7 @@ const char* verdict(bool met) { return met ? "met" : "NOT MET"; }
 int playRaw(const char* file) {
     std::ifstream in(file, std::ios::binary);
     std::vector<char> pcm((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, 48000, 2};
+    const pa_sample_spec format{PA_SAMPLE_S16LE, 48000, 2};
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<std::uint32_t>(-1);
     attr.tlength = kLimitFrames * 4;
@@ -81,7 +81,7 @@ int playRaw(const char* file) {
     attr.fragsize = static_cast<std::uint32_t>(-1);
     int error = 0;
     pa_simple* simple = pa_simple_new(nullptr, "bellwick-bench-limit", PA_STREAM_PLAYBACK, nullptr,
-                                      "limit", &spec, nullptr, &attr, &error);
+                                      "limit", &format, nullptr, &attr, &error);
     if (!simple) return 1;
     const bool ok = pa_simple_write(simple, pcm.data(), pcm.size(), &error) >= 0 &&
                     pa_simple_drain(simple, &error) >= 0;
